@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/MessagesList.h"
+#include "app/UserInterface.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The state that maintenance runs share, owned by the main window (or by the command-line tool) and
+// handed to every operation.
+struct MaintenanceState
+{
+    std::string toolsFolder;  // holds gfix and gbak; ends in a separator unless shorter than 3
+    std::string outputFile;   // receives a tool's standard output and error
+    std::string logFile;      // the server's log file
+    std::string tempFolder;   // temporary backup files
+    std::string backupFolder; // first offered as backup target and restore source
+    bool isVersion7 = true;
+    std::string adminUser;
+    std::string adminPassword; // never shown, never logged
+    std::vector<std::string> outputLines; // the last tool's output
+};
+
+class MaintenanceContext
+{
+public:
+    MaintenanceContext(MessagesList &messages, UserInterface &ui) : m_messages(messages), m_ui(ui) {}
+    virtual ~MaintenanceContext() = default;
+
+    MaintenanceState &State() { return m_state; }
+    const MaintenanceState &State() const { return m_state; }
+    MessagesList &Messages() { return m_messages; }
+    UserInterface &Ui() { return m_ui; }
+
+    // Runs one command line and leaves the tool's output in State().outputLines.
+    virtual void RunTool(const std::string &commandLine);
+
+private:
+    MaintenanceState m_state;
+    MessagesList &m_messages;
+    UserInterface &m_ui;
+};
+
+// A per-database operation: the database name and the five texts the action handed to the run driver.
+using Operation = std::function<bool(MaintenanceContext &context, const std::string &database,
+                                     const std::string &text1, const std::string &text2,
+                                     const std::string &text3, const std::string &text4,
+                                     const std::string &text5)>;

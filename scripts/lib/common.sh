@@ -1,0 +1,76 @@
+# Shared by scripts/run and scripts/test: packages, build, local Firebird server.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BUILD_DIR="${WK_BUILD_DIR:-$ROOT/build}"
+
+REQUIRED_PACKAGES=(
+    cmake ninja-build g++ ccache pkg-config
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n
+    libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
+    firebird-dev libfbclient2 firebird3.0-utils firebird3.0-server
+    xvfb xauth
+)
+
+missing_packages() {
+    local package
+    for package in "${REQUIRED_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            echo "$package"
+        fi
+    done
+}
+
+ensure_packages() {
+    local missing
+    mapfile -t missing < <(missing_packages)
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Es fehlen Pakete. Bitte als root installieren:" >&2
+        echo "  apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installiere fehlende Pakete: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    if ! apt-get install -y -q "${missing[@]}"; then
+        apt-get update -q
+        apt-get install -y -q "${missing[@]}"
+    fi
+}
+
+build_project() {
+    export CCACHE_BASEDIR="$ROOT"
+    export CCACHE_NOHASHDIR=1
+    if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    fi
+    cmake --build "$BUILD_DIR"
+}
+
+firebird_server_running() {
+    (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
+}
+
+# The local SuperServer on 127.0.0.1:3050, started under its guardian as user firebird.
+start_firebird_server() {
+    if firebird_server_running; then
+        return 0
+    fi
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Der lokale Firebird-Server läuft nicht; zum Starten werden root-Rechte gebraucht." >&2
+        return 1
+    fi
+    mkdir -p /run/firebird3.0
+    chown firebird:firebird /run/firebird3.0
+    su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever"
+    local attempt
+    for attempt in $(seq 1 50); do
+        if firebird_server_running; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "Der lokale Firebird-Server konnte nicht gestartet werden." >&2
+    return 1
+}
