@@ -1,0 +1,249 @@
+#include "discovery/DirectoryScanner.h"
+
+#include "platform/FormatSettings.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using discovery::TextList;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The subfolder names of a folder in the order in which the file system returns them.
+TextList folderOrder(const fs::path &folder)
+{
+    TextList names;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class DirectoryScannerTest : public testing::Test
+{
+protected:
+    void SetUp() override { platform::SetFormatSettings(platform::GermanFormatSettings()); }
+
+    void makeFolder(const std::string &name) const { fs::create_directories(temp.path() / name); }
+    void makeFile(const std::string &name, const std::string &bytes = {}) const
+    {
+        temp.write(name, bytes);
+    }
+
+    TextList scan(const std::string &mask, int kind) const
+    {
+        TextList entries;
+        discovery::ScanDirectoryTreeNames(entries, temp.folder() + mask, kind, true);
+        return entries;
+    }
+
+    TempFolder temp;
+};
+
+// a.gdb in the start folder, b.gdb in sub1, c.gdb in sub2.
+class ScannerExampleTest : public DirectoryScannerTest
+{
+protected:
+    void SetUp() override
+    {
+        DirectoryScannerTest::SetUp();
+        makeFile("a.gdb");
+        makeFile("sub1/b.gdb");
+        makeFile("sub2/c.gdb");
+        makeFile("sub1/notes.txt");
+        order = folderOrder(temp.path());
+        ASSERT_EQ(order.size(), 2u);
+    }
+
+    std::string fileIn(const std::string &folder) const
+    {
+        return folder == "sub1" ? "b.gdb" : "c.gdb";
+    }
+
+    TextList order;
+};
+
+TEST_F(ScannerExampleTest, SubfoldersFilesComeBeforeTheFolderOwnFiles)
+{
+    const TextList expected {order[0] + "/" + fileIn(order[0]), order[1] + "/" + fileIn(order[1]),
+                             "a.gdb"};
+    EXPECT_EQ(scan("*.gdb", discovery::kFilesOnly), expected);
+}
+
+TEST_F(ScannerExampleTest, KindZeroListsEachFolderJustBeforeItsFiles)
+{
+    const TextList expected {order[0] + "/", order[0] + "/" + fileIn(order[0]), order[1] + "/",
+                             order[1] + "/" + fileIn(order[1]), "a.gdb"};
+    EXPECT_EQ(scan("*.gdb", discovery::kFilesAndFolders), expected);
+}
+
+TEST_F(ScannerExampleTest, KindTwoListsFoldersOnlyWhateverTheMask)
+{
+    EXPECT_EQ(scan("*.gdb", discovery::kFoldersOnly), (TextList {order[0] + "/", order[1] + "/"}));
+}
+
+TEST_F(ScannerExampleTest, AnyOtherKindListsNothingButStillClears)
+{
+    TextList entries {"old"};
+    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "*.gdb", 3, true);
+    EXPECT_TRUE(entries.empty());
+    entries = {"old"};
+    discovery::ListDirectory(entries, nullptr, nullptr, temp.folder(), -1, false);
+    EXPECT_EQ(entries, TextList {"old"});
+}
+
+TEST_F(ScannerExampleTest, WithoutTheClearFlagNewEntriesFollowTheOldOnes)
+{
+    TextList entries {"first"}, sizes {"1"}, times {"t"};
+    discovery::ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, false);
+    EXPECT_EQ(entries, (TextList {"first", "a.gdb"}));
+    EXPECT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(times.size(), 2u);
+    discovery::ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, true);
+    EXPECT_EQ(entries, (TextList {"a.gdb"}));
+    EXPECT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(times.size(), 1u);
+}
+
+TEST_F(DirectoryScannerTest, FolderMatchingTheMaskIsNotListedButItsContentIs)
+{
+    makeFile("old.gdb/inner.gdb");
+    makeFile("old.gdb/readme");
+    EXPECT_EQ(scan("*.gdb", discovery::kFilesOnly), TextList {"old.gdb/inner.gdb"});
+}
+
+TEST_F(DirectoryScannerTest, EmptySubfolderAddsOnlyItsOwnEntry)
+{
+    makeFolder("empty");
+    EXPECT_TRUE(scan("*.*", discovery::kFilesOnly).empty());
+    EXPECT_EQ(scan("*.*", discovery::kFilesAndFolders), TextList {"empty/"});
+    EXPECT_EQ(scan("*.*", discovery::kFoldersOnly), TextList {"empty/"});
+}
+
+TEST_F(DirectoryScannerTest, DepthFirstThroughNestedFolders)
+{
+    makeFile("x/y/z/deep.ib");
+    makeFile("x/y/mid.ib");
+    makeFile("x/top.ib");
+    EXPECT_EQ(scan("*.ib", discovery::kFilesAndFolders),
+              (TextList {"x/", "x/y/", "x/y/z/", "x/y/z/deep.ib", "x/y/mid.ib", "x/top.ib"}));
+}
+
+TEST_F(DirectoryScannerTest, PathWithoutClosingSeparatorIsAMaskInItsParent)
+{
+    makeFile("Data/inside.gdb");
+    makeFile("other/DATA", "x");
+    TextList entries;
+    discovery::ListDirectory(entries, nullptr, nullptr, temp.file("Data"), 0, true);
+    EXPECT_EQ(entries, TextList {"Data/"});
+    EXPECT_EQ(scan("Data", discovery::kFilesOnly), TextList {"other/DATA"});
+}
+
+TEST_F(DirectoryScannerTest, HiddenEntriesAreListed)
+{
+    makeFile(".hidden.gdb");
+    makeFile(".cache/x.gdb");
+    makeFile("readonly.gdb");
+    chmod(temp.file("readonly.gdb").c_str(), 0444);
+    TextList entries = scan("*.gdb", discovery::kFilesOnly);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (TextList {".cache/x.gdb", ".hidden.gdb", "readonly.gdb"}));
+}
+
+TEST_F(DirectoryScannerTest, MissingStartFolderGivesNothing)
+{
+    TextList entries {"old"};
+    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "missing/*.gdb", 0, true);
+    EXPECT_TRUE(entries.empty());
+    discovery::ListDirectory(entries, nullptr, nullptr, temp.folder() + "missing/", 0, true);
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(DirectoryScannerTest, ListDirectoryListsOneFolderWithoutDotEntries)
+{
+    makeFile("a.gdb", "12345");
+    makeFile("b.txt");
+    makeFile("sub/c.gdb");
+    TextList entries, sizes, times;
+    discovery::ListDirectory(entries, &sizes, &times, temp.folder(), 0, true);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(times.size(), 3u);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (TextList {"a.gdb", "b.txt", "sub/"}));
+
+    discovery::ListDirectory(entries, &sizes, &times, temp.folder() + "*.GDB", 1, true);
+    EXPECT_EQ(entries, TextList {"a.gdb"});
+    EXPECT_EQ(sizes, TextList {"5"});
+    discovery::ListDirectory(entries, nullptr, nullptr, temp.folder(), 2, true);
+    EXPECT_EQ(entries, TextList {"sub/"});
+}
+
+TEST_F(DirectoryScannerTest, SizesAndTimesRunParallelInTheProgramFormats)
+{
+    makeFile("sub/b.ib", "abc");
+    makeFile("a.ib", "12345");
+    std::tm local {};
+    local.tm_year = 2021 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 2;
+    local.tm_hour = 4;
+    local.tm_min = 5;
+    local.tm_sec = 6;
+    local.tm_isdst = -1;
+    const timespec stamp {std::mktime(&local), 0};
+    const timespec stamps[2] {stamp, stamp};
+    for (const char *name : {"sub", "sub/b.ib", "a.ib"})
+        ASSERT_EQ(utimensat(AT_FDCWD, temp.file(name).c_str(), stamps, 0), 0);
+
+    TextList entries, sizes, times;
+    discovery::ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "*.ib", 0, true);
+    EXPECT_EQ(entries, (TextList {"sub/", "sub/b.ib", "a.ib"}));
+    EXPECT_EQ(sizes, (TextList {"0", "3", "5"}));
+    EXPECT_EQ(times, TextList(3, "02.03.2021 04:05:06"));
+}
+
+TEST_F(DirectoryScannerTest, LinkBackToAFolderAboveIsListedButNotWalked)
+{
+    makeFile("a/b/x.gdb");
+    fs::create_directory_symlink(temp.path() / "a", temp.path() / "a/b/up");
+    fs::create_directory_symlink(temp.path(), temp.path() / "a/root");
+    EXPECT_EQ(scan("*.gdb", discovery::kFilesOnly), TextList {"a/b/x.gdb"});
+    TextList folders = scan("*", discovery::kFoldersOnly);
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (TextList {"a/", "a/b/", "a/b/up/", "a/root/"}));
+}
+
+TEST_F(DirectoryScannerTest, LinkToAFolderElsewhereIsWalkedAndBrokenLinksAreFiles)
+{
+    makeFile("real/r.gdb");
+    makeFolder("other");
+    fs::create_directory_symlink(temp.path() / "real", temp.path() / "other/link");
+    fs::create_symlink(temp.path() / "gone.gdb", temp.path() / "other/broken.gdb");
+    TextList entries;
+    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "other/*.gdb", 1, true);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (TextList {"broken.gdb", "link/r.gdb"}));
+}
+
+TEST(ComputerNameTest, IsTheSystemsHostName)
+{
+    std::ifstream file("/proc/sys/kernel/hostname");
+    std::string expected;
+    std::getline(file, expected);
+    EXPECT_FALSE(discovery::GetLocalComputerName().empty());
+    EXPECT_EQ(discovery::GetLocalComputerName(), expected);
+}
+
+} // namespace
