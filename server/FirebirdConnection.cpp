@@ -1,0 +1,225 @@
+#include "server/FirebirdConnection.h"
+
+#include "server/ParameterBlock.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const unsigned short kDialect = 3;
+const char *const kCharacterSet = "WIN1252";
+const ISC_STATUS kEndOfCursor = 100;
+// Room for the first column as text, whatever its type.
+const short kMinimumTextLength = 64;
+
+// One entry of the transaction list that isc_start_multiple takes.
+struct TransactionEntry
+{
+    isc_db_handle *database;
+    int parameterLength;
+    const char *parameters;
+};
+
+// A prepared statement, dropped in every case.
+class Statement
+{
+public:
+    Statement(FirebirdLibrary &library, isc_db_handle &database) : m_library(library)
+    {
+        ISC_STATUS_ARRAY status {};
+        m_library.allocateStatement(status, &database, &m_handle);
+        m_library.Check(status);
+    }
+    ~Statement()
+    {
+        ISC_STATUS_ARRAY status {};
+        m_library.freeStatement(status, &m_handle, DSQL_drop);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    isc_stmt_handle *Handle() { return &m_handle; }
+
+private:
+    FirebirdLibrary &m_library;
+    isc_stmt_handle m_handle = 0;
+};
+
+// The output area of a query: one buffer and null indicator per column; the first column is asked
+// for as text so that any type reads as the server writes it.
+class OutputArea
+{
+public:
+    explicit OutputArea(short columns) { Allocate(columns); }
+
+    XSQLDA *Descriptor() { return reinterpret_cast<XSQLDA *>(m_descriptor.data()); }
+
+    void Allocate(short columns)
+    {
+        m_descriptor.assign(XSQLDA_LENGTH(std::max<short>(columns, 1)), 0);
+        Descriptor()->version = SQLDA_VERSION1;
+        Descriptor()->sqln = std::max<short>(columns, 1);
+    }
+
+    void Bind()
+    {
+        XSQLDA *descriptor = Descriptor();
+        m_buffers.assign(static_cast<size_t>(descriptor->sqld), {});
+        m_nulls.assign(static_cast<size_t>(descriptor->sqld), 0);
+        for (short i = 0; i < descriptor->sqld; ++i) {
+            XSQLVAR &column = descriptor->sqlvar[i];
+            if (i == 0) {
+                column.sqltype = SQL_VARYING + 1;
+                column.sqllen = std::max(column.sqllen, kMinimumTextLength);
+            }
+            const int base = column.sqltype & ~1;
+            const size_t size = static_cast<size_t>(column.sqllen) + (base == SQL_VARYING ? 2 : 0);
+            m_buffers[static_cast<size_t>(i)].assign(std::max<size_t>(size, 1) + 8, 0);
+            column.sqldata = m_buffers[static_cast<size_t>(i)].data();
+            column.sqlind = &m_nulls[static_cast<size_t>(i)];
+            column.sqltype = static_cast<short>(column.sqltype | 1);
+        }
+    }
+
+    std::string FirstColumnText() const
+    {
+        if (m_nulls.empty() || m_nulls[0] != 0)
+            return {};
+        const char *data = m_buffers[0].data();
+        unsigned short length = 0;
+        length = static_cast<unsigned short>(static_cast<unsigned char>(data[0])
+                                             | (static_cast<unsigned char>(data[1]) << 8));
+        return std::string(data + 2, length);
+    }
+
+private:
+    std::vector<char> m_descriptor;
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<short> m_nulls;
+};
+
+} // namespace
+
+FirebirdConnection::FirebirdConnection(FirebirdLibrary &library, std::string user,
+                                       std::string password)
+    : m_library(library), m_user(std::move(user)), m_password(std::move(password))
+{
+}
+
+FirebirdConnection::~FirebirdConnection()
+{
+    Close();
+}
+
+void FirebirdConnection::Open(const std::string &database)
+{
+    m_library.RequireLoaded();
+    Close();
+    ParameterBlock parameters;
+    parameters.Tag(isc_dpb_version1)
+        .ShortText(isc_dpb_user_name, m_user)
+        .ShortText(isc_dpb_password, m_password)
+        .ShortText(isc_dpb_lc_ctype, kCharacterSet)
+        .SizedNumber(isc_dpb_sql_dialect, kDialect);
+    if (database.size() > 32767)
+        throw FirebirdError("Der Datenbankname ist zu lang");
+    ISC_STATUS_ARRAY status {};
+    m_library.attachDatabase(status, static_cast<short>(database.size()), database.data(),
+                             &m_database, static_cast<short>(parameters.Size()), parameters.Data());
+    if (status[0] == 1 && status[1] != 0)
+        m_database = 0;
+    m_library.Check(status);
+}
+
+void FirebirdConnection::Close()
+{
+    Rollback();
+    if (!m_database)
+        return;
+    ISC_STATUS_ARRAY status {};
+    m_library.detachDatabase(status, &m_database);
+    m_database = 0;
+}
+
+void FirebirdConnection::StartTransaction()
+{
+    if (!m_database)
+        throw FirebirdError("Keine Verbindung zur Datenbank");
+    if (m_transaction)
+        throw FirebirdError("Es ist bereits eine Transaktion aktiv");
+    static const char parameters[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_nowait};
+    TransactionEntry entry {&m_database, sizeof parameters, parameters};
+    ISC_STATUS_ARRAY status {};
+    m_library.startMultiple(status, &m_transaction, 1, &entry);
+    if (status[0] == 1 && status[1] != 0)
+        m_transaction = 0;
+    m_library.Check(status);
+}
+
+void FirebirdConnection::Commit()
+{
+    RequireTransaction();
+    ISC_STATUS_ARRAY status {};
+    m_library.commitTransaction(status, &m_transaction);
+    m_library.Check(status);
+    m_transaction = 0;
+}
+
+void FirebirdConnection::Rollback()
+{
+    if (!m_transaction)
+        return;
+    ISC_STATUS_ARRAY status {};
+    m_library.rollbackTransaction(status, &m_transaction);
+    m_transaction = 0;
+}
+
+void FirebirdConnection::Execute(const std::string &sql)
+{
+    RequireTransaction();
+    ISC_STATUS_ARRAY status {};
+    m_library.executeImmediate(status, &m_database, &m_transaction, 0, sql.c_str(), kDialect,
+                               nullptr);
+    m_library.Check(status);
+}
+
+void FirebirdConnection::ForEachFirstColumn(const std::string &sql,
+                                            const std::function<void(const std::string &)> &row)
+{
+    RequireTransaction();
+    Statement statement(m_library, m_database);
+    OutputArea output(1);
+    ISC_STATUS_ARRAY status {};
+    m_library.prepare(status, &m_transaction, statement.Handle(), 0, sql.c_str(), kDialect,
+                      output.Descriptor());
+    m_library.Check(status);
+    const short columns = output.Descriptor()->sqld;
+    if (columns > output.Descriptor()->sqln) {
+        output.Allocate(columns);
+        m_library.describe(status, statement.Handle(), SQLDA_VERSION1, output.Descriptor());
+        m_library.Check(status);
+    }
+    output.Bind();
+    m_library.execute(status, &m_transaction, statement.Handle(), SQLDA_VERSION1, nullptr);
+    m_library.Check(status);
+    if (columns == 0)
+        return;
+    while (true) {
+        const ISC_STATUS result
+            = m_library.fetch(status, statement.Handle(), SQLDA_VERSION1, output.Descriptor());
+        if (result == kEndOfCursor)
+            return;
+        m_library.Check(status);
+        row(output.FirstColumnText());
+    }
+}
+
+void FirebirdConnection::RequireTransaction() const
+{
+    if (!m_database)
+        throw FirebirdError("Keine Verbindung zur Datenbank");
+    if (!m_transaction)
+        throw FirebirdError("Es ist keine Transaktion aktiv");
+}

@@ -1,0 +1,139 @@
+#include "server/FirebirdLibrary.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+std::string JoinNames(const std::vector<std::string> &names)
+{
+    std::string joined;
+    for (const auto &name : names) {
+        if (!joined.empty())
+            joined += ", ";
+        joined += name;
+    }
+    return joined;
+}
+
+template<typename Function>
+bool Resolve(void *handle, const char *symbol, Function &target, std::string &missing)
+{
+    target = reinterpret_cast<Function>(::dlsym(handle, symbol));
+    if (!target && missing.empty())
+        missing = symbol;
+    return target != nullptr;
+}
+
+std::unique_ptr<FirebirdLibrary> &SharedInstance()
+{
+    static std::unique_ptr<FirebirdLibrary> instance;
+    return instance;
+}
+
+} // namespace
+
+std::vector<std::string> FirebirdLibrary::DefaultNames()
+{
+    return {"libfbclient.so.2", "libfbclient.so"};
+}
+
+FirebirdLibrary::FirebirdLibrary(const std::vector<std::string> &names)
+{
+    std::string reason;
+    for (const auto &name : names) {
+        // RTLD_NODELETE: the client starts threads of its own that must never lose their code.
+        m_handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (m_handle)
+            break;
+        if (const char *error = ::dlerror())
+            reason = error;
+    }
+    if (!m_handle) {
+        m_loadError = "Die Firebird-Client-Bibliothek (" + JoinNames(names)
+                      + ") konnte nicht geladen werden";
+        if (!reason.empty())
+            m_loadError += ": " + reason;
+        return;
+    }
+    std::string missing;
+    if (!ResolveFunctions(missing)) {
+        m_loadError = "Die Firebird-Client-Bibliothek konnte nicht geladen werden: die Funktion "
+                      + missing + " fehlt";
+        ::dlclose(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+FirebirdLibrary::~FirebirdLibrary()
+{
+    if (m_handle)
+        ::dlclose(m_handle);
+}
+
+bool FirebirdLibrary::ResolveFunctions(std::string &missing)
+{
+    Resolve(m_handle, "isc_attach_database", attachDatabase, missing);
+    Resolve(m_handle, "isc_detach_database", detachDatabase, missing);
+    Resolve(m_handle, "isc_start_multiple", startMultiple, missing);
+    Resolve(m_handle, "isc_commit_transaction", commitTransaction, missing);
+    Resolve(m_handle, "isc_rollback_transaction", rollbackTransaction, missing);
+    Resolve(m_handle, "isc_dsql_execute_immediate", executeImmediate, missing);
+    Resolve(m_handle, "isc_dsql_allocate_statement", allocateStatement, missing);
+    Resolve(m_handle, "isc_dsql_prepare", prepare, missing);
+    Resolve(m_handle, "isc_dsql_describe", describe, missing);
+    Resolve(m_handle, "isc_dsql_execute", execute, missing);
+    Resolve(m_handle, "isc_dsql_fetch", fetch, missing);
+    Resolve(m_handle, "isc_dsql_free_statement", freeStatement, missing);
+    Resolve(m_handle, "isc_service_attach", serviceAttach, missing);
+    Resolve(m_handle, "isc_service_detach", serviceDetach, missing);
+    Resolve(m_handle, "isc_service_start", serviceStart, missing);
+    Resolve(m_handle, "isc_service_query", serviceQuery, missing);
+    Resolve(m_handle, "fb_interpret", interpret, missing);
+    return missing.empty();
+}
+
+void FirebirdLibrary::RequireLoaded() const
+{
+    if (!IsLoaded())
+        throw FirebirdError(m_loadError);
+}
+
+std::string FirebirdLibrary::MessageText(const ISC_STATUS *status) const
+{
+    std::string text;
+    std::array<char, 1024> buffer {};
+    const ISC_STATUS *cursor = status;
+    while (interpret(buffer.data(), static_cast<unsigned>(buffer.size()), &cursor) > 0) {
+        if (!text.empty())
+            text += '\n';
+        text += buffer.data();
+    }
+    return text;
+}
+
+void FirebirdLibrary::Check(const ISC_STATUS *status) const
+{
+    if (status[0] != 1 || status[1] == 0)
+        return;
+    std::string text = MessageText(status);
+    if (text.empty())
+        text = "Firebird-Fehler " + std::to_string(status[1]);
+    throw FirebirdError(text);
+}
+
+FirebirdLibrary &SharedFirebirdLibrary()
+{
+    auto &instance = SharedInstance();
+    if (!instance)
+        instance = std::make_unique<FirebirdLibrary>();
+    return *instance;
+}
+
+void UseFirebirdLibraryForTesting(const std::vector<std::string> &names)
+{
+    SharedInstance() = std::make_unique<FirebirdLibrary>(
+        names.empty() ? FirebirdLibrary::DefaultNames() : names);
+}
