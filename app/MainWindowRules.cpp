@@ -1,0 +1,75 @@
+#include "app/MainWindowRules.h"
+
+#include "platform/ProgramPaths.h"
+
+#include <algorithm>
+
+void AddTrailingBackslash(std::string &folder)
+{
+    if (folder.size() >= 3 && folder.back() != '\\' && folder.back() != '/')
+        folder += platform::NativeSeparator();
+}
+
+std::string EntryValue(const std::string &entry)
+{
+    const std::size_t equals = entry.find('=');
+    return equals == std::string::npos ? entry : entry.substr(equals + 1);
+}
+
+std::vector<std::string> EntryValues(const std::vector<std::string> &entries)
+{
+    std::vector<std::string> values;
+    values.reserve(entries.size());
+    for (const std::string &entry : entries)
+        values.push_back(EntryValue(entry));
+    return values;
+}
+
+std::string AsciiUpper(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+ToolbarPlan PlanToolbar(const std::vector<std::string> &values,
+                        const std::vector<std::string> &actionNames)
+{
+    ToolbarPlan plan;
+    int offset = 0;
+    for (const std::string &value : values) {
+        if (value == "-") {
+            offset += kToolbarGap;
+            continue;
+        }
+        const std::string wanted = AsciiUpper(value);
+        for (std::size_t index = 0; index < actionNames.size(); ++index) {
+            if (AsciiUpper(actionNames[index]) == wanted) {
+                plan.buttons.push_back({static_cast<int>(index), offset});
+                offset += kToolbarButtonStep;
+            }
+        }
+    }
+    plan.width = offset;
+    plan.panelVisible = offset > 37;
+    return plan;
+}
+
+bool DatabaseNameLess(const std::string &left, const std::string &right)
+{
+    const std::string upperLeft = AsciiUpper(left);
+    const std::string upperRight = AsciiUpper(right);
+    if (upperLeft != upperRight)
+        return upperLeft < upperRight;
+    return left < right;
+}
+
+std::size_t SortedInsertPosition(const std::vector<std::string> &sortedEntries,
+                                 const std::string &name)
+{
+    return static_cast<std::size_t>(
+        std::upper_bound(sortedEntries.begin(), sortedEntries.end(), name, DatabaseNameLess)
+        - sortedEntries.begin());
+}

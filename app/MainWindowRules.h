@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The small rules of the main window that need no window: folder texts, settings entries, the
+// toolbar's layout and the order of the database combo's entries.
+
+// Appends the native separator to a folder text of three or more characters that ends in neither
+// separator; shorter texts ("", "C:") stay as they are.
+void AddTrailingBackslash(std::string &folder);
+
+// The value of a section entry "key=value": the text after the first "="; an entry without "="
+// whole.
+std::string EntryValue(const std::string &entry);
+std::vector<std::string> EntryValues(const std::vector<std::string> &entries);
+
+// Where the toolbar's buttons go: each names the action (index in the action list) and its left
+// edge.
+struct ToolbarButton
+{
+    int actionIndex;
+    int left;
+};
+
+struct ToolbarPlan
+{
+    std::vector<ToolbarButton> buttons;
+    int width = 0; // the offset after the last entry
+    bool panelVisible = false; // one button shows the panel; gaps alone only from five on
+};
+
+inline constexpr int kToolbarButtonSize = 36;
+inline constexpr int kToolbarButtonStep = 38;
+inline constexpr int kToolbarGap = 8;
+
+// Lays out the toolbar from the values of section Buttons: "-" is a gap; any other value gives a
+// button for every action whose name equals it ignoring letter case; a value that names no action
+// is skipped without a gap.
+ToolbarPlan PlanToolbar(const std::vector<std::string> &values,
+                        const std::vector<std::string> &actionNames);
+
+// Upper case of ASCII letters; other bytes stay.
+std::string AsciiUpper(std::string text);
+
+// The order of the database combo: alphabetical ignoring ASCII letter case, ties by the bytes.
+bool DatabaseNameLess(const std::string &left, const std::string &right);
+
+// Where a name goes into sorted entries so that they stay sorted (after equal ones).
+std::size_t SortedInsertPosition(const std::vector<std::string> &sortedEntries,
+                                 const std::string &name);

@@ -1,0 +1,104 @@
+#include "app/MainWindowRules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+TEST(AddTrailingBackslash, AppendsASeparatorToFoldersOfThreeOrMoreCharacters)
+{
+    const struct
+    {
+        std::string folder, expected;
+    } cases[] = {
+        {"/usr/bin", "/usr/bin/"},
+        {"/usr/bin/", "/usr/bin/"},
+        {"D:\\ib\\bin", "D:\\ib\\bin/"},
+        {"D:\\ib\\bin\\", "D:\\ib\\bin\\"},
+        {"C:", "C:"},
+        {"ab", "ab"},
+        {"abc", "abc/"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        std::string folder = c.folder;
+        AddTrailingBackslash(folder);
+        EXPECT_EQ(folder, c.expected) << c.folder;
+    }
+}
+
+TEST(EntryValue, OnlyTheFirstEqualsSignSeparates)
+{
+    EXPECT_EQ(EntryValue("3=srv:c:\\a=b.gdb"), "srv:c:\\a=b.gdb");
+    EXPECT_EQ(EntryValue("1="), "");
+    EXPECT_EQ(EntryValue("no equals sign"), "no equals sign");
+    EXPECT_EQ(EntryValues({"1=acDoValidate", "2=-"}),
+              (std::vector<std::string> {"acDoValidate", "-"}));
+}
+
+namespace {
+
+const std::vector<std::string> kActionNames = {
+    "AcSweepOff",   "acSweepOn",    "acDoSweep",     "acDoShutdown", "acDoValidate",
+    "acDoRestruct", "acStopServer", "acStartServer", "acRepair",     "acDoBackup",
+    "acDoRestore",  "acViewLog",    "acDeleteLog",   "acInfo",
+};
+
+int indexOf(const std::string &name)
+{
+    return static_cast<int>(std::find(kActionNames.begin(), kActionNames.end(), name)
+                            - kActionNames.begin());
+}
+
+} // namespace
+
+TEST(PlanToolbar, PlacesButtonsAndGapsAndSkipsUnknownNames)
+{
+    const ToolbarPlan plan
+        = PlanToolbar({"acdovalidate", "-", "acNoSuchThing", "acInfo"}, kActionNames);
+    ASSERT_EQ(plan.buttons.size(), 2u);
+    EXPECT_EQ(plan.buttons[0].actionIndex, indexOf("acDoValidate"));
+    EXPECT_EQ(plan.buttons[0].left, 0);
+    EXPECT_EQ(plan.buttons[1].actionIndex, indexOf("acInfo"));
+    EXPECT_EQ(plan.buttons[1].left, 46);
+    EXPECT_EQ(plan.width, 84);
+    EXPECT_TRUE(plan.panelVisible);
+}
+
+TEST(PlanToolbar, ThePanelShowsForOneButtonOrFiveGaps)
+{
+    const struct
+    {
+        std::vector<std::string> values;
+        int width;
+        bool visible;
+    } cases[] = {
+        {{}, 0, false},
+        {{"-", "-", "-", "-"}, 32, false},
+        {{"-", "-", "-", "-", "-"}, 40, true},
+        {{"ACSWEEPOFF"}, 38, true},
+        {{"unknown", "acSweepOn "}, 0, false}, // names are not trimmed
+    };
+    for (const auto &c : cases) {
+        const ToolbarPlan plan = PlanToolbar(c.values, kActionNames);
+        EXPECT_EQ(plan.width, c.width) << ::testing::PrintToString(c.values);
+        EXPECT_EQ(plan.panelVisible, c.visible) << ::testing::PrintToString(c.values);
+    }
+}
+
+TEST(PlanToolbar, ANameMayRepeat)
+{
+    const ToolbarPlan plan = PlanToolbar({"acRepair", "acRepair"}, kActionNames);
+    ASSERT_EQ(plan.buttons.size(), 2u);
+    EXPECT_EQ(plan.buttons[1].left, 38);
+}
+
+TEST(DatabaseNames, SortIgnoringLetterCase)
+{
+    std::vector<std::string> names = {"b.gdb", "A.gdb", "a.gdb", "C.gdb", "äx.fdb", "/z.fdb"};
+    std::sort(names.begin(), names.end(), DatabaseNameLess);
+    EXPECT_EQ(names,
+              (std::vector<std::string> {"/z.fdb", "A.gdb", "a.gdb", "b.gdb", "C.gdb", "äx.fdb"}));
+    EXPECT_EQ(SortedInsertPosition(names, "B.GDB"), 3u);
+    EXPECT_EQ(SortedInsertPosition(names, "zz"), 5u);
+    EXPECT_EQ(SortedInsertPosition({}, "x"), 0u);
+}
