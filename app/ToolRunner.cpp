@@ -1,0 +1,115 @@
+#include "app/ToolRunner.h"
+
+#include "app/TextLines.h"
+#include "platform/Process.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+// gfix and gbak read the password from here when their command line carries none.
+constexpr const char *kPasswordVariable = "ISC_PASSWORD";
+
+void removeTrailingBlankLines(std::vector<std::string> &lines)
+{
+    while (!lines.empty() && textlines::Trimmed(lines.back()).empty())
+        lines.pop_back();
+}
+
+} // namespace
+
+ToolRunner::ToolRunner(const std::string &outputFile, const std::string &password,
+                       UserInterface &ui)
+    : m_outputFile(outputFile), m_password(password), m_ui(ui)
+{
+}
+
+void ToolRunner::Run(const std::string &commandLine, std::vector<std::string> &outputLines) const
+{
+    try {
+        runOrThrow(commandLine, outputLines);
+    } catch (...) {
+        outputLines.assign(1, kOutputFileFailed);
+    }
+}
+
+void ToolRunner::runOrThrow(const std::string &commandLine,
+                            std::vector<std::string> &outputLines) const
+{
+    outputLines.clear();
+    std::error_code ignored;
+    std::filesystem::remove(m_outputFile, ignored);
+
+    // The password never stands in the child's argv, where every local user could read it.
+    const auto [visibleCommandLine, hadPassword] = CutPasswordSwitch(commandLine, m_password);
+    platform::ProcessRequest request;
+    request.commandLine = visibleCommandLine;
+    request.outputFile = m_outputFile;
+    if (hadPassword)
+        request.environment.emplace_back(kPasswordVariable, m_password);
+    request.afterStart = [this] { m_ui.ProcessPendingMessages(); };
+    request.whileWaiting = [this] { m_ui.RepaintWhileWaiting(); };
+
+    const platform::ProcessOutcome outcome = platform::RunProcess(request);
+    using Kind = platform::ProcessOutcome::Kind;
+    if (outcome.kind == Kind::OutputFileNotOpened) {
+        outputLines.assign(1, kOutputFileFailed);
+        return;
+    }
+    if (outcome.kind == Kind::NotStarted) {
+        outputLines.assign(1, kCallFailed);
+        return;
+    }
+    if (!ReadOutputLines(m_outputFile, outputLines)) {
+        outputLines.assign(1, kOutputFileFailed);
+        return;
+    }
+    // A tool that was killed, or that failed silently, must not look like one that succeeded.
+    if (outcome.kind == Kind::Signalled)
+        outputLines.push_back(SignalLine(outcome.code));
+    else if (outcome.code != 0 && outputLines.empty())
+        outputLines.push_back(ExitCodeLine(outcome.code));
+}
+
+std::pair<std::string, bool> ToolRunner::CutPasswordSwitch(const std::string &commandLine,
+                                                           const std::string &password)
+{
+    for (const char *name : {" -Password ", " -password "}) {
+        const std::string passwordSwitch = name + password;
+        size_t position = commandLine.find(passwordSwitch);
+        while (position != std::string::npos) {
+            const size_t end = position + passwordSwitch.size();
+            if (end == commandLine.size() || commandLine[end] == ' ')
+                return {commandLine.substr(0, position) + commandLine.substr(end), true};
+            position = commandLine.find(passwordSwitch, position + 1);
+        }
+    }
+    return {commandLine, false};
+}
+
+bool ToolRunner::ReadOutputLines(const std::string &outputFile,
+                                 std::vector<std::string> &outputLines)
+{
+    std::ifstream in(outputFile, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return false;
+    outputLines = textlines::SplitLines(bytes);
+    removeTrailingBlankLines(outputLines);
+    return true;
+}
+
+std::string ToolRunner::ExitCodeLine(int code)
+{
+    return "Das Programm wurde mit dem Code " + std::to_string(code) + " beendet";
+}
+
+std::string ToolRunner::SignalLine(int signal)
+{
+    return "Das Programm wurde durch das Signal " + std::to_string(signal) + " abgebrochen";
+}

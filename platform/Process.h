@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Starting one of the server's console tools (or any other program) with its standard output and
+// standard error in a file, and waiting for it to end. The POSIX implementation splits the command
+// line into words itself (see CommandLine.h) and never involves a shell.
+namespace platform {
+
+struct ProcessRequest
+{
+    // The program and its arguments as one text; double quotes group words.
+    std::string commandLine;
+    // Created or emptied, then receives standard output and standard error in the order written.
+    std::string outputFile;
+    // Variables set for the program on top of this process's own environment.
+    std::vector<std::pair<std::string, std::string>> environment;
+    // Called once right after the program has started.
+    std::function<void()> afterStart;
+    // Called again and again (at most 50 ms apart) until the program has ended.
+    std::function<void()> whileWaiting;
+};
+
+struct ProcessOutcome
+{
+    enum class Kind { OutputFileNotOpened, NotStarted, Exited, Signalled };
+    Kind kind = Kind::NotStarted;
+    int code = 0; // the exit code (Exited) or the signal's number (Signalled)
+};
+
+// Runs the program to its end, without a time limit. Standard input is this process's own.
+ProcessOutcome RunProcess(const ProcessRequest &request);
+
+} // namespace platform

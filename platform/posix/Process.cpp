@@ -1,0 +1,135 @@
+#include "platform/Process.h"
+#include "platform/CommandLine.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+extern char **environ;
+
+namespace platform {
+namespace {
+
+constexpr long kLongestPollMilliseconds = 50;
+
+// This process's environment with the request's variables replacing any of the same name.
+std::vector<std::string> childEnvironment(const ProcessRequest &request)
+{
+    std::vector<std::string> entries;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        const bool replaced
+            = std::any_of(request.environment.begin(), request.environment.end(),
+                          [&](const auto &variable) { return variable.first == name; });
+        if (!replaced)
+            entries.push_back(text);
+    }
+    for (const auto &[name, value] : request.environment)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
+std::vector<char *> pointersTo(std::vector<std::string> &texts)
+{
+    std::vector<char *> pointers;
+    for (auto &text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+void sleepMilliseconds(long milliseconds)
+{
+    timespec pause {milliseconds / 1000, (milliseconds % 1000) * 1000000};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) { }
+}
+
+// Starts the program with both output streams on outputFd; returns its id, or -1.
+pid_t spawn(const ProcessRequest &request, int outputFd)
+{
+    std::vector<std::string> arguments = SplitCommandLine(request.commandLine);
+    if (arguments.empty() || arguments.front().empty())
+        return -1;
+    std::vector<std::string> environment = childEnvironment(request);
+    std::vector<char *> argv = pointersTo(arguments);
+    std::vector<char *> envp = pointersTo(environment);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+
+    // The tool starts with default signal handling and nothing blocked, whatever this program set
+    // up.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t allSignals;
+    sigfillset(&allSignals);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+    posix_spawnattr_setsigdefault(&attributes, &allSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    // A path is started as it stands; a bare program name is looked for on PATH.
+    const bool bareName = arguments.front().find('/') == std::string::npos;
+    pid_t pid = -1;
+    const int error
+        = bareName ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
+                   : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+ProcessOutcome waitForEnd(pid_t pid, const ProcessRequest &request)
+{
+    // Short runs end after a few milliseconds; long ones are looked at every 50 ms.
+    long pause = 1;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0 && errno != EINTR)
+            return {ProcessOutcome::Kind::Exited,
+                    0}; // reaped elsewhere: nothing is known of its end
+        if (request.whileWaiting)
+            request.whileWaiting();
+        sleepMilliseconds(pause);
+        pause = std::min(pause * 2, kLongestPollMilliseconds);
+    }
+    if (WIFSIGNALED(status))
+        return {ProcessOutcome::Kind::Signalled, WTERMSIG(status)};
+    return {ProcessOutcome::Kind::Exited, WEXITSTATUS(status)};
+}
+
+} // namespace
+
+ProcessOutcome RunProcess(const ProcessRequest &request)
+{
+    const int outputFd
+        = ::open(request.outputFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (outputFd < 0)
+        return {ProcessOutcome::Kind::OutputFileNotOpened, 0};
+
+    const pid_t pid = spawn(request, outputFd);
+    if (pid < 0) {
+        ::close(outputFd);
+        return {ProcessOutcome::Kind::NotStarted, 0};
+    }
+    if (request.afterStart)
+        request.afterStart();
+    const ProcessOutcome outcome = waitForEnd(pid, request);
+    ::close(outputFd);
+    return outcome;
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/UserInterface.h"
+
+#include <string>
+#include <vector>
+
+// A user interface for suites: records every box, progress call and event-processing call, and
+// answers boxes with a chosen answer.
+class RecordingUserInterface : public UserInterface
+{
+public:
+    struct Message
+    {
+        MessageKind kind;
+        std::string text;
+        Buttons buttons;
+    };
+    struct ProgressShown
+    {
+        std::string message;
+        int maximum;
+        int startPosition;
+    };
+
+    Answer answer = Answer::Ok;
+    std::vector<Message> messages;
+    std::vector<ProgressShown> progressShown;
+    std::vector<int> progressSteps;
+    int progressClosed = 0;
+    int pendingMessagesProcessed = 0;
+    int repaintsWhileWaiting = 0;
+
+    Answer ShowMessage(MessageKind kind, const std::string &text, Buttons buttons) override
+    {
+        messages.push_back({kind, text, buttons});
+        return answer;
+    }
+    void ProcessPendingMessages() override { ++pendingMessagesProcessed; }
+    void RepaintWhileWaiting() override { ++repaintsWhileWaiting; }
+    void ShowProgress(const std::string &message, int maximum, int startPosition) override
+    {
+        progressShown.push_back({message, maximum, startPosition});
+    }
+    void StepProgress(int steps) override { progressSteps.push_back(steps); }
+    void CloseProgress() override { ++progressClosed; }
+};
