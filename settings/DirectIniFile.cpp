@@ -1,0 +1,209 @@
+#include "settings/DirectIniFile.h"
+
+#include "platform/FileReplace.h"
+#include "settings/IniText.h"
+
+#include <filesystem>
+#include <optional>
+
+using initext::EqualsIgnoringCase;
+using initext::RawLine;
+
+namespace {
+
+enum class LineKind { Blank, Comment, Header, Entry, Other };
+
+struct ParsedLine
+{
+    LineKind kind = LineKind::Blank;
+    std::string name; // section name of a header, key of an entry
+    std::string value;
+};
+
+ParsedLine parseLine(const std::string &text)
+{
+    const std::string line = initext::Trim(text);
+    if (line.empty())
+        return {LineKind::Blank, {}, {}};
+    if (line.front() == ';')
+        return {LineKind::Comment, {}, {}};
+    if (line.front() == '[' && line.back() == ']')
+        return {LineKind::Header, initext::Trim(line.substr(1, line.size() - 2)), {}};
+    const size_t separator = line.find('=');
+    if (separator == std::string::npos)
+        return {LineKind::Other, line, {}};
+    return {LineKind::Entry, initext::Trim(line.substr(0, separator)),
+            initext::Trim(line.substr(separator + 1))};
+}
+
+} // namespace
+
+struct DirectIniFile::Content
+{
+    std::vector<RawLine> lines;
+    std::string lineBreak;
+    std::string original;
+
+    explicit Content(const std::string &bytes)
+        : lines(initext::SplitLines(bytes)), lineBreak(initext::LineBreakOf(bytes)), original(bytes)
+    {
+    }
+
+    ParsedLine parsed(size_t index) const { return parseLine(lines[index].text); }
+
+    // Index of the header of the first section of that name.
+    std::optional<size_t> findSection(const std::string &section, size_t from = 0) const
+    {
+        for (size_t i = from; i < lines.size(); ++i) {
+            const ParsedLine line = parsed(i);
+            if (line.kind == LineKind::Header && EqualsIgnoringCase(line.name, section))
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    // One past the last line of the section whose header stands at `header`.
+    size_t sectionEnd(size_t header) const
+    {
+        size_t i = header + 1;
+        while (i < lines.size() && parsed(i).kind != LineKind::Header)
+            ++i;
+        return i;
+    }
+
+    std::optional<size_t> findEntry(size_t header, const std::string &key) const
+    {
+        for (size_t i = header + 1; i < sectionEnd(header); ++i) {
+            const ParsedLine line = parsed(i);
+            if (line.kind == LineKind::Entry && EqualsIgnoringCase(line.name, key))
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    void insertLine(size_t at, const std::string &text)
+    {
+        if (at > 0 && lines[at - 1].lineBreak.empty())
+            lines[at - 1].lineBreak = lineBreak;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), RawLine {text, lineBreak});
+    }
+
+    std::string bytes() const { return initext::JoinLines(lines); }
+};
+
+DirectIniFile::DirectIniFile(std::string path) : IniFile(std::move(path)) { }
+
+DirectIniFile::Content DirectIniFile::loadForReading() const
+{
+    std::string bytes;
+    std::string ignored;
+    initext::ReadWholeFile(path(), bytes, ignored);
+    return Content(bytes);
+}
+
+DirectIniFile::Content DirectIniFile::loadForChange() const
+{
+    std::string bytes;
+    std::error_code missing;
+    if (std::filesystem::exists(path(), missing)) {
+        std::string error;
+        if (!initext::ReadWholeFile(path(), bytes, error))
+            throw IniFileError(initext::ReadFailureMessage(path(), error));
+    }
+    return Content(bytes);
+}
+
+void DirectIniFile::store(const Content &content) const
+{
+    const std::string bytes = content.bytes();
+    if (bytes == content.original)
+        return;
+    std::string error;
+    if (!platform::ReplaceFileContents(path(), bytes, error))
+        throw IniFileError(initext::WriteFailureMessage(path(), error));
+}
+
+std::string DirectIniFile::readString(const std::string &section, const std::string &key,
+                                      const std::string &defaultValue) const
+{
+    const Content content = loadForReading();
+    const auto header = content.findSection(section);
+    if (!header)
+        return defaultValue;
+    const auto entry = content.findEntry(*header, key);
+    return entry ? content.parsed(*entry).value : defaultValue;
+}
+
+bool DirectIniFile::sectionExists(const std::string &section) const
+{
+    return loadForReading().findSection(section).has_value();
+}
+
+std::vector<std::string> DirectIniFile::sectionEntries(const std::string &section) const
+{
+    const Content content = loadForReading();
+    std::vector<std::string> entries;
+    const auto header = content.findSection(section);
+    if (!header)
+        return entries;
+    for (size_t i = *header + 1; i < content.sectionEnd(*header); ++i) {
+        const ParsedLine line = content.parsed(i);
+        if (line.kind == LineKind::Entry)
+            entries.push_back(line.name + "=" + line.value);
+        else if (line.kind == LineKind::Other)
+            entries.push_back(line.name);
+    }
+    return entries;
+}
+
+void DirectIniFile::writeString(const std::string &section, const std::string &key,
+                                const std::string &value)
+{
+    Content content = loadForChange();
+    if (const auto header = content.findSection(section)) {
+        if (const auto entry = content.findEntry(*header, key)) {
+            // The key keeps the spelling the file gives it.
+            content.lines[*entry].text = content.parsed(*entry).name + "=" + value;
+        } else {
+            size_t after = *header + 1;
+            for (size_t i = *header + 1; i < content.sectionEnd(*header); ++i) {
+                const LineKind kind = content.parsed(i).kind;
+                if (kind == LineKind::Entry || kind == LineKind::Other)
+                    after = i + 1;
+            }
+            content.insertLine(after, key + "=" + value);
+        }
+    } else {
+        if (!content.lines.empty() && !initext::Trim(content.lines.back().text).empty())
+            content.insertLine(content.lines.size(), "");
+        content.insertLine(content.lines.size(), "[" + section + "]");
+        content.insertLine(content.lines.size(), key + "=" + value);
+    }
+    store(content);
+}
+
+void DirectIniFile::eraseSection(const std::string &section)
+{
+    Content content = loadForChange();
+    while (const auto header = content.findSection(section)) {
+        size_t end = content.sectionEnd(*header);
+        // Blank lines before the next section separate it from what stays; they stay too.
+        while (end > *header + 1 && content.parsed(end - 1).kind == LineKind::Blank)
+            --end;
+        content.lines.erase(content.lines.begin() + static_cast<std::ptrdiff_t>(*header),
+                            content.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    store(content);
+}
+
+void DirectIniFile::deleteKey(const std::string &section, const std::string &key)
+{
+    Content content = loadForChange();
+    const auto header = content.findSection(section);
+    if (!header)
+        return;
+    if (const auto entry = content.findEntry(*header, key)) {
+        content.lines.erase(content.lines.begin() + static_cast<std::ptrdiff_t>(*entry));
+        store(content);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "settings/IniFile.h"
+
+#include <string>
+#include <vector>
+
+// An INI file acted on directly: every read sees the file's present content, and every write, erase
+// or delete changes only the lines concerned and replaces the file at once (atomically), leaving
+// all other lines, comments and blank lines byte for byte as they were. This is how the program INI
+// file is kept.
+//
+// A line "[" name "]" (after trimming) opens a section; a line with "=" is an entry whose key and
+// value are trimmed; lines beginning with ";" are comments. The first section and the first key of
+// a name count. A new key goes after the last entry of its section, a new section to the end of the
+// file.
+class DirectIniFile : public IniFile
+{
+public:
+    explicit DirectIniFile(std::string path);
+
+    // Reads return the default when the file is missing or cannot be read.
+    std::string readString(const std::string &section, const std::string &key,
+                           const std::string &defaultValue) const override;
+    bool sectionExists(const std::string &section) const override;
+    std::vector<std::string> sectionEntries(const std::string &section) const override;
+    // Changes throw IniFileError when the file cannot be read or written; the file is then
+    // unchanged. A missing file is created by the first write.
+    void writeString(const std::string &section, const std::string &key,
+                     const std::string &value) override;
+    // Removes every section of that name, its comments included; blank lines that separate it from
+    // the next section stay.
+    void eraseSection(const std::string &section) override;
+    void deleteKey(const std::string &section, const std::string &key) override;
+    // Nothing is held back: every change has reached the file already.
+    void updateFile() override { }
+
+private:
+    struct Content;
+    Content loadForReading() const;
+    Content loadForChange() const;
+    void store(const Content &content) const;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A file that cannot be read or written back. The message is German and names the file and the
+// reason; it reaches the caller of the operation that needed the file.
+class IniFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The primitive operations of an INI file object that the typed value access builds on. Section and
+// key names are matched without regard to ASCII letter case; texts are bytes, never re-encoded.
+class IniFile
+{
+public:
+    virtual ~IniFile() = default;
+
+    // The stored value, or `defaultValue` when the section or the key is missing (a key present
+    // with an empty value yields the empty text).
+    virtual std::string readString(const std::string &section, const std::string &key,
+                                   const std::string &defaultValue) const = 0;
+    // Creates the section and the key when they are missing.
+    virtual void writeString(const std::string &section, const std::string &key,
+                             const std::string &value)
+        = 0;
+    virtual bool sectionExists(const std::string &section) const = 0;
+    // The section's entries in file order, each as key "=" value.
+    virtual std::vector<std::string> sectionEntries(const std::string &section) const = 0;
+    // Removes the section with all its keys.
+    virtual void eraseSection(const std::string &section) = 0;
+    virtual void deleteKey(const std::string &section, const std::string &key) = 0;
+    // Makes every change held back reach the file.
+    virtual void updateFile() = 0;
+
+    const std::string &path() const { return m_path; }
+
+protected:
+    explicit IniFile(std::string path) : m_path(std::move(path)) { }
+
+private:
+    std::string m_path;
+};

@@ -1,0 +1,99 @@
+#include "settings/IniValues.h"
+
+#include "settings/IniText.h"
+
+using initext::EqualsIgnoringCase;
+
+std::string ReadIniString(IniFile *file, const IniErrorCallback &, const std::string &section,
+                          const std::string &key, const std::string &defaultValue)
+{
+    if (!file || section.empty() || key.empty())
+        return defaultValue;
+    const std::string value = file->readString(section, key, MissingKeyMarker);
+    if (value == MissingKeyMarker) {
+        file->writeString(section, key, defaultValue);
+        return defaultValue;
+    }
+    return value;
+}
+
+void WriteIniString(IniFile *file, const IniErrorCallback &, const std::string &section,
+                    const std::string &key, const std::string &value)
+{
+    if (file)
+        file->writeString(section, key, value);
+}
+
+bool ParseIniBool(const std::string &text)
+{
+    const std::string value = initext::Trim(text);
+    if (EqualsIgnoringCase(value, "True") || value == "-1" || value == "1")
+        return true;
+    if (EqualsIgnoringCase(value, "False") || value == "0")
+        return false;
+    throw IniConversionError("Ungütiger BooleanWert");
+}
+
+std::string IniBoolText(bool value)
+{
+    return value ? "True" : "False";
+}
+
+bool ReadIniBool(IniFile *file, const IniErrorCallback &callback, const std::string &section,
+                 const std::string &key, bool defaultValue)
+{
+    try {
+        return ParseIniBool(ReadIniString(file, callback, section, key, IniBoolText(defaultValue)));
+    } catch (...) {
+        // Whatever went wrong, the entry is put right; only a failure of that write reaches the
+        // caller.
+    }
+    ResetIniEntry(file, callback, section, key, IniBoolText(defaultValue));
+    return defaultValue;
+}
+
+void ReadIniSection(IniFile *file, const IniErrorCallback &, const std::string &section,
+                    std::vector<std::string> &list)
+{
+    list.clear();
+    if (!file)
+        return;
+    if (!file->sectionExists(section)) {
+        // Leaves the section's empty header in the file.
+        file->writeString(section, "#", "#");
+        file->deleteKey(section, "#");
+    }
+    list = file->sectionEntries(section);
+}
+
+bool IniSectionExists(IniFile *file, const IniErrorCallback &, const std::string &section)
+{
+    return file && file->sectionExists(section);
+}
+
+void EraseIniSection(IniFile *file, const IniErrorCallback &, const std::string &section)
+{
+    if (file)
+        file->eraseSection(section);
+}
+
+void DeleteIniKey(IniFile *file, const IniErrorCallback &, const std::string &section,
+                  const std::string &key)
+{
+    if (file)
+        file->deleteKey(section, key);
+}
+
+void ResetIniEntry(IniFile *file, const IniErrorCallback &callback, const std::string &section,
+                   const std::string &key, const std::string &value)
+{
+    if (!file)
+        return;
+    file->writeString(section, key, value);
+    if (callback) {
+        callback(
+            "Beim Lesen des Ini-Eintrag [" + section + "]" + key
+            + " trat ein Fehler aus. Der Eintrag wird auf den Standardwert zurückgesetzt. Dieser "
+              "Fehler wird beim nächsten Programmstart behoben.");
+    }
+}

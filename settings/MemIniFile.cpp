@@ -1,0 +1,147 @@
+#include "settings/MemIniFile.h"
+
+#include "platform/FileReplace.h"
+#include "settings/IniText.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using initext::EqualsIgnoringCase;
+
+MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
+{
+    std::string bytes;
+    std::error_code ignored;
+    if (std::filesystem::exists(this->path(), ignored)) {
+        std::string error;
+        if (!initext::ReadWholeFile(this->path(), bytes, error))
+            throw IniFileError(initext::ReadFailureMessage(this->path(), error));
+    }
+    m_lineBreak = initext::LineBreakOf(bytes);
+    parse(bytes);
+}
+
+void MemIniFile::parse(const std::string &bytes)
+{
+    Section *current = nullptr;
+    for (const auto &raw : initext::SplitLines(bytes)) {
+        const std::string line = initext::Trim(raw.text);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            m_sections.push_back({initext::Trim(line.substr(1, line.size() - 2)), {}});
+            current = &m_sections.back();
+            continue;
+        }
+        if (!current)
+            continue;
+        const size_t separator = line.find('=');
+        if (separator == std::string::npos)
+            current->entries.push_back({line, "", false});
+        else
+            current->entries.push_back({initext::Trim(line.substr(0, separator)),
+                                        initext::Trim(line.substr(separator + 1)), true});
+    }
+}
+
+MemIniFile::Section *MemIniFile::findSection(const std::string &name)
+{
+    for (auto &section : m_sections) {
+        if (EqualsIgnoringCase(section.name, name))
+            return &section;
+    }
+    return nullptr;
+}
+
+const MemIniFile::Section *MemIniFile::findSection(const std::string &name) const
+{
+    return const_cast<MemIniFile *>(this)->findSection(name);
+}
+
+const MemIniFile::Entry *MemIniFile::findEntry(const Section &section, const std::string &key)
+{
+    for (const auto &entry : section.entries) {
+        if (entry.hasSeparator && EqualsIgnoringCase(entry.key, key))
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::string MemIniFile::readString(const std::string &section, const std::string &key,
+                                   const std::string &defaultValue) const
+{
+    const Section *found = findSection(section);
+    if (!found)
+        return defaultValue;
+    const Entry *entry = findEntry(*found, key);
+    return entry ? entry->value : defaultValue;
+}
+
+void MemIniFile::writeString(const std::string &section, const std::string &key,
+                             const std::string &value)
+{
+    Section *found = findSection(section);
+    if (!found) {
+        m_sections.push_back({section, {}});
+        found = &m_sections.back();
+    }
+    if (auto *entry = const_cast<Entry *>(findEntry(*found, key)))
+        entry->value = value;
+    else
+        found->entries.push_back({key, value, true});
+}
+
+bool MemIniFile::sectionExists(const std::string &section) const
+{
+    return findSection(section) != nullptr;
+}
+
+std::vector<std::string> MemIniFile::sectionEntries(const std::string &section) const
+{
+    std::vector<std::string> entries;
+    if (const Section *found = findSection(section)) {
+        for (const auto &entry : found->entries)
+            entries.push_back(entry.hasSeparator ? entry.key + "=" + entry.value : entry.key);
+    }
+    return entries;
+}
+
+void MemIniFile::eraseSection(const std::string &section)
+{
+    // Every section of that name goes, so that no older duplicate resurfaces afterwards.
+    std::erase_if(m_sections, [&](const Section &candidate) {
+        return EqualsIgnoringCase(candidate.name, section);
+    });
+}
+
+void MemIniFile::deleteKey(const std::string &section, const std::string &key)
+{
+    Section *found = findSection(section);
+    if (!found)
+        return;
+    const auto entry
+        = std::find_if(found->entries.begin(), found->entries.end(), [&](const Entry &e) {
+              return e.hasSeparator && EqualsIgnoringCase(e.key, key);
+          });
+    if (entry != found->entries.end())
+        found->entries.erase(entry);
+}
+
+std::string MemIniFile::text() const
+{
+    std::string bytes;
+    for (const auto &section : m_sections) {
+        bytes += "[" + section.name + "]" + m_lineBreak;
+        for (const auto &entry : section.entries)
+            bytes += (entry.hasSeparator ? entry.key + "=" + entry.value : entry.key) + m_lineBreak;
+        bytes += m_lineBreak;
+    }
+    return bytes;
+}
+
+void MemIniFile::updateFile()
+{
+    std::string error;
+    if (!platform::ReplaceFileContents(path(), text(), error))
+        throw IniFileError(initext::WriteFailureMessage(path(), error));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "settings/IniFile.h"
+
+#include <string>
+#include <vector>
+
+// An INI file held in memory: read whole when the object is made, written back whole by updateFile.
+// This is how the shared settings file is kept.
+//
+// Reading trims each line of blanks and control characters, skips empty lines and lines beginning
+// with
+// ";", opens a section at a line "[" name "]" (name trimmed), ignores lines before the first
+// section, splits an entry at its first "=" (key and value trimmed) and keeps a line without "="
+// unchanged. Writing back emits each section in order: its header, its entries as key "=" value,
+// one empty line. Comments, blank lines and blanks around "=" are therefore not kept. New keys go
+// to the end of their section, new sections to the end of the file; a changed key keeps its place.
+// The file keeps the line break it used.
+class MemIniFile : public IniFile
+{
+public:
+    // Reads the file; a missing file gives an empty object. Throws IniFileError when the file
+    // exists but cannot be read.
+    explicit MemIniFile(std::string path);
+
+    std::string readString(const std::string &section, const std::string &key,
+                           const std::string &defaultValue) const override;
+    void writeString(const std::string &section, const std::string &key,
+                     const std::string &value) override;
+    bool sectionExists(const std::string &section) const override;
+    std::vector<std::string> sectionEntries(const std::string &section) const override;
+    void eraseSection(const std::string &section) override;
+    void deleteKey(const std::string &section, const std::string &key) override;
+    // Replaces the file atomically with text(); throws IniFileError when it cannot, leaving the old
+    // file as it was.
+    void updateFile() override;
+
+    // The bytes that updateFile writes.
+    std::string text() const;
+
+private:
+    struct Entry
+    {
+        std::string key; // the whole line when it holds no "="
+        std::string value;
+        bool hasSeparator = true;
+    };
+    struct Section
+    {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+
+    void parse(const std::string &bytes);
+    Section *findSection(const std::string &name);
+    const Section *findSection(const std::string &name) const;
+    static const Entry *findEntry(const Section &section, const std::string &key);
+
+    std::vector<Section> m_sections;
+    std::string m_lineBreak;
+};

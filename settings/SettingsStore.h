@@ -1,0 +1,68 @@
+#pragma once
+
+#include "settings/IniFile.h"
+#include "settings/SettingsMessages.h"
+
+#include <string>
+#include <vector>
+
+// The settings store: the one module that knows where the settings live. It owns the shared
+// settings file "Setting.Ini" (working folder first, then program folder; held in memory and
+// written back whole) and the program INI file named after the executable (in the folder that key
+// [INI-DATEI] Global names; changed in place). Users open the store, read or write, and close it
+// again:
+//
+//     if (OpenSettings()) {
+//         const std::string user = ReadSharedString("interbase", "AdminUser", "sysdba");
+//         CloseSettings();
+//     }
+//
+// While a file is not open its reads return their default and its writes are skipped. A missing key
+// that is read is created with its default. A file that cannot be read or written back throws
+// IniFileError (settings/IniFile.h) out of OpenSettings, CloseSettings or a program-file write; the
+// file concerned is then left as it was.
+
+// Start-up step: clears the run flags and fixes the program INI file name and the working folder
+// from platform/ProgramPaths.h. Runs once before any window exists (and at the start of each
+// suite).
+void InitSettingsStore();
+// Final step after the main window is gone: closes what is open, drops the window placement lists
+// and registers the program's folder with the updater, once per run.
+void FinishSettingsStore();
+
+// Closes whatever is open, then opens both files anew; true when both are open. Shows a warning and
+// returns false when a file is missing (silently while the program ends). The first successful open
+// of a run also sets up the logging facility and, when asked to, the German formats.
+bool OpenSettings();
+// Writes both files back and releases them.
+void CloseSettings();
+// Full path of the shared settings file, or empty when there is none. Where no file has the exact
+// name "Setting.Ini", a file whose name matches it ignoring letter case counts.
+std::string FindSharedSettingsFile();
+
+std::string ReadSharedString(const std::string &section, const std::string &key,
+                             const std::string &defaultValue);
+bool ReadSharedBool(const std::string &section, const std::string &key, bool defaultValue);
+void WriteSharedString(const std::string &section, const std::string &key,
+                       const std::string &value);
+void ReadSharedSection(const std::string &section, std::vector<std::string> &list);
+void EraseSharedSection(const std::string &section);
+bool ReadProgramBool(const std::string &section, const std::string &key, bool defaultValue);
+void WriteProgramString(const std::string &section, const std::string &key,
+                        const std::string &value);
+void ReadProgramSection(const std::string &section, std::vector<std::string> &list);
+void EraseProgramSection(const std::string &section);
+
+// The error callback of the value access: an error box with the message.
+void ShowSettingsError(const std::string &message);
+
+// Where the store's message boxes go; without one they are written to standard error. The object
+// must live as long as it is set.
+void SetSettingsMessages(SettingsMessages *messages);
+SettingsMessages &CurrentSettingsMessages();
+// Set by the main window while it is destroyed at program end: the warnings about missing settings
+// files are then not shown.
+void SetProgramEnding(bool ending);
+
+// Whether the shared settings file is open now (window placement needs it).
+bool IsSharedSettingsFileOpen();

@@ -1,0 +1,258 @@
+#include "SettingsTestSupport.h"
+#include "settings/DirectIniFile.h"
+#include "settings/MemIniFile.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Bytes that are not valid UTF-8 (Latin-1 umlauts), as a file from a Windows machine holds them.
+const std::string Latin1Text = "M\xFC"
+                               "ller \xC4rger";
+
+class MemIniFileTest : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+    std::string path = folder.file("Setting.Ini");
+};
+
+TEST_F(MemIniFileTest, ReadsByTheLineRulesAndWritesBackInItsOwnForm)
+{
+    folder.write("Setting.Ini", "ignored=before any section\n"
+                                "; a comment\n"
+                                "\n"
+                                "  [ interbase ]  \n"
+                                "  Path   =  /opt/firebird/bin/  \n"
+                                "\tAdminUser=sysdba\n"
+                                "a line without separator\n"
+                                "Empty=\n"
+                                "; another comment\n"
+                                "[Buttons]\n"
+                                "1=acDoValidate=x\n");
+    MemIniFile file(path);
+
+    EXPECT_EQ(file.readString("INTERBASE", "path", "-"), "/opt/firebird/bin/");
+    EXPECT_EQ(file.readString("interbase", "Empty", "-"), "");
+    EXPECT_EQ(file.readString("interbase", "Missing", "-"), "-");
+    EXPECT_EQ(file.readString("Buttons", "1", "-"), "acDoValidate=x");
+    EXPECT_EQ(file.readString("interbase", "a line without separator", "-"), "-");
+    EXPECT_EQ(file.sectionEntries("interbase"),
+              (std::vector<std::string> {"Path=/opt/firebird/bin/", "AdminUser=sysdba",
+                                         "a line without separator", "Empty="}));
+
+    file.updateFile();
+    EXPECT_EQ(folder.read("Setting.Ini"), "[interbase]\n"
+                                          "Path=/opt/firebird/bin/\n"
+                                          "AdminUser=sysdba\n"
+                                          "a line without separator\n"
+                                          "Empty=\n"
+                                          "\n"
+                                          "[Buttons]\n"
+                                          "1=acDoValidate=x\n"
+                                          "\n");
+}
+
+TEST_F(MemIniFileTest, NewKeysGoToTheEndOfTheirSectionChangedKeysKeepTheirPlace)
+{
+    folder.write("Setting.Ini", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n\r\n");
+    MemIniFile file(path);
+    file.writeString("a", "new", "n");
+    file.writeString("A", "X", "changed");
+    file.writeString("C", "k", "v");
+    file.deleteKey("B", "Z");
+    file.updateFile();
+    // The file used CR LF, so it keeps doing so.
+    EXPECT_EQ(folder.read("Setting.Ini"),
+              "[A]\r\nx=changed\r\ny=2\r\nnew=n\r\n\r\n[B]\r\n\r\n[C]\r\nk=v\r\n\r\n");
+}
+
+TEST_F(MemIniFileTest, EraseSectionRemovesEverySectionOfThatName)
+{
+    folder.write("Setting.Ini", "[G]\na=1\n\n[H]\nb=2\n\n[g]\nc=3\n\n");
+    MemIniFile file(path);
+    file.eraseSection("g");
+    EXPECT_FALSE(file.sectionExists("G"));
+    EXPECT_EQ(file.text(), "[H]\nb=2\n\n");
+}
+
+TEST_F(MemIniFileTest, BytesThatAreNotUtf8ComeBackUnchanged)
+{
+    const std::string bytes
+        = "[Datenbanken]\n0=/data/" + Latin1Text + ".fdb\n\n[\xE4]\n\xF6=\xFC\n\n";
+    folder.write("Setting.Ini", bytes);
+    MemIniFile file(path);
+    EXPECT_EQ(file.readString("\xE4", "\xF6", ""), "\xFC");
+    file.updateFile();
+    EXPECT_EQ(folder.read("Setting.Ini"), bytes);
+}
+
+TEST_F(MemIniFileTest, WriteBackKeepsThePermissionBitsAndLeavesNoTemporaryFile)
+{
+    folder.write("Setting.Ini", "[A]\nx=1\n");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    MemIniFile file(path);
+    file.writeString("A", "y", "2");
+    file.updateFile();
+    EXPECT_EQ(PermissionBits(path), 0640u);
+    EXPECT_EQ(FileNamesIn(folder.folder()), std::vector<std::string> {"Setting.Ini"});
+}
+
+TEST_F(MemIniFileTest, FailedWriteBackLeavesTheOldFileWholeAndTellsWhy)
+{
+    const std::string old = "[A]\nx=1\n\n";
+    folder.write("Setting.Ini", old);
+    MemIniFile file(path);
+    file.writeString("A", "long", std::string(4000, 'v'));
+    try {
+        FileSizeLimit limit(1000);
+        file.updateFile();
+        FAIL() << "the write-back did not fail";
+    } catch (const IniFileError &error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Die Datei \"" + path
+                      + "\" konnte nicht geschrieben werden: Die Datei wäre zu groß.");
+    }
+    EXPECT_EQ(folder.read("Setting.Ini"), old);
+    EXPECT_EQ(FileNamesIn(folder.folder()), std::vector<std::string> {"Setting.Ini"});
+}
+
+TEST_F(MemIniFileTest, UnreadableFileIsReportedNotTakenForEmpty)
+{
+    std::filesystem::create_directory(path);
+    EXPECT_THROW(MemIniFile {path}, IniFileError);
+}
+
+TEST_F(MemIniFileTest, MissingFileGivesAnEmptyObject)
+{
+    MemIniFile file(path);
+    EXPECT_FALSE(file.sectionExists("A"));
+    EXPECT_EQ(file.text(), "");
+}
+
+class DirectIniFileTest : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+    std::string path = folder.file("wartungskonsole.ini");
+    // A hand-edited file: comments, blank lines, blanks around "=", CR LF, bytes that are not
+    // UTF-8.
+    std::string original = "; Program settings\r\n"
+                           "\r\n"
+                           "[System]\r\n"
+                           "DatumsformatDeutschErzwingen = False\r\n"
+                           "; the databases follow\r\n"
+                           "\r\n"
+                           "[Datenbanken]\r\n"
+                           "0 = /data/"
+                           + Latin1Text + ".fdb\r\n" + "1=srv:/x.fdb\r\n" + "\r\n" + "; end\r\n";
+    DirectIniFile file {path};
+
+    void SetUp() override { folder.write("wartungskonsole.ini", original); }
+};
+
+TEST_F(DirectIniFileTest, ReadsTheFilesPresentContent)
+{
+    EXPECT_EQ(file.readString("system", "DATUMSFORMATDEUTSCHERZWINGEN", "-"), "False");
+    EXPECT_EQ(file.sectionEntries("Datenbanken"),
+              (std::vector<std::string> {"0=/data/" + Latin1Text + ".fdb", "1=srv:/x.fdb"}));
+    EXPECT_TRUE(file.sectionExists("DATENBANKEN"));
+    EXPECT_FALSE(file.sectionExists("Missing"));
+
+    folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=True\n");
+    EXPECT_EQ(file.readString("System", "DatumsformatDeutschErzwingen", "-"), "True");
+}
+
+TEST_F(DirectIniFileTest, ChangingAValueChangesOnlyItsLine)
+{
+    file.writeString("SYSTEM", "datumsformatdeutscherzwingen", "True");
+    std::string expected = original;
+    expected.replace(expected.find("DatumsformatDeutschErzwingen = False"),
+                     std::string("DatumsformatDeutschErzwingen = False").size(),
+                     "DatumsformatDeutschErzwingen=True");
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
+}
+
+TEST_F(DirectIniFileTest, NewKeyFollowsTheLastEntryOfItsSection)
+{
+    file.writeString("System", "Neu", "1");
+    std::string expected = original;
+    expected.insert(expected.find("; the databases follow"), "Neu=1\r\n");
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
+}
+
+TEST_F(DirectIniFileTest, NewSectionIsAppendedAfterABlankLine)
+{
+    file.writeString("Neu", "k", "v");
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), original + "\r\n[Neu]\r\nk=v\r\n");
+}
+
+TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
+{
+    file.eraseSection("datenbanken");
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), "; Program settings\r\n"
+                                                  "\r\n"
+                                                  "[System]\r\n"
+                                                  "DatumsformatDeutschErzwingen = False\r\n"
+                                                  "; the databases follow\r\n"
+                                                  "\r\n");
+    file.writeString("Datenbanken", "0", "a.fdb");
+    file.writeString("Datenbanken", "1", "b.fdb");
+    const std::string written = folder.read("wartungskonsole.ini");
+    EXPECT_EQ(written, "; Program settings\r\n"
+                       "\r\n"
+                       "[System]\r\n"
+                       "DatumsformatDeutschErzwingen = False\r\n"
+                       "; the databases follow\r\n"
+                       "\r\n"
+                       "[Datenbanken]\r\n"
+                       "0=a.fdb\r\n"
+                       "1=b.fdb\r\n");
+    // The same round trip again gives the same file.
+    file.eraseSection("Datenbanken");
+    file.writeString("Datenbanken", "0", "a.fdb");
+    file.writeString("Datenbanken", "1", "b.fdb");
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), written);
+}
+
+TEST_F(DirectIniFileTest, DeleteKeyRemovesItsLineOnly)
+{
+    file.deleteKey("Datenbanken", "0");
+    std::string expected = original;
+    expected.erase(expected.find("0 = /data/"), ("0 = /data/" + Latin1Text + ".fdb\r\n").size());
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
+}
+
+TEST_F(DirectIniFileTest, EmptySectionKeepsItsHeader)
+{
+    file.writeString("Leer", "#", "#");
+    file.deleteKey("Leer", "#");
+    EXPECT_TRUE(file.sectionExists("Leer"));
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), original + "\r\n[Leer]\r\n");
+}
+
+TEST_F(DirectIniFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    try {
+        FileSizeLimit limit(10);
+        file.writeString("System", "DatumsformatDeutschErzwingen", "True");
+        FAIL() << "the write did not fail";
+    } catch (const IniFileError &error) {
+        EXPECT_NE(std::string(error.what()).find("konnte nicht geschrieben werden"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), original);
+    EXPECT_EQ(FileNamesIn(folder.folder()), std::vector<std::string> {"wartungskonsole.ini"});
+}
+
+TEST_F(DirectIniFileTest, FileWithoutFinalLineBreakGetsOneBeforeTheNewLine)
+{
+    folder.write("wartungskonsole.ini", "[A]\nx=1");
+    file.writeString("A", "y", "2");
+    EXPECT_EQ(folder.read("wartungskonsole.ini"), "[A]\nx=1\ny=2\n");
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "settings/Logging.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A log dispatcher on 127.0.0.1 at a free port, reading what one connection sends.
+class Dispatcher
+{
+public:
+    Dispatcher()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || listen(m_listener, 1) != 0
+            || getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+    }
+    ~Dispatcher() { close(m_listener); }
+
+    int port() const { return m_port; }
+
+    // What the first connection sent before the sender closed it.
+    std::string received()
+    {
+        const int connection = accept(m_listener, nullptr, nullptr);
+        std::string text;
+        char buffer[1024];
+        ssize_t count = 0;
+        while ((count = read(connection, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(count));
+        close(connection);
+        return text;
+    }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+};
+
+TEST(LogFacility, SendsToTheDispatcherOverTcp)
+{
+    Dispatcher dispatcher;
+    {
+        LogFacility facility;
+        facility.setEnabled(true);
+        facility.connectToDispatcher(dispatcher.port());
+        EXPECT_TRUE(facility.connectedToDispatcher());
+        EXPECT_EQ(facility.describeOutputs(),
+                  "Aktiv: Ja; LiveViewer: Nein; LogFile: Nein (); Verbindung: TCP 127.0.0.1:"
+                      + std::to_string(dispatcher.port()));
+        facility.logMessage("Nachricht", "Wert");
+    }
+    EXPECT_NE(dispatcher.received().find("Nachricht = Wert"), std::string::npos);
+}
+
+TEST(LogFacility, AMissingDispatcherLeavesTheProgramRunning)
+{
+    int port = 0;
+    {
+        Dispatcher closed;
+        port = closed.port();
+    }
+    LogFacility facility;
+    facility.setEnabled(true);
+    facility.connectToDispatcher(port);
+    EXPECT_FALSE(facility.connectedToDispatcher());
+    EXPECT_NE(facility.describeOutputs().find("(nicht erreichbar)"), std::string::npos);
+    EXPECT_NO_THROW(facility.logMessage("Nachricht", "Wert"));
+}
+
+TEST(LogFacility, WritesTheLogFileWhereItIsTold)
+{
+    TempFolder folder;
+    LogFacility facility;
+    facility.setEnabled(true);
+    facility.setLogFileActive(true);
+    facility.setLogFile(folder.folder(), "prog.csl");
+    EXPECT_EQ(facility.describeOutputs(), "Aktiv: Ja; LiveViewer: Nein; LogFile: Ja ("
+                                              + folder.file("prog.csl") + "); Verbindung: lokal");
+    facility.logMessage("Eins", "1");
+    facility.logMessage("Zwei", "2");
+    const std::string log = folder.read("prog.csl");
+    EXPECT_NE(log.find("Eins = 1\n"), std::string::npos);
+    EXPECT_NE(log.find("Zwei = 2\n"), std::string::npos);
+
+    facility.setLogFileActive(false);
+    facility.logMessage("Drei", "3");
+    EXPECT_EQ(folder.read("prog.csl"), log);
+}
+
+} // namespace

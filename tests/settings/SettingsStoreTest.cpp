@@ -1,0 +1,428 @@
+#include "SettingsStoreFixture.h"
+#include "platform/FormatSettings.h"
+#include "settings/Logging.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+using Store = SettingsStoreFixture;
+
+platform::FormatSettings englishFormats()
+{
+    platform::FormatSettings english;
+    english.dateSeparator = '/';
+    english.decimalSeparator = '.';
+    english.thousandSeparator = ',';
+    english.shortDateFormat = "M/d/yyyy";
+    english.currencySymbol = "$";
+    return english;
+}
+
+TEST_F(Store, WithoutSharedSettingsFileNothingOpensAndTheUserIsWarned)
+{
+    writeProgramFile("wartungskonsole.ini", "[System]\n");
+    EXPECT_FALSE(OpenSettings());
+    EXPECT_EQ(messages.warnings,
+              std::vector<std::string> {"Die Setting.Ini konnte nicht gefunden werden."});
+    EXPECT_FALSE(IsSharedSettingsFileOpen());
+    EXPECT_EQ(ReadSharedString("interbase", "AdminUser", "sysdba"), "sysdba");
+    EXPECT_TRUE(ReadSharedBool("interbase", "isVersion7", true));
+    std::vector<std::string> list {"x"};
+    ReadProgramSection("Datenbanken", list);
+    EXPECT_TRUE(list.empty());
+    WriteProgramString("Datenbanken", "0", "a.fdb");
+    EXPECT_EQ(programFile("wartungskonsole.ini"), "[System]\n");
+}
+
+TEST_F(Store, WithoutProgramFileTheSharedFileIsWrittenBackFirst)
+{
+    writeWorkingFile("Setting.Ini", "; comment\n[interbase]\nPath = /usr/bin/\n");
+    EXPECT_FALSE(OpenSettings());
+    EXPECT_EQ(messages.warnings,
+              std::vector<std::string> {"Die wartungskonsole.ini konnte nicht gefunden werden."});
+    EXPECT_EQ(workingFile("Setting.Ini"),
+              "[interbase]\nPath=/usr/bin/\n\n[INI-DATEI]\nGlobal=" + programFolder + "\n\n");
+    EXPECT_FALSE(IsSharedSettingsFileOpen());
+}
+
+TEST_F(Store, WhileTheProgramEndsMissingFilesAreSilent)
+{
+    SetProgramEnding(true);
+    EXPECT_FALSE(OpenSettings());
+    writeWorkingFile("Setting.Ini", "[INI-DATEI]\nGlobal=.\n");
+    EXPECT_FALSE(OpenSettings());
+    EXPECT_TRUE(messages.warnings.empty());
+}
+
+TEST_F(Store, TheWorkingFolderComesBeforeTheProgramFolder)
+{
+    writeProgramFile("Setting.Ini", "[A]\nwhere=program\n");
+    EXPECT_EQ(FindSharedSettingsFile(), programFolder + "Setting.Ini");
+    writeWorkingFile("Setting.Ini", "[A]\nwhere=working\n");
+    EXPECT_EQ(FindSharedSettingsFile(), workingFolder + "Setting.Ini");
+}
+
+TEST_F(Store, ANameDifferingInLetterCaseIsFoundWhereTheExactOneIsMissing)
+{
+    writeProgramFile("Setting.Ini", "[A]\n");
+    writeWorkingFile("SETTING.INI", "[A]\n");
+    writeWorkingFile("setting.ini", "[A]\n");
+    EXPECT_EQ(FindSharedSettingsFile(), workingFolder + "SETTING.INI");
+    writeWorkingFile("Setting.Ini", "[A]\n");
+    EXPECT_EQ(FindSharedSettingsFile(), workingFolder + "Setting.Ini");
+    std::filesystem::remove_all(workingFolder);
+    std::filesystem::create_directories(workingFolder + "setting.ini");
+    EXPECT_EQ(FindSharedSettingsFile(), programFolder + "Setting.Ini");
+}
+
+TEST_F(Store, GlobalNamesTheFolderOfTheProgramFile)
+{
+    const std::string elsewhere = root.folder() + "conf";
+    std::filesystem::create_directories(elsewhere);
+    struct Case
+    {
+        const char *shared; // content of Setting.Ini
+        std::string iniFolder; // where wartungskonsole.ini is put
+        std::string globalAfter; // value of Global afterwards
+    };
+    const Case cases[] = {
+        {"[INI-DATEI]\n", programFolder, programFolder},
+        {"[Other]\n", programFolder, programFolder},
+        {"[INI-DATEI]\nGlobal=.\n", workingFolder, "."},
+        {"[INI-DATEI]\nGlobal=", elsewhere + "/", elsewhere},
+    };
+    for (const auto &testCase : cases) {
+        std::filesystem::remove(workingFolder + "wartungskonsole.ini");
+        std::filesystem::remove(programFolder + "wartungskonsole.ini");
+        std::filesystem::remove(elsewhere + "/wartungskonsole.ini");
+        std::string shared = testCase.shared;
+        if (shared.back() == '=')
+            shared += elsewhere + "\n";
+        writeWorkingFile("Setting.Ini", shared);
+        root.write(testCase.iniFolder.substr(root.folder().size()) + "wartungskonsole.ini",
+                   "[S]\nk=v\n");
+
+        EXPECT_TRUE(OpenSettings()) << shared;
+        std::vector<std::string> list;
+        ReadProgramSection("S", list);
+        EXPECT_EQ(list, std::vector<std::string> {"k=v"}) << shared;
+        CloseSettings();
+        EXPECT_NE(workingFile("Setting.Ini").find("Global=" + testCase.globalAfter + "\n"),
+                  std::string::npos)
+            << shared;
+    }
+    EXPECT_TRUE(messages.warnings.empty());
+}
+
+TEST_F(Store, AnEmptyGlobalMeansTheRootFolder)
+{
+    writeWorkingFile("Setting.Ini", "[INI-DATEI]\nGlobal=\n");
+    writeProgramFile("wartungskonsole.ini", "[S]\n");
+    EXPECT_FALSE(OpenSettings());
+    EXPECT_EQ(messages.warnings,
+              std::vector<std::string> {"Die wartungskonsole.ini konnte nicht gefunden werden."});
+}
+
+TEST_F(Store, EachOpenWritesBackAndReadsAnew)
+{
+    installBoth();
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(ReadSharedString("interbase", "AdminUser", "sysdba"), "sysdba");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_NE(workingFile("Setting.Ini").find("[interbase]\nAdminUser=sysdba\n"),
+              std::string::npos);
+    CloseSettings();
+
+    // A change made while the store is closed is read; one made while it is open is overwritten.
+    writeWorkingFile("Setting.Ini", "[INI-DATEI]\nGlobal=.\n\n[interbase]\nAdminUser=admin\n");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(ReadSharedString("interbase", "AdminUser", "sysdba"), "admin");
+    writeWorkingFile("Setting.Ini", "[interbase]\nAdminUser=lost\n");
+    CloseSettings();
+    // The logging set-up read its key at the first open of the run only.
+    EXPECT_EQ(workingFile("Setting.Ini"),
+              "[INI-DATEI]\nGlobal=.\n\n[interbase]\nAdminUser=admin\n\n");
+}
+
+TEST_F(Store, CommentsAndBlanksAroundTheSeparatorAreGoneAfterTheFirstClose)
+{
+    installBoth("; Settings of the console\n"
+                "[INI-DATEI]\n"
+                "Global = .\n"
+                "\n"
+                "; the server\n"
+                "[interbase]\n"
+                "AdminUser  =  sysdba\n");
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    EXPECT_EQ(workingFile("Setting.Ini"),
+              "[INI-DATEI]\nGlobal=.\n\n[interbase]\nAdminUser=sysdba\n\n"
+              "[CodeSite]\nEinstellungenSetzen=False\n\n");
+}
+
+TEST_F(Store, MissingKeysOfAnEmptySectionAreWrittenInTheOrderRead)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n[interbase]\n");
+    ASSERT_TRUE(OpenSettings());
+    ReadSharedString("interbase", "OutputText", "");
+    ReadSharedString("interbase", "TempPath", "");
+    ReadSharedString("interbase", "BackupPath", programFolder);
+    ReadSharedString("interbase", "Path", "");
+    ReadSharedBool("interbase", "isVersion7", true);
+    ReadSharedString("interbase", "Logfile", "");
+    ReadSharedString("interbase", "AdminUser", "sysdba");
+    ReadSharedString("interbase", "AdminPassword", "");
+    CloseSettings();
+    EXPECT_NE(
+        workingFile("Setting.Ini")
+            .find("[interbase]\nOutputText=\nTempPath=\nBackupPath=" + programFolder
+                  + "\nPath=\nisVersion7=True\nLogfile=\nAdminUser=sysdba\nAdminPassword=\n\n"),
+        std::string::npos);
+}
+
+TEST_F(Store, AnUnreadableBooleanIsReportedOnceInAnErrorBox)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n[interbase]\nisVersion7=ja\n");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_TRUE(ReadSharedBool("interbase", "isVersion7", true));
+    CloseSettings();
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_TRUE(ReadSharedBool("interbase", "isVersion7", false));
+    CloseSettings();
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0].rfind("Beim Lesen des Ini-Eintrag [interbase]isVersion7 trat", 0),
+              0u);
+}
+
+TEST_F(Store, TheProgramFileIsEditedInPlace)
+{
+    const std::string program = "; remembered databases\n"
+                                "[System]\n"
+                                "DatumsformatDeutschErzwingen = False\n"
+                                "\n"
+                                "[Datenbanken]\n"
+                                "0 = old.fdb\n";
+    installBoth("[INI-DATEI]\nGlobal=.\n", program);
+    ASSERT_TRUE(OpenSettings());
+    std::vector<std::string> list;
+    ReadProgramSection("Datenbanken", list);
+    EXPECT_EQ(list, std::vector<std::string> {"0=old.fdb"});
+    EraseProgramSection("Datenbanken");
+    WriteProgramString("Datenbanken", "0", "a.fdb");
+    // Written at once, before the store closes.
+    EXPECT_EQ(workingFile("wartungskonsole.ini"), "; remembered databases\n"
+                                                  "[System]\n"
+                                                  "DatumsformatDeutschErzwingen = False\n"
+                                                  "\n"
+                                                  "[Datenbanken]\n"
+                                                  "0=a.fdb\n");
+    CloseSettings();
+    EXPECT_EQ(workingFile("wartungskonsole.ini"), "; remembered databases\n"
+                                                  "[System]\n"
+                                                  "DatumsformatDeutschErzwingen = False\n"
+                                                  "\n"
+                                                  "[Datenbanken]\n"
+                                                  "0=a.fdb\n");
+}
+
+TEST_F(Store, AFailedWriteBackReachesTheCallerAndLeavesTheOldFile)
+{
+    const std::string shared = "[INI-DATEI]\nGlobal=.\n\n[CodeSite]\nEinstellungenSetzen=False\n\n";
+    installBoth(shared);
+    ASSERT_TRUE(OpenSettings());
+    WriteSharedString("interbase", "TempPath", std::string(5000, 't'));
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_THROW(CloseSettings(), IniFileError);
+    }
+    EXPECT_EQ(workingFile("Setting.Ini"), shared);
+    EXPECT_FALSE(IsSharedSettingsFileOpen());
+    EXPECT_NO_THROW(CloseSettings());
+}
+
+TEST_F(Store, WriteBackKeepsThePermissionBits)
+{
+    installBoth();
+    chmod((workingFolder + "Setting.Ini").c_str(), 0600);
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    EXPECT_EQ(PermissionBits(workingFolder + "Setting.Ini"), 0600u);
+}
+
+TEST_F(Store, TheGermanFormatsAreForcedOncePerRunAtTheFirstOpen)
+{
+    platform::SetFormatSettings(englishFormats());
+    installBoth("[INI-DATEI]\nGlobal=.\n", "[System]\nDatumsformatDeutschErzwingen=False\n");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(platform::CurrentFormatSettings().shortDateFormat, "M/d/yyyy");
+
+    // Switched on while the program runs: no effect until the next start.
+    writeWorkingFile("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=True\n");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(platform::CurrentFormatSettings().shortDateFormat, "M/d/yyyy");
+    CloseSettings();
+
+    InitSettingsStore();
+    ASSERT_TRUE(OpenSettings());
+    const auto &formats = platform::CurrentFormatSettings();
+    EXPECT_EQ(formats.shortDateFormat, "dd.MM.yyyy");
+    EXPECT_EQ(formats.dateSeparator, '.');
+    EXPECT_EQ(formats.decimalSeparator, ',');
+    EXPECT_EQ(formats.thousandSeparator, '.');
+    EXPECT_EQ(formats.longTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(formats.currencySymbol, "€");
+    platform::SetFormatSettings(englishFormats());
+}
+
+TEST_F(Store, TheFormatSwitchIsCreatedWhenMissing)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n", "[System]\n");
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    EXPECT_EQ(workingFile("wartungskonsole.ini"), "[System]\nDatumsformatDeutschErzwingen=False\n");
+}
+
+class Logging : public SettingsStoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsStoreFixture::SetUp();
+        LogFacility::instance().reset();
+    }
+    void TearDown() override
+    {
+        LogFacility::instance().reset();
+        SettingsStoreFixture::TearDown();
+    }
+};
+
+TEST_F(Logging, SwitchedOffNothingElseIsReadAndNothingLogged)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n[CodeSite]\nEinstellungenSetzen=False\n");
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    EXPECT_EQ(workingFile("Setting.Ini"),
+              "[INI-DATEI]\nGlobal=.\n\n[CodeSite]\nEinstellungenSetzen=False\n\n");
+    EXPECT_FALSE(LogFacility::instance().enabled());
+    EXPECT_FALSE(std::filesystem::exists(programFolder + "wartungskonsole.csl"));
+}
+
+TEST_F(Logging, SwitchedOnTheKeysAreCreatedAndOneMessageGoesToTheLogFile)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n[CodeSite]\nEinstellungenSetzen=True\nAktiv=True\n"
+                "[interbase]\nAdminPassword=geheim-42\n");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(ReadSharedString("interbase", "AdminPassword", ""), "geheim-42");
+    CloseSettings();
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+
+    EXPECT_NE(workingFile("Setting.Ini")
+                  .find("[CodeSite]\nEinstellungenSetzen=True\nAktiv=True\nLiveViewer=False\n"
+                        "LogFile=True\nVerbindeÜberTPC=False\n\n"),
+              std::string::npos);
+    const auto &facility = LogFacility::instance();
+    EXPECT_TRUE(facility.enabled());
+    EXPECT_FALSE(facility.viewerActive());
+    EXPECT_TRUE(facility.logFileActive());
+    EXPECT_EQ(facility.logFilePath(), programFolder + "wartungskonsole.csl");
+
+    const std::string log = programFile("wartungskonsole.csl");
+    const std::string message
+        = "CodeSite Einstellungen überschrieben = " + facility.describeOutputs();
+    EXPECT_NE(log.find(message), std::string::npos) << log;
+    EXPECT_EQ(log.find(message), log.rfind(message)) << "logged more than once: " << log;
+    EXPECT_EQ(log.find("geheim-42"), std::string::npos);
+}
+
+TEST_F(Logging, TheMasterSwitchKeepsEveryOutputQuiet)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n[CodeSite]\nEinstellungenSetzen=True\nAktiv=False\n"
+                "LiveViewer=True\nLogFile=True\n");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(programFolder + "wartungskonsole.csl"));
+}
+
+TEST_F(Logging, TheLiveViewerShowsTheMessage)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n[CodeSite]\nEinstellungenSetzen=True\nAktiv=True\n"
+                "LiveViewer=True\nLogFile=False\n");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        shown.find(
+            "CodeSite Einstellungen überschrieben = Aktiv: Ja; LiveViewer: Ja; LogFile: Nein"),
+        std::string::npos)
+        << shown;
+    EXPECT_FALSE(std::filesystem::exists(programFolder + "wartungskonsole.csl"));
+}
+
+class Finish : public SettingsStoreFixture
+{
+protected:
+    std::string configuration = root.folder() + "config/";
+    std::string previous = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+
+    void SetUp() override
+    {
+        SettingsStoreFixture::SetUp();
+        setenv("XDG_CONFIG_HOME", configuration.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (previous.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+        SettingsStoreFixture::TearDown();
+    }
+};
+
+TEST_F(Finish, ClosesTheStoreAndRegistersTheProgramOncePerRun)
+{
+    installBoth();
+    ASSERT_TRUE(OpenSettings());
+    WriteSharedString("interbase", "Path", "/usr/bin/");
+    FinishSettingsStore();
+    EXPECT_FALSE(IsSharedSettingsFileOpen());
+    EXPECT_NE(workingFile("Setting.Ini").find("Path=/usr/bin/"), std::string::npos);
+    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), "wartungskonsole=" + programFolder + "\n");
+
+    root.write("config/MorvaneUpdates.ini", "wartungskonsole=/moved/\n");
+    FinishSettingsStore();
+    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), "wartungskonsole=/moved/\n");
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Store, TheShippedDefaultFilesOpenAsTheyAre)
+{
+    const std::string resources = std::string(std::getenv("WK_SOURCE_DIR")) + "/resources/";
+    std::filesystem::copy_file(resources + "Setting.Ini", programFolder + "Setting.Ini");
+    std::filesystem::copy_file(resources + "wartungskonsole.ini",
+                               programFolder + "wartungskonsole.ini");
+    ASSERT_TRUE(OpenSettings());
+    std::vector<std::string> buttons;
+    ReadSharedSection("Buttons", buttons);
+    EXPECT_EQ(buttons.front(), "1=acDoValidate");
+    EXPECT_EQ(ReadSharedString("interbase", "Path", "-"), "");
+    EXPECT_EQ(ReadSharedString("interbase", "AdminUser", "-"), "sysdba");
+    EXPECT_EQ(ReadSharedString("interbase", "AdminPassword", "-"), "");
+    EXPECT_EQ(ReadSharedString("INI-DATEI", "Global", "-"), programFolder);
+    CloseSettings();
+    EXPECT_TRUE(messages.warnings.empty());
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+} // namespace
