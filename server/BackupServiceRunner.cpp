@@ -1,0 +1,122 @@
+#include "server/BackupServiceRunner.h"
+
+#include "server/FirebirdService.h"
+#include "server/MessageWindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+namespace {
+
+std::string g_lastServiceError;
+
+bool IsRemote(const std::string &name, size_t firstColon)
+{
+    if (name.find(':', firstColon + 1) != std::string::npos)
+        return true;
+    return firstColon > 1 && firstColon + 1 < name.size() && name[firstColon + 1] == '/';
+}
+
+std::string UpperCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// Runs the started service to the end of its output, showing each line.
+void FollowOutput(FirebirdService &service, const std::string &caption)
+{
+    while (const auto line = service.NextLine())
+        UpdateMessageWindow(caption, *line);
+}
+
+} // namespace
+
+ServiceTarget SplitServiceDatabaseName(const std::string &databaseName)
+{
+    const size_t colon = databaseName.find(':');
+    if (colon == std::string::npos || !IsRemote(databaseName, colon))
+        return {"", databaseName};
+    return {databaseName.substr(0, colon), databaseName.substr(colon + 1)};
+}
+
+std::string ServiceBackupPath(const std::string &databasePath, const std::string &backupFileName)
+{
+    const size_t separator = databasePath.find_last_of("\\/:");
+    const std::string folder
+        = separator == std::string::npos ? std::string() : databasePath.substr(0, separator + 1);
+    return folder + backupFileName;
+}
+
+int RunBackupService(const std::string &databaseName, const std::string &backupFileName,
+                     bool isBackup, const std::string &user, const std::string &password)
+{
+    const std::string caption = isBackup ? "Interbase Backup" : "Interbase Restore";
+    const ServiceTarget target = SplitServiceDatabaseName(databaseName);
+    const std::string backupPath = ServiceBackupPath(target.databaseName, backupFileName);
+    FirebirdService service(SharedFirebirdLibrary());
+    ShowMessageWindow(caption, "");
+
+    int code = cServiceDone;
+    try {
+        service.Attach(target.serverName, user, password);
+    } catch (const std::exception &error) {
+        g_lastServiceError = error.what();
+        CloseMessageWindow();
+        return cServiceUnreachable;
+    }
+    try {
+        if (isBackup)
+            service.StartBackup(target.databaseName, backupPath);
+        else
+            service.StartRestore(backupPath, target.databaseName);
+        FollowOutput(service, caption);
+        CloseMessageWindow();
+    } catch (const std::exception &error) {
+        g_lastServiceError = error.what();
+        code = cServiceFailed;
+    }
+    try {
+        service.Detach();
+    } catch (const std::exception &error) {
+        g_lastServiceError = error.what();
+        code = cServiceUnreachable;
+    }
+    CloseMessageWindow();
+    return code;
+}
+
+const std::string &LastServiceError()
+{
+    return g_lastServiceError;
+}
+
+std::string ServiceMessageText(int code, const std::string &language)
+{
+    const bool italian = UpperCase(language) == "ITA";
+    switch (code) {
+    case 1:
+        return italian ? "Non è stato possibile lanciare il processo gbak."
+                       : "Der GBak-Prozess konnte nicht gestarted werden.";
+    case 2:
+        return (italian ? "Il programma gbak è terminato col seguente errore: "
+                        : "GBak meldete folgenden Fehler: ")
+               + g_lastServiceError;
+    case 3:
+        return italian ? "Non è stato possibile leggere il returncode del programma gbak."
+                       : "Die Rückmeldung des GBak-Prozesses konnte nicht ausgelesen werden.";
+    case 4:
+        return italian ? "Non è stato possibile eseguire il programma gbak."
+                       : "Das Hilfsprogramm GBak konnte nicht gefunden werden.";
+    case 5:
+        return italian ? "Non è stato possibile di creare il file di message."
+                       : "Die Meldungsdatei konnte nicht erstellt werden.";
+    case 6:
+        return italian ? "Trovato la configurazione NOBACKUP."
+                       : "Der Parameter NOBACKUP wurde gesetzt.";
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+// Backups and restores through the server's own backup service, with the server's verbose lines in
+// the message window. Everything blocks until the service has finished.
+
+// Result codes of RunBackupService.
+enum BackupServiceResult {
+    cServiceDone = 0, // the service ran to its end without error
+    cServiceUnreachable = 1, // the service manager could not be attached (or detached): use gbak
+    cServiceFailed = 2, // the service was attached but failed while starting or running
+};
+
+// Where a database name sends the service: the server's name (empty for the local service manager)
+// and the database's path on that server. A name is remote when a second colon follows its first
+// one (srv01:C:\Daten\kunde.gdb), and also when the part before its only colon is longer than one
+// character and the part after it begins with "/" (srv01:/data/kunde.fdb, srv01/3051:/data/k.fdb).
+struct ServiceTarget
+{
+    std::string serverName;
+    std::string databaseName;
+};
+ServiceTarget SplitServiceDatabaseName(const std::string &databaseName);
+
+// The folder part of the database's path (up to its last "\", "/" or ":") followed by the backup
+// file name: the backup lies beside the database on the server.
+std::string ServiceBackupPath(const std::string &databasePath, const std::string &backupFileName);
+
+// Backs the database up (isBackup) into, or restores it (replacing an existing file) from, the
+// backup file name beside it. Never throws: the code says which phase failed and
+// LastServiceError() holds the server's text.
+int RunBackupService(const std::string &databaseName, const std::string &backupFileName,
+                     bool isBackup, const std::string &user, const std::string &password);
+
+// The message of the last error RunBackupService caught; successful runs leave it as it is.
+const std::string &LastServiceError();
+
+// The text for a result code: German, or Italian for the language code "ITA" (any letter case).
+// Code 2 carries the last service error; codes outside 1 to 6 give an empty text.
+std::string ServiceMessageText(int code, const std::string &language);
