@@ -8,6 +8,7 @@
 #include "settings/Logging.h"
 #include "settings/MemIniFile.h"
 #include "settings/UpdaterRegistration.h"
+#include "settings/WindowPlacement.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -132,6 +133,7 @@ void InitSettingsStore()
     state.formatsSettled = false;
     state.registered = false;
     state.programEnding = false;
+    DropLayoutLists();
     state.namesFixed = false;
     ensureNames();
 }
@@ -202,7 +204,7 @@ void FinishSettingsStore()
         // The program is ending; the user is told, and the registration still runs.
         ShowSettingsError(error.what());
     }
-    // The window placement lists are dropped here once window placement keeps them.
+    DropLayoutLists();
     if (!state.registered) {
         state.registered = true;
         const auto &paths = platform::CurrentProgramPaths();

@@ -1,0 +1,216 @@
+#include "settings/WindowPlacement.h"
+
+#include "settings/IniText.h"
+#include "settings/SettingsStore.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const char *const PositionsSection = "Fensterpositionen";
+const char *const GridLayoutsSection = "GridLayouts";
+
+// Entries "name=value"; names compared ignoring letter case.
+using LayoutList = std::vector<std::string>;
+
+struct LayoutLists
+{
+    std::optional<LayoutList> positions;
+    std::optional<LayoutList> gridLayouts;
+};
+
+LayoutLists &lists()
+{
+    static LayoutLists state;
+    return state;
+}
+
+std::string nameOf(const std::string &entry)
+{
+    return entry.substr(0, entry.find('='));
+}
+
+std::optional<size_t> indexOf(const LayoutList &list, const std::string &name)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        const size_t separator = list[i].find('=');
+        if (separator != std::string::npos
+            && initext::EqualsIgnoringCase(std::string_view(list[i]).substr(0, separator), name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The value stored under the name: that of the first entry with it, empty when there is none.
+std::string valueOf(const LayoutList &list, const std::string &name)
+{
+    const auto index = indexOf(list, name);
+    return index ? list[*index].substr(list[*index].find('=') + 1) : std::string();
+}
+
+void setValue(LayoutList &list, const std::string &name, const std::string &value)
+{
+    if (const auto index = indexOf(list, name))
+        list[*index] = name + "=" + value;
+    else
+        list.push_back(name + "=" + value);
+}
+
+// Fills the list with the lines of the section, from the whole-line header up to the next line that
+// opens a section.
+void fillFromLines(LayoutList &list, const std::vector<initext::RawLine> &lines,
+                   const std::string &section)
+{
+    list.clear();
+    const std::string header = "[" + section + "]";
+    size_t i = 0;
+    while (i < lines.size() && !initext::EqualsIgnoringCase(lines[i].text, header))
+        ++i;
+    for (++i; i < lines.size(); ++i) {
+        const std::string line = initext::Trim(lines[i].text);
+        if (line.starts_with('['))
+            break;
+        if (!line.empty())
+            list.push_back(line);
+    }
+}
+
+// A field as an integer; -1 when it is not a valid decimal integer.
+int fieldValue(const std::string &field)
+{
+    std::string_view digits(field);
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return -1;
+    return value;
+}
+
+// The numbers of an entry: the fields up to the first one that is exactly "M", at most four.
+std::vector<int> entryNumbers(const std::string &value)
+{
+    std::vector<int> numbers;
+    const std::string fields = value + ",";
+    size_t start = 0;
+    for (size_t comma = fields.find(','); comma != std::string::npos && numbers.size() < 4;
+         comma = fields.find(',', start)) {
+        const std::string field = fields.substr(start, comma - start);
+        if (field == "M")
+            break;
+        numbers.push_back(fieldValue(field));
+        start = comma + 1;
+    }
+    return numbers;
+}
+
+void centre(PlaceableWindow &window, const ScreenSizes &screens)
+{
+    // On a very wide screen the window goes to the middle of the left half.
+    const int left = screens.screenWidth > 1600 ? (screens.screenWidth / 2 - window.width()) / 2
+                                                : (screens.screenWidth - window.width()) / 2;
+    window.setLeft(left);
+    window.setTop((screens.screenHeight - window.height()) / 2);
+}
+
+void record(const PlaceableWindow &window, const std::string &value)
+{
+    if (auto &positions = lists().positions)
+        setValue(*positions, window.formName(), value);
+}
+
+} // namespace
+
+void LoadLayoutLists()
+{
+    if (!IsSharedSettingsFileOpen())
+        return;
+    auto &state = lists();
+    if (!state.positions)
+        state.positions.emplace();
+    if (!state.gridLayouts)
+        state.gridLayouts.emplace();
+    std::string bytes;
+    std::string ignored;
+    const std::string path = FindSharedSettingsFile();
+    if (path.empty() || !initext::ReadWholeFile(path, bytes, ignored))
+        return;
+    const auto lines = initext::SplitLines(bytes);
+    fillFromLines(*state.positions, lines, PositionsSection);
+    fillFromLines(*state.gridLayouts, lines, GridLayoutsSection);
+}
+
+void SaveLayoutLists()
+{
+    auto &state = lists();
+    if (IsSharedSettingsFileOpen()) {
+        if (state.positions) {
+            for (const auto &entry : *state.positions) {
+                const std::string name = nameOf(entry);
+                WriteSharedString(PositionsSection, name, valueOf(*state.positions, name));
+            }
+        }
+        if (state.gridLayouts) {
+            EraseSharedSection(GridLayoutsSection);
+            for (const auto &entry : *state.gridLayouts) {
+                const std::string name = nameOf(entry);
+                const std::string value = valueOf(*state.gridLayouts, name);
+                if (!value.empty())
+                    WriteSharedString(GridLayoutsSection, name, value);
+            }
+        }
+    }
+    DropLayoutLists();
+}
+
+void RestoreWindowPosition(PlaceableWindow &window)
+{
+    const auto &positions = lists().positions;
+    if (!positions)
+        return;
+    const ScreenSizes screens = window.screenSizes();
+    const std::string value = valueOf(*positions, window.formName());
+    if (value.empty()) {
+        centre(window, screens);
+        return;
+    }
+
+    // Numbers an entry does not give count as -1: a missing position becomes 0 below, a missing
+    // height keeps the window's own.
+    const std::vector<int> numbers = entryNumbers(value);
+    int left = numbers.size() > 0 ? numbers[0] : -1;
+    int top = numbers.size() > 1 ? numbers[1] : -1;
+    if (left > screens.desktopWidth)
+        left = (screens.desktopWidth - window.width()) / 2;
+    if (top > screens.desktopHeight)
+        top = (screens.desktopHeight - window.height()) / 2;
+    window.setLeft(left < 0 ? 0 : left);
+    window.setTop(top < 0 ? 0 : top);
+
+    if (window.hasResizableBorder() && numbers.size() > 2) {
+        const int width = std::min(numbers[2], screens.desktopWidth);
+        const int height
+            = numbers.size() > 3 ? std::min(numbers[3], screens.desktopHeight) : window.height();
+        window.setWidth(width);
+        window.setHeight(height);
+    }
+}
+
+void SaveWindowPosition(const PlaceableWindow &window)
+{
+    record(window, std::to_string(window.left()) + "," + std::to_string(window.top()));
+}
+
+void SaveWindowBounds(const PlaceableWindow &window)
+{
+    record(window, std::to_string(window.left()) + "," + std::to_string(window.top()) + ","
+                       + std::to_string(window.width()) + "," + std::to_string(window.height()));
+}
+
+void DropLayoutLists()
+{
+    lists() = LayoutLists {};
+}
