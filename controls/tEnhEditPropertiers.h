@@ -1,0 +1,51 @@
+#pragma once
+
+#include "controls/InputCheck.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+class TEnhEdit;
+
+// The check settings of a checked edit. It knows its edit, because setting some of them acts on the
+// edit's text at once.
+class tEnhEditPropertiers
+{
+public:
+    explicit tEnhEditPropertiers(TEnhEdit &edit);
+
+    // While ErrorAction holds eDoNotExit this stays True whatever is written.
+    bool EmptyIsValid() const { return m_emptyIsValid; }
+    void setEmptyIsValid(bool emptyIsValid);
+
+    // A set holding eDoNotExit also sets EmptyIsValid, so that an empty field can always be left.
+    controls::tErrorActions ErrorAction() const { return m_errorAction; }
+    void setErrorAction(controls::tErrorActions errorAction);
+
+    // Thousand separators in cInteger and cReal: True reformats the text, False removes them.
+    bool Separator() const { return m_separator; }
+    void setSeparator(bool separator);
+
+    // Ctrl+Enter runs the check first.
+    bool CheckOnEnter() const { return m_checkOnEnter; }
+    void setCheckOnEnter(bool checkOnEnter) { m_checkOnEnter = checkOnEnter; }
+
+    // Setting the mode runs the check; text that fails it is emptied.
+    controls::tCheckMode CheckMode() const { return m_checkMode; }
+    void setCheckMode(controls::tCheckMode checkMode);
+
+    // Clicked by Ctrl+Enter when the edit has no visible button; forgotten when it is destroyed.
+    QAbstractButton *EnterButton() const { return m_enterButton; }
+    void setEnterButton(QAbstractButton *enterButton) { m_enterButton = enterButton; }
+
+    controls::CheckSettings checkSettings() const;
+
+private:
+    TEnhEdit &m_edit;
+    bool m_emptyIsValid = true;
+    controls::tErrorActions m_errorAction;
+    bool m_separator = false;
+    bool m_checkOnEnter = true;
+    controls::tCheckMode m_checkMode = controls::tCheckMode::cNone;
+    QPointer<QAbstractButton> m_enterButton;
+};

@@ -1,0 +1,503 @@
+#include "controls/TEnhEdit.h"
+#include "controls/CalendarDropDown.h"
+#include "platform/FormatSettings.h"
+#include "support/QtTestApplication.h"
+
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using controls::tCheckMode;
+using controls::tErrorAction;
+
+namespace {
+
+// An edit that counts its beeps instead of sounding them.
+class CountingEdit : public TEnhEdit
+{
+public:
+    using TEnhEdit::TEnhEdit;
+    int beeps = 0;
+
+protected:
+    void beep() override { ++beeps; }
+};
+
+class TEnhEditTest : public testing::Test
+{
+protected:
+    void SetUp() override { platform::SetFormatSettings(platform::GermanFormatSettings()); }
+
+    // A shown, active window holding the edit and a second field to move the focus to.
+    void showInWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&edit);
+        layout->addWidget(&other);
+        window.resize(300, 100);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void focusIn() { sendFocus(QEvent::FocusIn); }
+    void focusOut() { sendFocus(QEvent::FocusOut); }
+    void sendFocus(QEvent::Type type)
+    {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QApplication::sendEvent(&edit, &event);
+    }
+
+    QWidget window;
+    CountingEdit edit;
+    QLineEdit other;
+};
+
+TEST_F(TEnhEditTest, UncheckedModePassesEveryKey)
+{
+    QTest::keyClicks(&edit, "aB+-.:?x");
+    EXPECT_EQ(edit.text(), "aB+-.:?x");
+    EXPECT_EQ(edit.StringValue(), "aB+-.:?x");
+    EXPECT_EQ(edit.beeps, 0);
+    edit.Clear();
+    EXPECT_TRUE(edit.CheckInput());
+    edit.CheckProperties().setEmptyIsValid(false);
+    EXPECT_FALSE(edit.CheckInput());
+    EXPECT_TRUE(edit.IsEmpty());
+}
+
+TEST_F(TEnhEditTest, KeyFilterRefusesWithABeepAndTypingReplacesTheSelection)
+{
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    QTest::keyClicks(&edit, "1a2-3-");
+    EXPECT_EQ(edit.text(), "12-3");
+    EXPECT_EQ(edit.beeps, 2);
+    edit.selectAll();
+    QTest::keyClick(&edit, '7');
+    EXPECT_EQ(edit.text(), "7");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), "");
+}
+
+TEST_F(TEnhEditTest, ChangingTheModeEmptiesTextThatFailsTheCheck)
+{
+    edit.setText("abc");
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    EXPECT_EQ(edit.text(), "");
+    edit.setText("42");
+    edit.CheckProperties().setCheckMode(tCheckMode::cReal);
+    EXPECT_EQ(edit.text(), "42");
+}
+
+TEST_F(TEnhEditTest, WritingAnInvalidStringValueLeavesIsValidTrue)
+{
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.setStringValue("12x");
+    EXPECT_TRUE(edit.IsValid());
+    EXPECT_EQ(edit.text(), "12x");
+    EXPECT_EQ(edit.StringValue(), "");
+    EXPECT_FALSE(edit.IsValid());
+
+    edit.CheckProperties().setErrorAction({tErrorAction::eClearField, tErrorAction::eBeep});
+    edit.setStringValue("12x");
+    EXPECT_TRUE(edit.IsValid());
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_TRUE(edit.IsEmpty());
+    EXPECT_EQ(edit.beeps, 1);
+}
+
+TEST_F(TEnhEditTest, DoNotExitForcesEmptyIsValid)
+{
+    edit.CheckProperties().setEmptyIsValid(false);
+    edit.CheckProperties().setErrorAction({tErrorAction::eDoNotExit});
+    EXPECT_TRUE(edit.CheckProperties().EmptyIsValid());
+    edit.CheckProperties().setEmptyIsValid(false);
+    EXPECT_TRUE(edit.CheckProperties().EmptyIsValid());
+    edit.CheckProperties().setErrorAction({});
+    edit.CheckProperties().setEmptyIsValid(false);
+    EXPECT_FALSE(edit.CheckProperties().EmptyIsValid());
+}
+
+TEST_F(TEnhEditTest, ThousandSeparatorsWhenReadAndPlainDigitsWhenEntered)
+{
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().setSeparator(true);
+    edit.setStringValue("1234567");
+    EXPECT_EQ(edit.StringValue(), "1.234.567");
+    focusIn();
+    EXPECT_EQ(edit.text(), "1234567");
+    edit.CheckProperties().setSeparator(true);
+    EXPECT_EQ(edit.text(), "1.234.567");
+    edit.CheckProperties().setSeparator(false);
+    EXPECT_EQ(edit.text(), "1234567");
+}
+
+TEST_F(TEnhEditTest, DateCommandsAndSeparators)
+{
+    edit.CheckProperties().setCheckMode(tCheckMode::cDate);
+    edit.setText("31.12.2024");
+    QTest::keyClick(&edit, '+');
+    EXPECT_EQ(edit.text(), "01.01.2025");
+    QTest::keyClick(&edit, '-');
+    QTest::keyClick(&edit, '-');
+    EXPECT_EQ(edit.text(), "30.12.2024");
+    EXPECT_EQ(edit.beeps, 0);
+
+    edit.setText("");
+    QTest::keyClick(&edit, '+');
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(edit.beeps, 1);
+
+    QTest::keyClicks(&edit, "5.3.");
+    QTest::keyClick(&edit, '.');
+    EXPECT_EQ(edit.text(), "5.3.");
+    EXPECT_EQ(edit.beeps, 2);
+    edit.setText("5.3");
+    EXPECT_EQ(edit.StringValue(), QStringLiteral("05.03.%1").arg(QDate::currentDate().year()));
+}
+
+struct ModeCase
+{
+    tCheckMode mode;
+    const char *input;
+    bool valid;
+    const char *text;
+};
+
+class TEnhEditModeTest : public TEnhEditTest, public testing::WithParamInterface<ModeCase>
+{
+};
+
+TEST_P(TEnhEditModeTest, CheckCompletesAndValidates)
+{
+    const ModeCase &c = GetParam();
+    edit.CheckProperties().setCheckMode(c.mode);
+    edit.setText(c.input);
+    EXPECT_EQ(edit.CheckInput(), c.valid) << c.input;
+    EXPECT_EQ(edit.IsValid(), c.valid);
+    EXPECT_EQ(edit.text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TEnhEditModeTest,
+    testing::Values(ModeCase {tCheckMode::cTime, "7", true, "7:00:00"},
+                    ModeCase {tCheckMode::cTime, "0730", true, "07:30:00"},
+                    ModeCase {tCheckMode::cHHMM, "24:00", false, "24:00"},
+                    ModeCase {tCheckMode::cHHMM, "24:01", false, "24:01"},
+                    ModeCase {tCheckMode::cHHMM, "-1:00", false, "-1:00"},
+                    ModeCase {tCheckMode::cHHMMDuration, "-130", true, "-01:30"},
+                    ModeCase {tCheckMode::cHHMMDuration, "1:75", false, "1:75"},
+                    ModeCase {tCheckMode::cReal, "1234,5", true, "1234,5"},
+                    ModeCase {tCheckMode::cDate, "29.02.2023", true, "28.02.2023"}));
+
+TEST_F(TEnhEditTest, EnterAndEscapeGoToOnSpecialKeyAndAreDropped)
+{
+    std::string keys;
+    edit.setOnSpecialKey([&](TEnhEdit *sender, char key) {
+        EXPECT_EQ(sender, &edit);
+        keys += key;
+    });
+    edit.setText("abc");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    QTest::keyClick(&edit, Qt::Key_Enter, Qt::ControlModifier);
+    EXPECT_EQ(keys, std::string("\r\x1b\n"));
+    EXPECT_EQ(edit.text(), "abc");
+}
+
+TEST_F(TEnhEditTest, CtrlEnterClicksTheButtonOnlyWhenTheCheckPasses)
+{
+    int clicks = 0;
+    std::string keys;
+    edit.setOnButtonClick([&](TEnhEdit *) { ++clicks; });
+    edit.setOnSpecialKey([&](TEnhEdit *, char key) { keys += key; });
+    edit.setButtonVisible(true);
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.setText("12-");
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(keys, "");
+
+    edit.setText("12");
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keys, "\n");
+
+    edit.CheckProperties().setCheckOnEnter(false);
+    edit.setText("12-");
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(TEnhEditTest, CtrlEnterWithoutButtonClicksTheEnterButton)
+{
+    QPushButton enterButton;
+    int pressed = 0;
+    QObject::connect(&enterButton, &QPushButton::clicked, [&] { ++pressed; });
+    edit.CheckProperties().setEnterButton(&enterButton);
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().setSeparator(true);
+    edit.setStringValue("1234567");
+    EXPECT_EQ(edit.text(), "1.234.567");
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(edit.text(), "1234567");
+
+    {
+        QPushButton gone;
+        edit.CheckProperties().setEnterButton(&gone);
+    }
+    EXPECT_EQ(edit.CheckProperties().EnterButton(), nullptr);
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(TEnhEditTest, CtrlInsertAndCtrlPeriodPutTheCurrentDateOrTime)
+{
+    edit.CheckProperties().setCheckMode(tCheckMode::cDate);
+    QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QDate::currentDate().toString("dd.MM.yyyy"));
+
+    edit.CheckProperties().setCheckMode(tCheckMode::cHHMM);
+    edit.setText("");
+    QTest::keyClick(&edit, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d$").match(edit.text()).hasMatch())
+        << edit.text().toStdString();
+
+    edit.CheckProperties().setCheckMode(tCheckMode::cTime);
+    edit.setText("");
+    QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(edit.text()).hasMatch());
+
+    edit.setText("");
+    QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit.text(), "");
+    edit.setReadOnly(true);
+    QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "");
+}
+
+TEST_F(TEnhEditTest, ReadOnlyEditTakesNoKeysAndItsButtonOnlyWhenNeverReadOnly)
+{
+    int clicks = 0;
+    edit.setOnButtonClick([&](TEnhEdit *) { ++clicks; });
+    edit.setButtonVisible(true);
+    edit.setReadOnly(true);
+    QTest::keyClicks(&edit, "abc");
+    EXPECT_EQ(edit.text(), "");
+    edit.button()->click();
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 0);
+
+    edit.setButtonNeverReadOnly(true);
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    edit.button()->click();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(TEnhEditTest, ButtonSitsSquareInsideTheRightEdge)
+{
+    EXPECT_EQ(edit.ButtonCaption(), "...");
+    edit.setButtonCaption("x");
+    EXPECT_EQ(edit.ButtonCaption(), "...");
+
+    showInWindow();
+    edit.setButtonVisible(true);
+    QToolButton *button = edit.button();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "...");
+    EXPECT_TRUE(button->autoRaise());
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+    const auto checkPlace = [&] {
+        const QRect place = button->geometry();
+        EXPECT_EQ(place.width(), place.height());
+        EXPECT_EQ(place.top() * 2 + place.height(), edit.height());
+        EXPECT_EQ(place.right() + 1 + place.top(), edit.width());
+        EXPECT_EQ(edit.textMargins().right(), place.width());
+    };
+    checkPlace();
+    QFont bigger = edit.font();
+    bigger.setPointSize(bigger.pointSize() * 2);
+    edit.setFont(bigger);
+    edit.setFixedHeight(edit.sizeHint().height());
+    QApplication::processEvents();
+    checkPlace();
+
+    edit.setButtonCaption("…");
+    EXPECT_EQ(edit.ButtonCaption(), "…");
+    edit.setButtonVisible(false);
+    EXPECT_EQ(edit.button(), nullptr);
+    EXPECT_EQ(edit.textMargins().right(), 0);
+}
+
+TEST_F(TEnhEditTest, ButtonClickRecordsTheModifierKeys)
+{
+    TEnhEdit *sender = nullptr;
+    edit.setOnButtonClick([&](TEnhEdit *s) { sender = s; });
+    edit.setButtonVisible(true);
+    showInWindow();
+    QTest::mouseClick(edit.button(), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(sender, &edit);
+    EXPECT_TRUE(edit.ButtonShiftState() & Qt::ShiftModifier);
+}
+
+TEST_F(TEnhEditTest, EmptyChangeIsReportedWhenItFlips)
+{
+    int changes = 0;
+    edit.setOnEmptyChange([&](TEnhEdit *) { ++changes; });
+    edit.setText("a");
+    edit.setText("ab");
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(edit.IsEmpty());
+    edit.setText("");
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(edit.IsEmpty());
+}
+
+TEST_F(TEnhEditTest, ClearTakesIsValidFromEmptyIsValid)
+{
+    edit.setText("x");
+    edit.CheckProperties().setEmptyIsValid(false);
+    edit.Clear();
+    EXPECT_TRUE(edit.IsEmpty());
+    EXPECT_FALSE(edit.IsValid());
+    edit.CheckProperties().setEmptyIsValid(true);
+    edit.Clear();
+    EXPECT_TRUE(edit.IsValid());
+}
+
+TEST_F(TEnhEditTest, LeavingAnInvalidFieldWithDoNotExitKeepsTheFocus)
+{
+    showInWindow();
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().setErrorAction({tErrorAction::eDoNotExit});
+    edit.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    edit.setText("12-");
+    other.setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    EXPECT_FALSE(edit.IsValid());
+
+    edit.setText("");
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }));
+    EXPECT_TRUE(edit.IsValid());
+}
+
+TEST_F(TEnhEditTest, BeforeExitCheckMayRefuseAValidValue)
+{
+    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    int calls = 0;
+    edit.setOnBeforeExitCheck([&](TEnhEdit *, bool &ok) {
+        ++calls;
+        ok = edit.text() != "13";
+    });
+    edit.setText("13");
+    focusOut();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(edit.IsValid());
+    edit.setText("x");
+    focusOut();
+    EXPECT_EQ(calls, 1); // not asked when the check failed
+    edit.setText("12");
+    focusOut();
+    EXPECT_TRUE(edit.IsValid());
+}
+
+TEST_F(TEnhEditTest, DateValueOnlyInDateMode)
+{
+    edit.setDateValue(QDate(2024, 3, 5));
+    EXPECT_EQ(edit.text(), "");
+    edit.setText("05.03.2024");
+    EXPECT_FALSE(edit.DateValue().isValid());
+
+    edit.CheckProperties().setCheckMode(tCheckMode::cDate);
+    edit.setDateValue(QDate(2024, 3, 5));
+    EXPECT_EQ(edit.text(), "05.03.2024");
+    EXPECT_EQ(edit.DateValue(), QDate(2024, 3, 5));
+    edit.setText("1503");
+    EXPECT_EQ(edit.DateValue(), QDate(QDate::currentDate().year(), 3, 15));
+    edit.setDateValue(QDate(1899, 12, 30));
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_TRUE(edit.IsEmpty());
+    EXPECT_FALSE(edit.DateValue().isValid());
+}
+
+class CalendarTest : public TEnhEditTest
+{
+protected:
+    void SetUp() override
+    {
+        TEnhEditTest::SetUp();
+        edit.CheckProperties().setCheckMode(tCheckMode::cDate);
+        edit.setButtonVisible(true);
+        showInWindow();
+    }
+
+    QWidget *popup() const { return edit.calendar(); }
+};
+
+TEST_F(CalendarTest, DropsDownUnderTheEditShowingItsDate)
+{
+    window.move(20, 30);
+    QApplication::processEvents();
+    edit.setText("05.03.2024");
+    edit.button()->click();
+    ASSERT_NE(edit.calendar(), nullptr);
+    ASSERT_TRUE(popup()->isVisible());
+    EXPECT_TRUE(popup()->windowFlags() & Qt::Popup);
+    QCalendarWidget *calendar = edit.calendar()->calendar();
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+    const QPoint editTopLeft = edit.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup()->pos(), QPoint(editTopLeft.x() - 2, editTopLeft.y() + edit.height() - 2));
+
+    emit calendar->clicked(QDate(2024, 3, 20));
+    EXPECT_FALSE(popup()->isVisible());
+    EXPECT_EQ(edit.text(), "20.03.2024");
+    EXPECT_TRUE(edit.IsValid());
+
+    CalendarDropDown *first = edit.calendar();
+    edit.setText("");
+    edit.DropDownCalendar();
+    EXPECT_EQ(edit.calendar(), first); // kept for the edit's life
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+    QTest::keyClick(popup(), Qt::Key_Escape);
+    EXPECT_FALSE(popup()->isVisible());
+    EXPECT_EQ(edit.text(), "");
+}
+
+TEST_F(CalendarTest, StaysOnTheScreenNearItsEdges)
+{
+    const QRect screen = window.screen()->geometry();
+    // The edit's left end near the right edge and its bottom on the bottom edge of the screen.
+    window.move(screen.right() - 100, screen.bottom() - window.height() + 1);
+    QApplication::processEvents();
+    edit.DropDownCalendar();
+    ASSERT_TRUE(popup()->isVisible());
+    const QPoint editTopLeft = edit.mapToGlobal(QPoint(0, 0));
+    ASSERT_GT(editTopLeft.x() - 2 + popup()->width(), screen.right() + 1);
+    ASSERT_GT(editTopLeft.y() + edit.height() - 2 + popup()->height(), screen.bottom() + 1);
+    EXPECT_EQ(popup()->geometry().right(), screen.right());
+    EXPECT_EQ(popup()->geometry().bottom() + 1, editTopLeft.y());
+    popup()->close();
+}
+
+TEST_F(CalendarTest, ClickHandlerTakesPrecedenceOverTheCalendar)
+{
+    int clicks = 0;
+    edit.setOnButtonClick([&](TEnhEdit *) { ++clicks; });
+    edit.button()->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(edit.calendar(), nullptr);
+}
+
+} // namespace
