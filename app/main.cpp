@@ -1,11 +1,42 @@
+#include "app/TfmMain.h"
+#include "settings/SettingsMessageBoxes.h"
+#include "settings/SettingsStore.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Qt's own German texts, so that every built-in button, menu and dialog reads German.
+void installGermanTexts(QApplication &application, QTranslator &translator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (translator.load(QStringLiteral("qtbase_de"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&translator);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Wartungskonsole"));
-    window.show();
-    return application.exec();
+    InitSettingsStore();
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        QTranslator germanTexts;
+        installGermanTexts(application, germanTexts);
+        SettingsMessageBoxes settingsMessages;
+        SetSettingsMessages(&settingsMessages);
+        {
+            TfmMain fmMain;
+            fmMain.show();
+            result = application.exec();
+        }
+        SetSettingsMessages(nullptr);
+    }
+    FinishSettingsStore();
+    return result;
 }

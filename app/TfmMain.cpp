@@ -1,0 +1,454 @@
+#include "app/TfmMain.h"
+
+#include "app/MainWindowRules.h"
+#include "app/MainWindowSettings.h"
+#include "app/MemoMessagesList.h"
+#include "app/QtUserInterface.h"
+#include "server/InstallationDiscovery.h"
+#include "settings/SettingsStore.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+#ifndef WK_VERSION
+#define WK_VERSION "0"
+#endif
+
+namespace {
+
+constexpr int kImageCount = 14;
+constexpr const char *kImageFiles[kImageCount] = {
+    "00-validate",     "01-disconnect",    "02-sweep-off", "03-sweep-on",      "04-sweep",
+    "05-rebuild",      "06-repair",        "07-info",      "08-configuration", "09-find-databases",
+    "10-service-stop", "11-service-start", "12-backup",    "13-restore",
+};
+
+struct ActionRow
+{
+    QAction *TfmMain::*member;
+    const char *name;
+    const char *caption;
+    const char *hint;
+    const char *category;
+    int picture;
+    void (TfmMain::*handler)();
+};
+
+QFont formFont()
+{
+    // The window's pixel sizes are made for an 8-point sans serif of average width.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+QWidget *newPanel(const char *name, int height, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFixedHeight(height);
+    return panel;
+}
+
+// A flat speed button with its caption and a small picture right of the caption.
+QToolButton *newModeButton(const char *name, const QString &caption, const QString &picture,
+                           QSize size, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFixedSize(size);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (!picture.isEmpty()) {
+        button->setIcon(QIcon(picture));
+        button->setIconSize(QSize(12, 12));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setLayoutDirection(Qt::RightToLeft); // puts the picture right of the caption
+    }
+    return button;
+}
+
+QPlainTextEdit *newMemo(const char *name, QWidget *parent)
+{
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QLatin1String(name));
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return memo;
+}
+
+// The database combo's drop-down shows up to 20 rows and is as wide as its longest entry.
+class DatabaseComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        const int contentWidth
+            = view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width() + 8;
+        view()->setMinimumWidth(std::max(width(), contentWidth));
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
+    : QMainWindow(parent),
+      m_ownUi(ui ? nullptr : std::make_unique<QtUserInterface>(this)),
+      m_ui(ui ? ui : m_ownUi.get())
+{
+    Q_INIT_RESOURCE(icons);
+    setObjectName(QLatin1String(kFormName));
+    setWindowTitle(QStringLiteral("Wartungskonsole"));
+    // System menu and minimise only: the window cannot be maximised.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(formFont());
+    setGeometry(kBuiltInLeft, kBuiltInTop, kBuiltInWidth, kBuiltInHeight);
+
+    createImageList();
+    setWindowIcon(m_imageList[0]);
+    createControls();
+    createActions();
+    createMainMenu();
+
+    m_messages = std::make_unique<MemoMessagesList>(*meInfo);
+    m_context = std::make_unique<MaintenanceContext>(*m_messages, *m_ui);
+    FormCreate();
+}
+
+TfmMain::~TfmMain()
+{
+    FormDestroy();
+}
+
+void TfmMain::createImageList()
+{
+    for (const char *file : kImageFiles)
+        m_imageList.emplace_back(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)));
+}
+
+void TfmMain::createControls()
+{
+    auto *form = new QWidget(this);
+    setCentralWidget(form);
+    auto *stack = new QVBoxLayout(form);
+    stack->setContentsMargins(3, 3, 3, 3); // the form's border width
+    stack->setSpacing(0);
+
+    // The toolbar's buttons sit at fixed offsets (BuildToolbar), so the panel has no layout.
+    paButtons = newPanel("paButtons", 39, form);
+    stack->addWidget(paButtons);
+
+    paSingleDB = newPanel("paSingleDB", 46, form);
+    sbDatenbank
+        = newModeButton("sbDatenbank", QStringLiteral("Datenbank"),
+                        QStringLiteral(":/icons/mode-single-database.svg"), {78, 17}, paSingleDB);
+    cbDatabase = new DatabaseComboBox(paSingleDB);
+    cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
+    cbDatabase->setEditable(true);
+    cbDatabase->setInsertPolicy(QComboBox::NoInsert);
+    cbDatabase->setMaxVisibleItems(20);
+    cbDatabase->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbDatabase->setMinimumContentsLength(8);
+    // Suggestions only in the list: a typed name is never completed behind the user's back.
+    cbDatabase->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    cbDatabase->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    auto *singleLayout = new QVBoxLayout(paSingleDB);
+    singleLayout->setContentsMargins(0, 0, 0, 0);
+    singleLayout->setSpacing(3);
+    singleLayout->addWidget(sbDatenbank, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    singleLayout->addWidget(cbDatabase);
+    singleLayout->addStretch();
+    stack->addWidget(paSingleDB);
+
+    paFromList = newPanel("paFromList", 125, form);
+    sbDatenbankliste
+        = newModeButton("sbDatenbankliste", QStringLiteral("Datenbankliste"),
+                        QStringLiteral(":/icons/mode-database-list.svg"), {96, 17}, paFromList);
+    sbDBAusVerzeichnis
+        = newModeButton("sbDBAusVerzeichnis", QStringLiteral("Aus Verzeichnis ermitteln"),
+                        QString(), {137, 17}, paFromList);
+    meDBList = newMemo("meDBList", paFromList);
+    meDBList->setFixedHeight(105);
+    auto *listButtons = new QHBoxLayout;
+    listButtons->setContentsMargins(0, 0, 0, 0);
+    listButtons->setSpacing(4);
+    listButtons->addWidget(sbDatenbankliste);
+    listButtons->addWidget(sbDBAusVerzeichnis);
+    listButtons->addStretch();
+    auto *listLayout = new QVBoxLayout(paFromList);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(3);
+    listLayout->addLayout(listButtons);
+    listLayout->addWidget(meDBList);
+    stack->addWidget(paFromList);
+
+    auto *spacer = new QLabel(form);
+    spacer->setObjectName(QStringLiteral("Label1"));
+    spacer->setFixedHeight(4);
+    stack->addWidget(spacer);
+    Label2 = new QLabel(QStringLiteral("Meldungen"), form);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFixedHeight(17);
+    stack->addWidget(Label2);
+
+    meInfo = newMemo("meInfo", form);
+    meInfo->setReadOnly(true);
+    meInfo->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    stack->addWidget(meInfo, 1);
+
+    connect(sbDatenbank, &QToolButton::clicked, this, &TfmMain::sbDatenbankClick);
+    connect(sbDatenbankliste, &QToolButton::clicked, this, &TfmMain::sbDatenbankClick);
+    connect(sbDBAusVerzeichnis, &QToolButton::clicked, this, &TfmMain::sbDBAusVerzeichnisClick);
+}
+
+void TfmMain::createActions()
+{
+    const ActionRow rows[] = {
+        {&TfmMain::AcSweepOff, "AcSweepOff", "Autom. Aufräumen (Sweep) &deaktivieren",
+         "Automatisches Aufräumen (Sweep) der Datenbank(en) deaktivieren", "Aktionen", 2,
+         &TfmMain::AcSweepOffExecute},
+        {&TfmMain::acSweepOn, "acSweepOn", "Autom. Aufräumen (Sweep) &aktivieren",
+         "Automatisches Aufräumen (Sweep) der Datenbank(en) aktivieren", "Aktionen", 3,
+         &TfmMain::acSweepOnExecute},
+        {&TfmMain::acDoSweep, "acDoSweep", "Manueller &Sweep",
+         "Manuellen Sweep der Datenbank(en) durchführen", "Aktionen", 4,
+         &TfmMain::acDoSweepExecute},
+        {&TfmMain::acDoShutdown, "acDoShutdown", "&Alle Benutzer trennen",
+         "Alle Benutzer von der/den Datenbank(en) trennen ", "Aktionen", 1,
+         &TfmMain::acDoShutdownExecute},
+        {&TfmMain::acDoValidate, "acDoValidate", "Auf &Fehler prüfen",
+         "Datenbank(en) auf eventuelle Fehler überprüften", "Aktionen", 0,
+         &TfmMain::acDoValidateExecute},
+        {&TfmMain::acDoRestruct, "acDoRestruct", "&Neuaufbau",
+         "Neuaufbau (Sichern und Wiederherstellen) der Datenbank(en) durchführen", "Aktionen", 5,
+         &TfmMain::acDoRestructExecute},
+        {&TfmMain::acStopServer, "acStopServer", "Interbase Dienst beenden (nur NT)",
+         "Interbase Dienst stoppen (nur NT)", "Aktionen", 10, &TfmMain::acStopServerExecute},
+        {&TfmMain::acStartServer, "acStartServer", "Interbase Dienst starten (nur NT)",
+         "Interbase Dienst starten (nur NT)", "Aktionen", 11, &TfmMain::acStartServerExecute},
+        {&TfmMain::acRepair, "acRepair", "&Reparieren", "Reparatur der Datenbank(en) durchführen",
+         "Aktionen", 6, &TfmMain::acRepairExecute},
+        {&TfmMain::acDoBackup, "acDoBackup", "&Sichern", "Sicherung der Datenbank(en) druchführen",
+         "Aktionen", 12, &TfmMain::acDoBackupExecute},
+        {&TfmMain::acDoRestore, "acDoRestore", "&Wiederherstellen",
+         "Wiederherstellung einer Datenbank mit Hilfe einer Sicherung", "Aktionen", 13,
+         &TfmMain::acDoRestoreExecute},
+        {&TfmMain::acViewLog, "acViewLog", "&Anzeigen", "Interbase Logdatei anzeigen", "Logfile",
+         10, &TfmMain::acViewLogExecute},
+        {&TfmMain::acDeleteLog, "acDeleteLog", "&Löschen", "Interbase Logdatei löschen", "Logfile",
+         11, &TfmMain::acDeleteLogExecute},
+        {&TfmMain::acInfo, "acInfo", "&Info", "Programminformationen anzeigen", "Hilfe", 7,
+         &TfmMain::acInfoExecute},
+    };
+    for (const ActionRow &row : rows) {
+        auto *action = new QAction(m_imageList[static_cast<std::size_t>(row.picture)],
+                                   QString::fromUtf8(row.caption), this);
+        action->setObjectName(QLatin1String(row.name));
+        action->setToolTip(QString::fromUtf8(row.hint));
+        action->setStatusTip(QString::fromUtf8(row.hint));
+        action->setProperty("category", QString::fromUtf8(row.category));
+        action->setProperty("imageIndex", row.picture);
+        connect(action, &QAction::triggered, this, row.handler);
+        this->*row.member = action;
+        m_actionList.push_back(action);
+    }
+}
+
+void TfmMain::createMainMenu()
+{
+    QMenuBar *MainMenu = menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+
+    QMenu *database = MainMenu->addMenu(QStringLiteral("&Datenbank"));
+    database->addActions({acDoValidate, acDoShutdown});
+    database->addSeparator();
+    database->addActions({acDoRestruct, acRepair, acDoBackup, acDoRestore});
+
+    // The service entries carry captions of their own but run the actions.
+    QMenu *service = MainMenu->addMenu(QStringLiteral("Dien&st"));
+    for (auto [action, caption] : {std::pair {acStartServer, "Interbase Dienst starten"},
+                                   std::pair {acStopServer, "Interbase Dienst beenden"}}) {
+        QAction *entry = service->addAction(action->icon(), QString::fromUtf8(caption));
+        entry->setToolTip(action->toolTip());
+        connect(entry, &QAction::triggered, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, entry, &QAction::setEnabled);
+    }
+
+    QMenu *sweep = MainMenu->addMenu(QStringLiteral("S&weep"));
+    sweep->addActions({AcSweepOff, acSweepOn});
+    sweep->addSeparator();
+    sweep->addAction(acDoSweep);
+
+    QMenu *log = MainMenu->addMenu(QStringLiteral("&Logdatei"));
+    log->addActions({acViewLog, acDeleteLog});
+
+    QMenu *help = MainMenu->addMenu(QStringLiteral("&Hilfe"));
+    QAction *Konfiguration1 = help->addAction(m_imageList[8], QStringLiteral("&Konfiguration"));
+    Konfiguration1->setObjectName(QStringLiteral("Konfiguration1"));
+    connect(Konfiguration1, &QAction::triggered, this, &TfmMain::Konfiguration1Click);
+    help->addSeparator();
+    help->addAction(acInfo);
+}
+
+void TfmMain::FormCreate()
+{
+    m_context->State().isVersion7 = true;
+    paFromList->hide();
+    paSingleDB->show();
+    m_context->State().outputLines.clear();
+
+    try {
+        if (!OpenSettings())
+            return; // the store told the user why; the window works with empty settings
+        BuildToolbar();
+        ReadInterbaseSettings(m_context->State(), [] { return installation::FindGbakExe(); });
+        setDatabaseEntries(ReadDatabaseNames());
+        CloseSettings();
+    } catch (const std::exception &failure) {
+        showSettingsFailure(failure);
+    }
+}
+
+void TfmMain::FormDestroy()
+{
+    m_context->State().outputLines.clear();
+    SetProgramEnding(true);
+    try {
+        if (OpenSettings()) {
+            WriteDatabaseNames(DatabaseEntries());
+            CloseSettings();
+        }
+    } catch (const std::exception &failure) {
+        showSettingsFailure(failure);
+    }
+    SetProgramEnding(false);
+    const std::string &outputFile = m_context->State().outputFile;
+    if (!outputFile.empty())
+        std::remove(outputFile.c_str()); // a file that cannot be deleted stays
+}
+
+void TfmMain::showSettingsFailure(const std::exception &failure)
+{
+    m_ui->ShowMessage(UserInterface::MessageKind::Error, failure.what(),
+                      UserInterface::Buttons::Ok);
+}
+
+void TfmMain::BuildToolbar()
+{
+    for (QToolButton *button : paButtons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        delete button;
+
+    std::vector<std::string> actionNames;
+    for (const QAction *action : m_actionList)
+        actionNames.push_back(action->objectName().toStdString());
+    const ToolbarPlan plan = PlanToolbar(ReadToolbarValues(), actionNames);
+    for (const ToolbarButton &place : plan.buttons) {
+        auto *button = new QToolButton(paButtons);
+        button->setDefaultAction(m_actionList[static_cast<std::size_t>(place.actionIndex)]);
+        button->setGeometry(place.left, 0, kToolbarButtonSize, kToolbarButtonSize);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(32, 32));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->show();
+    }
+    paButtons->setVisible(plan.panelVisible);
+}
+
+void TfmMain::sbDatenbankClick()
+{
+    paFromList->setVisible(!paFromList->isVisibleTo(this));
+    paSingleDB->setVisible(!paSingleDB->isVisibleTo(this));
+}
+
+void TfmMain::setDatabaseEntries(std::vector<std::string> names)
+{
+    std::stable_sort(names.begin(), names.end(), DatabaseNameLess);
+    cbDatabase->clear();
+    for (const std::string &name : names)
+        cbDatabase->addItem(QString::fromLocal8Bit(name), QByteArray::fromStdString(name));
+    cbDatabase->setCurrentIndex(-1);
+}
+
+bool TfmMain::IsSingleDatabaseMode() const
+{
+    return paSingleDB->isVisibleTo(this);
+}
+
+std::string TfmMain::DatabaseText() const
+{
+    const int index = cbDatabase->currentIndex();
+    if (index >= 0 && cbDatabase->currentText() == cbDatabase->itemText(index))
+        return cbDatabase->itemData(index).toByteArray().toStdString();
+    return cbDatabase->currentText().toLocal8Bit().toStdString();
+}
+
+std::vector<std::string> TfmMain::DatabaseEntries() const
+{
+    std::vector<std::string> entries;
+    for (int index = 0; index < cbDatabase->count(); ++index)
+        entries.push_back(cbDatabase->itemData(index).toByteArray().toStdString());
+    return entries;
+}
+
+void TfmMain::AddDatabaseEntry(const std::string &name)
+{
+    const QString text = cbDatabase->currentText(); // inserting must not change what was typed
+    const auto position = static_cast<int>(SortedInsertPosition(DatabaseEntries(), name));
+    cbDatabase->insertItem(position, QString::fromLocal8Bit(name), QByteArray::fromStdString(name));
+    cbDatabase->setEditText(text);
+}
+
+std::string TfmMain::DatabaseListText() const
+{
+    return meDBList->toPlainText().toLocal8Bit().toStdString();
+}
+
+void TfmMain::sbDBAusVerzeichnisClick() { }
+
+void TfmMain::Konfiguration1Click() { }
+
+void TfmMain::AcSweepOffExecute() { }
+void TfmMain::acSweepOnExecute() { }
+void TfmMain::acDoSweepExecute() { }
+void TfmMain::acDoShutdownExecute() { }
+void TfmMain::acDoValidateExecute() { }
+void TfmMain::acDoRestructExecute() { }
+void TfmMain::acStopServerExecute() { }
+void TfmMain::acStartServerExecute() { }
+void TfmMain::acRepairExecute() { }
+void TfmMain::acDoBackupExecute() { }
+void TfmMain::acDoRestoreExecute() { }
+void TfmMain::acViewLogExecute() { }
+void TfmMain::acDeleteLogExecute() { }
+
+void TfmMain::acInfoExecute()
+{
+    m_ui->ShowMessage(UserInterface::MessageKind::Information,
+                      "Wartungskonsole\nVersion " WK_VERSION "\n\n"
+                      "Die Wartungskonsole prüft, sichert, repariert und pflegt die Datenbanken "
+                      "von Firebird- und InterBase-Servern.",
+                      UserInterface::Buttons::Ok);
+}

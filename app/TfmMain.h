@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/DatabaseSelection.h"
+#include "app/MaintenanceContext.h"
+
+#include <QIcon>
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class MemoMessagesList;
+class QAction;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+class QWidget;
+
+// The program's one permanent window (form name fmMain). It owns what the maintenance runs share
+// (the context with its folders, files, credentials and output lines, the messages list on meInfo)
+// and offers the runs its selection: the database combo in single-database mode, the database list
+// in list mode. It reads its settings when it is created and writes them back when it is destroyed.
+class TfmMain : public QMainWindow, public DatabaseSelection
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *kFormName = "fmMain";
+    static constexpr int kBuiltInLeft = 513;
+    static constexpr int kBuiltInTop = 180;
+    static constexpr int kBuiltInWidth = 463;
+    static constexpr int kBuiltInHeight = 383;
+
+    // Message boxes and the progress window go through `ui` when given (suites), otherwise through
+    // Qt's own. The window reads its settings here (FormCreate).
+    explicit TfmMain(UserInterface *ui = nullptr, QWidget *parent = nullptr);
+    // Writes the settings back and deletes the output file (FormDestroy).
+    ~TfmMain() override;
+
+    MaintenanceContext &Context() { return *m_context; }
+
+    // The actions in the order of the action list (the configuration dialog offers them so).
+    const std::vector<QAction *> &ActionList() const { return m_actionList; }
+    // The pictures of the actions, by index.
+    const std::vector<QIcon> &ImageList() const { return m_imageList; }
+
+    // Rebuilds the toolbar from section Buttons; the settings store must be open.
+    void BuildToolbar();
+
+    // DatabaseSelection, on the window's controls.
+    bool IsSingleDatabaseMode() const override;
+    std::string DatabaseText() const override;
+    std::vector<std::string> DatabaseEntries() const override;
+    void AddDatabaseEntry(const std::string &name) override;
+    std::string DatabaseListText() const override;
+
+public slots:
+    void sbDatenbankClick();
+    void sbDBAusVerzeichnisClick();
+    void Konfiguration1Click();
+
+    void AcSweepOffExecute();
+    void acSweepOnExecute();
+    void acDoSweepExecute();
+    void acDoShutdownExecute();
+    void acDoValidateExecute();
+    void acDoRestructExecute();
+    void acStopServerExecute();
+    void acStartServerExecute();
+    void acRepairExecute();
+    void acDoBackupExecute();
+    void acDoRestoreExecute();
+    void acViewLogExecute();
+    void acDeleteLogExecute();
+    void acInfoExecute();
+
+private:
+    void FormCreate();
+    void FormDestroy();
+
+    void createControls();
+    void createImageList();
+    void createActions();
+    void createMainMenu();
+    void setDatabaseEntries(std::vector<std::string> names);
+    void showSettingsFailure(const std::exception &failure);
+
+    std::unique_ptr<UserInterface> m_ownUi;
+    UserInterface *m_ui;
+    std::unique_ptr<MemoMessagesList> m_messages;
+    std::unique_ptr<MaintenanceContext> m_context;
+
+    std::vector<QIcon> m_imageList;
+    std::vector<QAction *> m_actionList;
+
+    QWidget *paButtons = nullptr;
+    QWidget *paSingleDB = nullptr;
+    QToolButton *sbDatenbank = nullptr;
+    QComboBox *cbDatabase = nullptr;
+    QWidget *paFromList = nullptr;
+    QToolButton *sbDatenbankliste = nullptr;
+    QToolButton *sbDBAusVerzeichnis = nullptr;
+    QPlainTextEdit *meDBList = nullptr;
+    QLabel *Label2 = nullptr;
+    QPlainTextEdit *meInfo = nullptr;
+
+    QAction *AcSweepOff = nullptr;
+    QAction *acSweepOn = nullptr;
+    QAction *acDoSweep = nullptr;
+    QAction *acDoShutdown = nullptr;
+    QAction *acDoValidate = nullptr;
+    QAction *acDoRestruct = nullptr;
+    QAction *acStopServer = nullptr;
+    QAction *acStartServer = nullptr;
+    QAction *acRepair = nullptr;
+    QAction *acDoBackup = nullptr;
+    QAction *acDoRestore = nullptr;
+    QAction *acViewLog = nullptr;
+    QAction *acDeleteLog = nullptr;
+    QAction *acInfo = nullptr;
+};

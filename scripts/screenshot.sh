@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Takes a picture of the main window under Xvfb, after a validation of the demo database, and saves
+# it as docs/main-window.png.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
+ensure_packages
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$BUILD_DIR" --target wk_main_window_screenshot
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/bin" "$ROOT/docs"
+# The demo database of the first run, listed in the program INI file.
+printf '[System]\r\nDatumsformatDeutschErzwingen=False\r\n' >"$WORK/bin/wartungskonsole.ini"
+"$ROOT/scripts/lib/demo-database.sh" "$WORK/bin" >/dev/null
+DATABASE="$WORK/demo/demo.fdb"
+printf '1=/srv/firebird/lager.fdb\r\n2=localhost:/srv/firebird/kunden.fdb\r\n' \
+    >>"$WORK/bin/wartungskonsole.ini"
+cat >"$WORK/bin/Setting.Ini" <<'INI'
+[INI-DATEI]
+Global=.
+
+[interbase]
+Path=
+AdminUser=sysdba
+
+[Buttons]
+1=acDoValidate
+2=acDoShutdown
+3=-
+4=AcSweepOff
+5=acSweepOn
+6=acDoSweep
+7=-
+8=acDoRestruct
+9=acRepair
+10=-
+11=acDoBackup
+12=acDoRestore
+13=-
+14=acInfo
+INI
+
+cd "$WORK/bin"
+XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
+    "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/main-window.png" "$DATABASE" acDoValidate

@@ -1,0 +1,69 @@
+// Shows the main window the way a user sees it after a first action and saves a picture of it.
+// scripts/screenshot.sh runs it under Xvfb in a folder that holds the two settings files.
+//
+// Usage: wk_main_window_screenshot <picture.png> [database] [action]
+//   database  typed into the database combo before the action runs
+//   action    name of the action to run first, e.g. acDoValidate
+
+#include "app/TfmMain.h"
+#include "platform/ProgramPaths.h"
+#include "settings/SettingsMessageBoxes.h"
+#include "settings/SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QTimer>
+#include <QTranslator>
+
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::cerr << "Aufruf: " << argv[0] << " <bild.png> [datenbank] [aktion]\n";
+        return 2;
+    }
+    const std::string folder = std::filesystem::current_path().string() + "/";
+    platform::SetProgramPathsForTesting({folder, folder, "wartungskonsole"});
+    InitSettingsStore();
+
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTranslator germanTexts;
+    if (germanTexts.load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&germanTexts);
+    SettingsMessageBoxes settingsMessages;
+    SetSettingsMessages(&settingsMessages);
+
+    const QString picture = QString::fromLocal8Bit(argv[1]);
+    int result = 1;
+    {
+        TfmMain window;
+        window.show();
+        if (argc > 2)
+            window.findChild<QComboBox *>(QStringLiteral("cbDatabase"))
+                ->setEditText(QString::fromLocal8Bit(argv[2]));
+        QTimer::singleShot(300, &window, [&] {
+            if (argc > 3) {
+                if (auto *action = window.findChild<QAction *>(QString::fromLocal8Bit(argv[3])))
+                    action->trigger();
+            }
+            QTimer::singleShot(300, &window, [&] {
+                result = window.grab().save(picture) ? 0 : 1;
+                application.quit();
+            });
+        });
+        application.exec();
+    }
+    SetSettingsMessages(nullptr);
+    FinishSettingsStore();
+    if (result == 0)
+        std::cout << "Bild gespeichert: " << argv[1] << '\n';
+    return result;
+}

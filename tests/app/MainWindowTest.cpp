@@ -1,0 +1,296 @@
+#include "MainWindowFixture.h"
+
+#include "platform/ServerLogFile.h"
+#include "platform/TemporaryFolder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace {
+
+QWidget *control(QWidget &window, const char *name)
+{
+    auto *widget = window.findChild<QWidget *>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+std::vector<QToolButton *> toolbarButtons(QWidget &window)
+{
+    auto buttons
+        = control(window, "paButtons")->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+    std::vector<QToolButton *> sorted(buttons.begin(), buttons.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+    return sorted;
+}
+
+bool shown(QWidget &window, const char *name)
+{
+    return control(window, name)->isVisibleTo(&window);
+}
+
+} // namespace
+
+using MainWindow = MainWindowFixture;
+
+TEST_F(MainWindow, AFirstStartWritesTheEightKeysAndFindsTheTools)
+{
+    install("[interbase]\r\n");
+    {
+        auto window = open();
+        const MaintenanceState &state = window->Context().State();
+        EXPECT_EQ(state.outputFile, programFolder + "Output.Txt");
+        EXPECT_EQ(state.tempFolder, platform::SystemTemporaryFolder());
+        EXPECT_EQ(state.backupFolder, programFolder);
+        EXPECT_EQ(state.toolsFolder, "/usr/bin/");
+        EXPECT_EQ(state.logFile, platform::DefaultServerLogFile("/usr/bin/"));
+        EXPECT_TRUE(state.isVersion7);
+        EXPECT_EQ(state.adminUser, "sysdba");
+        EXPECT_EQ(state.adminPassword, "");
+        EXPECT_TRUE(settingsMessages.warnings.empty());
+    }
+    EXPECT_EQ(SectionLines(sharedFile(), "interbase"),
+              (std::vector<std::string> {"OutputText=", "TempPath=", "BackupPath=" + programFolder,
+                                         "Path=", "isVersion7=True", "Logfile=", "AdminUser=sysdba",
+                                         "AdminPassword="}));
+}
+
+TEST_F(MainWindow, ReadsItsFoldersAndCredentials)
+{
+    root.write("server/firebird.log", "");
+    root.write("server/bin/gbak", "");
+    const std::string tools = root.folder() + "server/bin";
+    install("[interbase]\r\nOutputText=/tmp/out.txt\r\nTempPath=/var/tmp/\r\nBackupPath=\r\n"
+            "Path="
+            + tools
+            + "\r\nisVersion7=False\r\nLogfile=\r\nAdminUser=admin\r\nAdminPassword=geheim\r\n");
+    auto window = open();
+    const MaintenanceState &state = window->Context().State();
+    EXPECT_EQ(state.outputFile, "/tmp/out.txt");
+    EXPECT_EQ(state.tempFolder, "/var/tmp/");
+    EXPECT_EQ(state.backupFolder, "") << "an empty backup folder stays empty";
+    EXPECT_EQ(state.toolsFolder, tools + "/");
+    EXPECT_EQ(state.logFile, tools + "/../firebird.log");
+    EXPECT_FALSE(state.isVersion7);
+    EXPECT_EQ(state.adminUser, "admin");
+    EXPECT_EQ(state.adminPassword, "geheim");
+}
+
+TEST_F(MainWindow, AShortToolsFolderGetsNoSeparator)
+{
+    install("[interbase]\r\nPath=C:\r\nLogfile=/x.log\r\n");
+    auto window = open();
+    EXPECT_EQ(window->Context().State().toolsFolder, "C:");
+}
+
+TEST_F(MainWindow, TheComboKeepsTheRememberedNamesSortedAndClosingWritesThemBack)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n",
+            "[System]\r\nDatumsformatDeutschErzwingen=False\r\n[Datenbanken]\r\n7=b.gdb\r\n"
+            "3=srv:c:\\a=b.gdb\r\nx=A.gdb\r\n[Andere]\r\n0=bleibt\r\n");
+    {
+        auto window = open();
+        EXPECT_EQ(window->DatabaseEntries(),
+                  (std::vector<std::string> {"A.gdb", "b.gdb", "srv:c:\\a=b.gdb"}));
+        EXPECT_EQ(window->DatabaseText(), "");
+        window->AddDatabaseEntry("a.gdb");
+        window->AddDatabaseEntry("C.gdb");
+        EXPECT_EQ(
+            window->DatabaseEntries(),
+            (std::vector<std::string> {"A.gdb", "a.gdb", "b.gdb", "C.gdb", "srv:c:\\a=b.gdb"}));
+    }
+    EXPECT_EQ(SectionLines(programFile(), "Datenbanken"),
+              (std::vector<std::string> {"0=A.gdb", "1=a.gdb", "2=b.gdb", "3=C.gdb",
+                                         "4=srv:c:\\a=b.gdb"}));
+    EXPECT_EQ(SectionLines(programFile(), "Andere"), (std::vector<std::string> {"0=bleibt"}));
+}
+
+TEST_F(MainWindow, ClosingDeletesTheOutputFile)
+{
+    install("[interbase]\r\nOutputText=" + root.folder() + "Output.Txt\r\nPath=/usr/bin\r\n");
+    root.write("Output.Txt", "gbak: ERROR\n");
+    open().reset();
+    EXPECT_FALSE(std::filesystem::exists(root.folder() + "Output.Txt"));
+}
+
+TEST_F(MainWindow, BuildsTheToolbarFromSectionButtons)
+{
+    install(
+        "[interbase]\r\nPath=/usr/bin\r\n[Buttons]\r\n1=acdovalidate\r\n2=-\r\n3=acNoSuchAction\r\n"
+        "4=acInfo\r\n");
+    auto window = open();
+    const auto buttons = toolbarButtons(*window);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->geometry(), QRect(0, 0, 36, 36));
+    EXPECT_EQ(buttons[0]->defaultAction()->objectName(), "acDoValidate");
+    EXPECT_EQ(buttons[1]->geometry(), QRect(46, 0, 36, 36));
+    EXPECT_EQ(buttons[1]->defaultAction()->objectName(), "acInfo");
+    EXPECT_EQ(buttons[1]->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(buttons[1]->toolTip(), "Programminformationen anzeigen");
+    EXPECT_FALSE(buttons[1]->icon().isNull());
+    EXPECT_TRUE(shown(*window, "paButtons"));
+
+    buttons[1]->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, UserInterface::MessageKind::Information);
+    EXPECT_TRUE(ui.messages[0].text.starts_with("Wartungskonsole\nVersion "));
+}
+
+TEST_F(MainWindow, RebuildingTheToolbarReplacesOnlyItsButtons)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n[Buttons]\r\n1=acRepair\r\n");
+    auto window = open();
+    auto *other = new QWidget(control(*window, "paButtons"));
+    ASSERT_TRUE(OpenSettings());
+    EraseSharedSection("Buttons");
+    WriteSharedString("Buttons", "1", "-");
+    WriteSharedString("Buttons", "2", "acDoBackup");
+    WriteSharedString("Buttons", "3", "acDoRestore");
+    window->BuildToolbar();
+    CloseSettings();
+    const auto buttons = toolbarButtons(*window);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->defaultAction()->objectName(), "acDoBackup");
+    EXPECT_EQ(buttons[0]->x(), 8);
+    EXPECT_EQ(buttons[1]->defaultAction()->objectName(), "acDoRestore");
+    EXPECT_EQ(buttons[1]->x(), 46);
+    EXPECT_EQ(other->parent(), control(*window, "paButtons"));
+}
+
+TEST_F(MainWindow, GapsAloneShowTheToolbarOnlyFromFiveOn)
+{
+    for (int gaps : {0, 4, 5}) {
+        std::string section = "[interbase]\r\nPath=/usr/bin\r\n[Buttons]\r\n";
+        for (int i = 1; i <= gaps; ++i)
+            section += std::to_string(i) + "=-\r\n";
+        install(section);
+        auto window = open();
+        EXPECT_TRUE(toolbarButtons(*window).empty());
+        EXPECT_EQ(shown(*window, "paButtons"), gaps >= 5) << gaps << " gaps";
+    }
+}
+
+TEST_F(MainWindow, TheModeButtonsSwitchBetweenTheComboAndTheList)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open();
+    EXPECT_TRUE(window->IsSingleDatabaseMode());
+    EXPECT_TRUE(shown(*window, "paSingleDB"));
+    EXPECT_FALSE(shown(*window, "paFromList"));
+
+    static_cast<QToolButton *>(control(*window, "sbDatenbank"))->click();
+    EXPECT_FALSE(window->IsSingleDatabaseMode());
+    EXPECT_FALSE(shown(*window, "paSingleDB"));
+    EXPECT_TRUE(shown(*window, "paFromList"));
+
+    static_cast<QToolButton *>(control(*window, "sbDatenbankliste"))->click();
+    EXPECT_TRUE(window->IsSingleDatabaseMode());
+    EXPECT_TRUE(shown(*window, "paSingleDB"));
+    EXPECT_FALSE(shown(*window, "paFromList"));
+}
+
+TEST_F(MainWindow, WithoutSettingsTheWindowStillOpensAndWorks)
+{
+    // No Setting.Ini anywhere.
+    {
+        auto window = open();
+        ASSERT_EQ(settingsMessages.warnings.size(), 1u);
+        EXPECT_EQ(settingsMessages.warnings[0], "Die Setting.Ini konnte nicht gefunden werden.");
+        const MaintenanceState &state = window->Context().State();
+        EXPECT_TRUE(state.isVersion7);
+        EXPECT_EQ(state.toolsFolder, "");
+        EXPECT_EQ(state.outputFile, "");
+        EXPECT_EQ(state.logFile, "");
+        EXPECT_EQ(state.tempFolder, "");
+        EXPECT_EQ(state.backupFolder, "");
+        EXPECT_EQ(state.adminUser, "");
+        EXPECT_TRUE(window->IsSingleDatabaseMode());
+        EXPECT_TRUE(window->DatabaseEntries().empty());
+        EXPECT_TRUE(toolbarButtons(*window).empty());
+        EXPECT_TRUE(shown(*window, "paButtons"));
+        EXPECT_EQ(window->geometry(), QRect(513, 180, 463, 383));
+
+        window->findChild<QAction *>("acInfo")->trigger();
+        EXPECT_EQ(ui.messages.size(), 1u);
+    }
+    EXPECT_EQ(settingsMessages.warnings.size(), 1u) << "closing is silent";
+    EXPECT_FALSE(std::filesystem::exists(workingFolder + "Setting.Ini"));
+}
+
+TEST_F(MainWindow, WithoutTheProgramIniFileNothingIsRead)
+{
+    root.write("work/Setting.Ini", "[INI-DATEI]\r\nGlobal=.\r\n[Buttons]\r\n1=acInfo\r\n");
+    auto window = open();
+    ASSERT_EQ(settingsMessages.warnings.size(), 1u);
+    EXPECT_EQ(settingsMessages.warnings[0],
+              "Die wartungskonsole.ini konnte nicht gefunden werden.");
+    EXPECT_TRUE(toolbarButtons(*window).empty());
+    EXPECT_EQ(window->Context().State().toolsFolder, "");
+}
+
+TEST_F(MainWindow, HasTheActionsInTheirOrder)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open();
+    const struct
+    {
+        const char *name, *caption, *category;
+        int picture;
+    } expected[] = {
+        {"AcSweepOff", "Autom. Aufräumen (Sweep) &deaktivieren", "Aktionen", 2},
+        {"acSweepOn", "Autom. Aufräumen (Sweep) &aktivieren", "Aktionen", 3},
+        {"acDoSweep", "Manueller &Sweep", "Aktionen", 4},
+        {"acDoShutdown", "&Alle Benutzer trennen", "Aktionen", 1},
+        {"acDoValidate", "Auf &Fehler prüfen", "Aktionen", 0},
+        {"acDoRestruct", "&Neuaufbau", "Aktionen", 5},
+        {"acStopServer", "Interbase Dienst beenden (nur NT)", "Aktionen", 10},
+        {"acStartServer", "Interbase Dienst starten (nur NT)", "Aktionen", 11},
+        {"acRepair", "&Reparieren", "Aktionen", 6},
+        {"acDoBackup", "&Sichern", "Aktionen", 12},
+        {"acDoRestore", "&Wiederherstellen", "Aktionen", 13},
+        {"acViewLog", "&Anzeigen", "Logfile", 10},
+        {"acDeleteLog", "&Löschen", "Logfile", 11},
+        {"acInfo", "&Info", "Hilfe", 7},
+    };
+    const auto &actions = window->ActionList();
+    ASSERT_EQ(actions.size(), std::size(expected));
+    ASSERT_EQ(window->ImageList().size(), 14u);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i]->objectName(), expected[i].name);
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].caption));
+        EXPECT_EQ(actions[i]->property("category").toString(),
+                  QString::fromUtf8(expected[i].category));
+        EXPECT_EQ(actions[i]->property("imageIndex").toInt(), expected[i].picture);
+        EXPECT_FALSE(actions[i]->toolTip().isEmpty());
+        EXPECT_FALSE(window->ImageList()[static_cast<std::size_t>(expected[i].picture)]
+                         .pixmap(32, 32)
+                         .isNull());
+    }
+    EXPECT_EQ(actions[3]->toolTip(), "Alle Benutzer von der/den Datenbank(en) trennen ");
+}
+
+TEST_F(MainWindow, HasTheMainMenu)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open();
+    QStringList menus;
+    for (QAction *menu : window->menuBar()->actions()) {
+        QStringList entries;
+        for (QAction *entry : menu->menu()->actions())
+            entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        menus << menu->text() + ": " + entries.join(", ");
+    }
+    EXPECT_EQ(
+        menus.join("\n").toStdString(),
+        "&Datenbank: Auf &Fehler prüfen, &Alle Benutzer trennen, -, &Neuaufbau, &Reparieren, "
+        "&Sichern, &Wiederherstellen\n"
+        "Dien&st: Interbase Dienst starten, Interbase Dienst beenden\n"
+        "S&weep: Autom. Aufräumen (Sweep) &deaktivieren, Autom. Aufräumen (Sweep) &aktivieren, -, "
+        "Manueller &Sweep\n"
+        "&Logdatei: &Anzeigen, &Löschen\n"
+        "&Hilfe: &Konfiguration, -, &Info");
+}
