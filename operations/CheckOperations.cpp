@@ -1,0 +1,77 @@
+#include "operations/CheckOperations.h"
+
+#include "operations/ToolCommands.h"
+
+namespace {
+
+// Adds the first message, runs gfix with the options and tells whether it printed nothing. On
+// failure the output is shown.
+bool runSimpleGfix(MaintenanceContext &context, const std::string &database,
+                   const std::string &message, const std::string &options)
+{
+    if (RefuseQuotedName(context, database))
+        return false;
+    context.Messages().Add(message);
+    context.RunTool(GfixCommandLine(context.State(), options, database));
+    if (ToolPrintedNothing(context))
+        return true;
+    AppendToolOutput(context);
+    return false;
+}
+
+} // namespace
+
+bool DoValidate(MaintenanceContext &context, const std::string &database, const std::string &,
+                const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    if (RefuseQuotedName(context, database))
+        return false;
+    context.Messages().Add("Überprüfe " + database);
+    context.RunTool(
+        GfixCommandLine(context.State(), "-Validate -full -ignore -No_Update", database));
+    if (ToolPrintedNothing(context))
+        context.Messages().Add("Es wurden keine Fehler gefunden");
+    else
+        AppendToolOutput(context);
+    return true;
+}
+
+bool DoShutdown(MaintenanceContext &context, const std::string &database, const std::string &,
+                const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    return runSimpleGfix(context, database, "Datenbank herunterfahren " + database,
+                         "-shut -force 1");
+}
+
+bool SweepOn(MaintenanceContext &context, const std::string &database, const std::string &,
+             const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    return runSimpleGfix(context, database,
+                         "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen",
+                         "-h 20000");
+}
+
+bool SweepOff(MaintenanceContext &context, const std::string &database, const std::string &,
+              const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    return runSimpleGfix(context, database, "Automatischen Sweep für " + database + " deaktivieren",
+                         "-h 0");
+}
+
+bool DoSweep(MaintenanceContext &context, const std::string &database, const std::string &,
+             const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    if (RefuseQuotedName(context, database))
+        return false;
+    const std::string message = "Sweeping " + database;
+    const int messageLine = context.Messages().Count();
+    context.Messages().Add(message);
+    context.RunTool(GfixCommandLine(context.State(), "-sweep", database));
+    if (ToolPrintedNothing(context)) {
+        context.Messages().Replace(messageLine, message + " ... OK");
+        return true;
+    }
+    context.Messages().Replace(messageLine, message + " ... Fehler");
+    AppendToolOutput(context);
+    return false;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/MaintenanceContext.h"
+
+#include <string>
+
+// The per-database operations that make one gfix call each: check, disconnect all users, automatic
+// sweep on (every 20000 transactions) and off, and a manual sweep. They use only the database name.
+
+// Validates the database and shows what gfix found; a validation is never a failure.
+bool DoValidate(MaintenanceContext &context, const std::string &database, const std::string &,
+                const std::string &, const std::string &, const std::string &, const std::string &);
+// Disconnects all users (shuts the database down); true when gfix printed nothing.
+bool DoShutdown(MaintenanceContext &context, const std::string &database, const std::string &,
+                const std::string &, const std::string &, const std::string &, const std::string &);
+bool SweepOn(MaintenanceContext &context, const std::string &database, const std::string &,
+             const std::string &, const std::string &, const std::string &, const std::string &);
+bool SweepOff(MaintenanceContext &context, const std::string &database, const std::string &,
+              const std::string &, const std::string &, const std::string &, const std::string &);
+// Sweeps now; its first line ends in " ... OK" or " ... Fehler".
+bool DoSweep(MaintenanceContext &context, const std::string &database, const std::string &,
+             const std::string &, const std::string &, const std::string &, const std::string &);

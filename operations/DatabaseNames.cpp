@@ -1,0 +1,91 @@
+#include "operations/DatabaseNames.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr const char *kSeparators = "\\/:";
+
+bool sameIgnoringCase(const std::string &left, const std::string &right)
+{
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a))
+               == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+void removeFirst(std::string &text, const std::string &part)
+{
+    const size_t position = text.find(part);
+    if (position != std::string::npos)
+        text.erase(position, part.size());
+}
+
+std::string quoted(const std::string &name)
+{
+    return "\"" + name + "\" ";
+}
+
+} // namespace
+
+std::string GetServerPrefix(const std::string &database)
+{
+    const size_t colon = database.find(':');
+    if (colon == std::string::npos)
+        return {};
+    const bool secondColon = database.find(':', colon + 1) != std::string::npos;
+    // A Linux server's path follows the colon directly: "host:/path".
+    const bool hostAndPath = colon > 1 && colon + 1 < database.size() && database[colon + 1] == '/';
+    if (!secondColon && !hostAndPath)
+        return {};
+    return database.substr(0, colon + 1);
+}
+
+std::string StripServerAndDrive(const std::string &database)
+{
+    const size_t lastColon = database.rfind(':');
+    std::string rest = lastColon == std::string::npos ? database : database.substr(lastColon + 1);
+    if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
+        rest.erase(0, 1);
+    return rest;
+}
+
+std::string BuildGbakFiles(const std::string &database, const std::string &backupFile,
+                           bool backupDirection, bool isVersion7)
+{
+    std::string result;
+    std::string databaseName = database;
+    std::string backupName = backupFile;
+    const std::string prefix = GetServerPrefix(database);
+    if (isVersion7 && sameIgnoringCase(prefix, GetServerPrefix(backupFile))) {
+        result = " -se " + prefix + "service_mgr ";
+        if (!prefix.empty()) {
+            removeFirst(databaseName, prefix);
+            removeFirst(backupName, prefix);
+        }
+    }
+    if (backupDirection)
+        return result + quoted(databaseName) + quoted(backupName);
+    return result + quoted(backupName) + quoted(databaseName);
+}
+
+std::string FileNamePart(const std::string &name)
+{
+    const size_t separator = name.find_last_of(kSeparators);
+    return separator == std::string::npos ? name : name.substr(separator + 1);
+}
+
+std::string FolderPart(const std::string &name)
+{
+    const size_t separator = name.find_last_of(kSeparators);
+    return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+}
+
+std::string ReplaceExtension(const std::string &name, const std::string &extension)
+{
+    const std::string folder = FolderPart(name);
+    const std::string fileName = FileNamePart(name);
+    const size_t dot = fileName.rfind('.');
+    return folder + (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + extension;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// Database names as the user writes them, taken apart for the server's tools, and the file-name
+// rules that derive backup file names from them.
+//
+// A name is remote when a second colon follows its first ("srv01:C:\Daten\kunde.gdb"), or when the
+// part before its first colon is longer than one character and the part after it begins with "/"
+// ("srv01:/data/kunde.fdb", "srv01/3051:/data/kunde.fdb"). A drive letter alone ("C:\x.gdb") is
+// local.
+
+// The server part of a remote name including its colon; empty for a local name.
+std::string GetServerPrefix(const std::string &database);
+
+// The name without server prefix, drive and one leading "\" or "/".
+std::string StripServerAndDrive(const std::string &database);
+
+// The file arguments of one gbak line: source and target in double quotes, each followed by a
+// blank, the database first when backupDirection is true. With isVersion7 and the same server on
+// both sides (ignoring letter case), they are led by " -se " + server prefix + "service_mgr " and
+// lose the prefix.
+std::string BuildGbakFiles(const std::string &database, const std::string &backupFile,
+                           bool backupDirection, bool isVersion7);
+
+// File-name rules: "\", "/" and ":" all separate folders.
+std::string FileNamePart(const std::string &name);
+std::string FolderPart(const std::string &name);
+// Replaces the text from the last dot of the file-name part on by extension (appends it when there
+// is no dot); an empty extension removes the old one.
+std::string ReplaceExtension(const std::string &name, const std::string &extension);

@@ -1,0 +1,39 @@
+#include "operations/ToolCommands.h"
+
+#include "platform/ServerTools.h"
+
+std::string GfixProgram(const MaintenanceState &state)
+{
+    return state.toolsFolder + platform::kGfixFileName;
+}
+
+std::string GbakProgram(const MaintenanceState &state)
+{
+    return state.toolsFolder + platform::kGbakFileName;
+}
+
+std::string GfixCommandLine(const MaintenanceState &state, const std::string &options,
+                            const std::string &database)
+{
+    return GfixProgram(state) + " " + options + " -User " + state.adminUser + " -Password "
+           + state.adminPassword + " \"" + database + "\"";
+}
+
+bool RefuseQuotedName(MaintenanceContext &context, const std::string &name)
+{
+    if (name.find('"') == std::string::npos)
+        return false;
+    context.Messages().Add(kQuotedDatabaseName + name);
+    return true;
+}
+
+bool ToolPrintedNothing(const MaintenanceContext &context)
+{
+    return context.State().outputLines.empty();
+}
+
+void AppendToolOutput(MaintenanceContext &context)
+{
+    for (const std::string &line : context.State().outputLines)
+        context.Messages().Add(line);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/MaintenanceContext.h"
+
+#include <string>
+
+// What the operations share about the server's command-line tools gfix and gbak: their place in the
+// tools folder, the gfix line, the refusal of names that cannot be quoted, and the tool's answer.
+
+// The tools folder directly followed by the tool's file name.
+std::string GfixProgram(const MaintenanceState &state);
+std::string GbakProgram(const MaintenanceState &state);
+
+// tools folder + "gfix " + options + " -User " + user + " -Password " + password + " \"" + database
+// + "\"".
+std::string GfixCommandLine(const MaintenanceState &state, const std::string &options,
+                            const std::string &database);
+
+// A name with a double quote cannot be quoted on a command line: adds a line saying so and returns
+// true; the operation then runs no tool and fails.
+bool RefuseQuotedName(MaintenanceContext &context, const std::string &name);
+inline constexpr const char *kQuotedDatabaseName
+    = "Der Datenbankname darf kein Anführungszeichen enthalten: ";
+
+// True when the last tool printed nothing.
+bool ToolPrintedNothing(const MaintenanceContext &context);
+
+// Appends the output lines to the messages list.
+void AppendToolOutput(MaintenanceContext &context);

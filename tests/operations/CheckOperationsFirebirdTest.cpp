@@ -1,0 +1,183 @@
+#include "DatabaseDamage.h"
+#include "FirebirdOperationsFixture.h"
+
+#include "operations/CheckOperations.h"
+
+#include <algorithm>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool call(const Operation &operation, MaintenanceContext &context, const std::string &database)
+{
+    return operation(context, database, "", "", "", "", "");
+}
+
+std::string sweepInterval(const std::string &database)
+{
+    return firebird_test::QueryValue(database, "select MON$SWEEP_INTERVAL from MON$DATABASE");
+}
+
+class CheckOperationsTest : public FirebirdOperationsTest
+{
+};
+
+TEST_F(CheckOperationsTest, ValidatingAHealthyDatabaseFindsNoErrors)
+{
+    const std::string database = createDatabase("mit blank.fdb");
+    EXPECT_TRUE(call(DoValidate, context, database));
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Überprüfe " + database, "Es wurden keine Fehler gefunden"}));
+    EXPECT_EQ(context.commandLines,
+              Lines {"/usr/bin/gfix -Validate -full -ignore -No_Update -User SYSDBA -Password "
+                     + context.State().adminPassword + " \"" + database + "\""});
+    expectNoPasswordShown();
+}
+
+TEST_F(CheckOperationsTest, ValidatingADamagedDatabaseShowsTheFindingsAndStillSucceeds)
+{
+    const std::string database = createDatabase("kaputt.fdb", 2000);
+    ASSERT_EQ(firebird_test::DamageDataPages(database, 2), 2);
+    EXPECT_TRUE(call(DoValidate, context, database));
+    const Lines lines = messages.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Überprüfe " + database);
+    EXPECT_EQ(lines[1], "Summary of validation errors");
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string &line) {
+                               return line.find("data page errors") != std::string::npos;
+                           }),
+              lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Es wurden keine Fehler gefunden"), 0);
+}
+
+TEST_F(CheckOperationsTest, SweepOnAndOffSetTheSweepInterval)
+{
+    const std::string database = createDatabase("sweep.fdb");
+    EXPECT_TRUE(call(SweepOff, context, database));
+    EXPECT_EQ(sweepInterval(database), "0");
+    EXPECT_TRUE(call(SweepOn, context, database));
+    EXPECT_EQ(sweepInterval(database), "20000");
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Automatischen Sweep für " + database + " deaktivieren",
+                      "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen"}));
+    const std::string credentials
+        = " -User SYSDBA -Password " + context.State().adminPassword + " \"" + database + "\"";
+    EXPECT_EQ(context.commandLines,
+              (Lines {"/usr/bin/gfix -h 0" + credentials, "/usr/bin/gfix -h 20000" + credentials}));
+}
+
+TEST_F(CheckOperationsTest, ThroughTheLocalServerThePasswordTravelsOutsideTheCommandLine)
+{
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
+    const std::string database = "localhost:" + createDatabase("entfernt.fdb");
+    EXPECT_TRUE(call(SweepOff, context, database));
+    EXPECT_EQ(sweepInterval(database), "0");
+    EXPECT_TRUE(call(DoSweep, context, database));
+    EXPECT_EQ(messages.Lines().back(), "Sweeping " + database + " ... OK");
+    expectNoPasswordShown();
+
+    // A wrong password reaches the server the same way and is refused there.
+    context.State().adminPassword = "falsches Passwort";
+    EXPECT_FALSE(call(SweepOn, context, database));
+    const Lines lines = messages.Lines();
+    EXPECT_EQ(lines[lines.size() - 2],
+              "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen");
+    EXPECT_NE(lines.back().find("user name and password are not defined"), std::string::npos)
+        << lines.back();
+    expectNoPasswordShown();
+    context.State().adminPassword = firebird_test::SysdbaPassword();
+    EXPECT_EQ(sweepInterval(database), "0");
+}
+
+TEST_F(CheckOperationsTest, DisconnectingShutsTheDatabaseDown)
+{
+    const std::string database = createDatabase("trennen.fdb");
+    EXPECT_TRUE(call(DoShutdown, context, database));
+    EXPECT_EQ(messages.Lines(), Lines {"Datenbank herunterfahren " + database});
+    EXPECT_EQ(context.commandLines,
+              Lines {"/usr/bin/gfix -shut -force 1 -User SYSDBA -Password "
+                     + context.State().adminPassword + " \"" + database + "\""});
+    // 1: multi-user maintenance, only the administrator and the owner may connect.
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "1");
+}
+
+TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
+{
+    const std::string database = createDatabase("manuell.fdb");
+    messages.Add("vorher");
+    EXPECT_TRUE(call(DoSweep, context, database));
+    EXPECT_EQ(messages.Lines(), (Lines {"vorher", "Sweeping " + database + " ... OK"}));
+    EXPECT_EQ(context.commandLines.back(), "/usr/bin/gfix -sweep -User SYSDBA -Password "
+                                               + context.State().adminPassword + " \"" + database
+                                               + "\"");
+
+    messages.Clear();
+    const std::string missing = folder.file("fehlt.fdb");
+    EXPECT_FALSE(call(DoSweep, context, missing));
+    const Lines lines = messages.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Sweeping " + missing + " ... Fehler");
+    EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
+    EXPECT_NE(lines[1].find("I/O error"), std::string::npos) << lines[1];
+}
+
+TEST_F(CheckOperationsTest, AFailingToolIsShownAndCounted)
+{
+    const std::string missing = folder.file("fehlt.fdb");
+    struct Case
+    {
+        Operation operation;
+        std::string firstMessage;
+    };
+    const Case cases[] = {
+        {DoShutdown, "Datenbank herunterfahren " + missing},
+        {SweepOn, "Automatischen Sweep für " + missing + " auf 20000 Transaktionen stellen"},
+        {SweepOff, "Automatischen Sweep für " + missing + " deaktivieren"},
+    };
+    for (const auto &c : cases) {
+        messages.Clear();
+        EXPECT_FALSE(call(c.operation, context, missing)) << c.firstMessage;
+        const Lines lines = messages.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.firstMessage);
+        EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
+    }
+    // A validation shows the tool's complaint as a finding.
+    messages.Clear();
+    EXPECT_TRUE(call(DoValidate, context, missing));
+    EXPECT_GE(messages.Count(), 2);
+    expectNoPasswordShown();
+}
+
+TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
+{
+    context.State().toolsFolder = folder.folder(); // holds no gfix
+    const std::string database = folder.file("egal.fdb");
+    EXPECT_TRUE(call(DoValidate, context, database));
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Überprüfe " + database, "Der Aufruf konnte nicht ausgeführt werden"}));
+    messages.Clear();
+    EXPECT_FALSE(call(DoShutdown, context, database));
+    EXPECT_EQ(messages.Lines(), (Lines {"Datenbank herunterfahren " + database,
+                                        "Der Aufruf konnte nicht ausgeführt werden"}));
+}
+
+TEST_F(CheckOperationsTest, ANameWithADoubleQuoteIsRefusedWithoutRunningATool)
+{
+    const std::string database = folder.file("a\"b.fdb");
+    for (const Operation &operation :
+         {Operation(DoValidate), Operation(DoShutdown), Operation(SweepOn), Operation(SweepOff),
+          Operation(DoSweep)}) {
+        messages.Clear();
+        EXPECT_FALSE(call(operation, context, database));
+        EXPECT_EQ(messages.Lines(),
+                  Lines {"Der Datenbankname darf kein Anführungszeichen enthalten: " + database});
+    }
+    EXPECT_TRUE(context.commandLines.empty());
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/MaintenanceContext.h"
+#include "support/FirebirdTestDatabase.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A maintenance context that runs the real tools and keeps every command line it was given.
+class RecordingContext : public MaintenanceContext
+{
+public:
+    using MaintenanceContext::MaintenanceContext;
+    std::vector<std::string> commandLines;
+
+    void RunTool(const std::string &commandLine) override
+    {
+        commandLines.push_back(commandLine);
+        MaintenanceContext::RunTool(commandLine);
+    }
+};
+
+// Real gfix and gbak from the distribution's packages, SYSDBA with the local server's password, and
+// a folder that the local server may use too.
+class FirebirdOperationsTest : public ::testing::Test
+{
+protected:
+    static constexpr const char *kToolsFolder = "/usr/bin/";
+
+    FirebirdOperationsTest() : context(messages, ui) { }
+
+    void SetUp() override
+    {
+        firebird_test::GiveToServer(folder.path().string());
+        MaintenanceState &state = context.State();
+        state.toolsFolder = kToolsFolder;
+        state.outputFile = folder.file("Output.Txt");
+        state.tempFolder = folder.folder();
+        state.adminUser = "SYSDBA";
+        state.adminPassword = firebird_test::SysdbaPassword();
+    }
+
+    // A new database in the folder, with the given rows in table ITEMS.
+    std::string createDatabase(const std::string &name, int rows = 10)
+    {
+        const std::string path = folder.file(name);
+        firebird_test::CreateDatabase(path, rows);
+        return path;
+    }
+
+    // Neither the messages list nor the output lines show the password.
+    void expectNoPasswordShown() const
+    {
+        const std::string &password = context.State().adminPassword;
+        ASSERT_FALSE(password.empty());
+        for (const auto &line : messages.Lines())
+            EXPECT_EQ(line.find(password), std::string::npos) << line;
+        for (const auto &line : context.State().outputLines)
+            EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
+
+    TempFolder folder;
+    MemoryMessagesList messages;
+    RecordingUserInterface ui;
+    RecordingContext context;
+};
