@@ -1,0 +1,65 @@
+#include "app/RunDriver.h"
+#include "operations/CheckOperations.h"
+#include "operations/FirebirdOperationsFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Kind = UserInterface::MessageKind;
+
+class RunDriverFirebirdTest : public FirebirdOperationsTest
+{
+protected:
+    MemoryDatabaseSelection selection;
+};
+
+TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
+{
+    const std::string first = createDatabase("erste.fdb");
+    const std::string second = createDatabase("zweite.fdb");
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = first + "\n" + second + "\n";
+    RunOnSelection(context, selection, SweepOff);
+
+    const std::string separator(61, '-');
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Automatischen Sweep für " + first + " deaktivieren", separator,
+                      "Automatischen Sweep für " + second + " deaktivieren", separator}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, Kind::Information);
+    EXPECT_EQ(ui.messages[0].text, "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(ui.progressClosed, 1);
+    EXPECT_EQ(firebird_test::QueryValue(second, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
+              "0");
+}
+
+TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
+{
+    const std::string missing = folder.file("fehlt.fdb");
+    const std::string present = createDatabase("da.fdb");
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = missing + "\n" + present;
+    RunOnSelection(context, selection, DoSweep);
+
+    const Lines lines = messages.Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "Sweeping " + missing + " ... Fehler");
+    EXPECT_EQ(lines[lines.size() - 2], "Sweeping " + present + " ... OK");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, Kind::Error);
+    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    expectNoPasswordShown();
+}
+
+TEST_F(RunDriverFirebirdTest, ASingleRunValidatesTheComboDatabase)
+{
+    const std::string database = createDatabase("einzeln.fdb");
+    selection.databaseText = database;
+    RunOnSelection(context, selection, DoValidate);
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Überprüfe " + database, "Es wurden keine Fehler gefunden"}));
+    EXPECT_EQ(selection.entries, Lines {database});
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+} // namespace
