@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace discovery {
@@ -49,15 +50,32 @@ void clearLists(TextList &entries, TextList *sizes, TextList *times)
         times->clear();
 }
 
-// Whether an entry is a folder; links and file systems without entry types cost one stat.
-bool isFolderEntry(DIR *dir, const dirent *entry)
+enum class EntryType { Other, Folder, FolderLink };
+
+// What an entry is; links and file systems without entry types cost a stat.
+EntryType entryType(DIR *dir, const dirent *entry)
 {
     if (entry->d_type == DT_DIR)
-        return true;
+        return EntryType::Folder;
     if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-        return false;
+        return EntryType::Other;
     struct stat status;
-    return fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    if (entry->d_type == DT_UNKNOWN) {
+        if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryType::Other;
+        if (S_ISDIR(status.st_mode))
+            return EntryType::Folder;
+        if (!S_ISLNK(status.st_mode))
+            return EntryType::Other;
+    }
+    const bool leadsToFolder
+        = fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    return leadsToFolder ? EntryType::FolderLink : EntryType::Other;
+}
+
+bool isFolderEntry(DIR *dir, const dirent *entry)
+{
+    return entryType(dir, entry) != EntryType::Other;
 }
 
 bool isDotEntry(const char *name)
@@ -81,35 +99,27 @@ void appendDetails(const std::string &path, bool isFolder, TextList *sizes, Text
     }
 }
 
+struct Subfolder
+{
+    std::string name;
+    bool isLink;
+};
+
 struct FolderEntries
 {
-    std::vector<std::string> folders;
+    std::vector<Subfolder> folders;
     std::vector<std::string> files;
 };
 
-// Reads one folder in a single pass: all its subfolders, and its other entries that match the mask
-// (none when filesMask is null). The identity tells links back to a folder above apart.
-bool readFolder(const std::string &folder, const FileMask *filesMask, FolderEntries &result,
-                std::pair<dev_t, ino_t> &identity)
+using Identity = std::pair<dev_t, ino_t>;
+
+struct IdentityHash
 {
-    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return false;
-    struct stat status;
-    if (fstat(dirfd(dir), &status) == 0)
-        identity = {status.st_dev, status.st_ino};
-    while (const dirent *entry = readdir(dir)) {
-        const char *name = entry->d_name;
-        if (isDotEntry(name))
-            continue;
-        if (isFolderEntry(dir, entry))
-            result.folders.emplace_back(name);
-        else if (filesMask && filesMask->matches(name))
-            result.files.emplace_back(name);
+    std::size_t operator()(const Identity &identity) const
+    {
+        return std::hash<ino_t>()(identity.second) * 31 + std::hash<dev_t>()(identity.first);
     }
-    closedir(dir);
-    return true;
-}
+};
 
 class TreeWalk
 {
@@ -128,33 +138,43 @@ public:
     void run(const std::string &startFolder)
     {
         m_folder = startFolder;
-        walk();
+        walk(false);
     }
 
 private:
-    using Identity = std::pair<dev_t, ino_t>;
-
-    // m_folder and m_relative name the folder; both end with the separator (or are empty).
-    void walk()
+    // Walks the folder that m_folder and m_relative name (both end with the separator or are
+    // empty). A folder on the current path is never walked again, so links back up end the walk;
+    // a link also is not followed into a folder that this scan has walked already, which keeps
+    // trees full of cross links (such as /sys) linear.
+    void walk(bool viaLink)
     {
-        FolderEntries content;
-        Identity identity {};
-        if (!readFolder(m_folder, m_listFiles ? &m_mask : nullptr, content, identity))
+        DIR *dir = opendir(m_folder.empty() ? "." : m_folder.c_str());
+        if (!dir)
             return;
-        if (std::find(m_path.begin(), m_path.end(), identity) != m_path.end())
-            return; // a link back to a folder above: listed by the caller, not walked again
-        m_path.push_back(identity);
+        struct stat status;
+        const Identity identity = fstat(dirfd(dir), &status) == 0
+                                      ? Identity {status.st_dev, status.st_ino}
+                                      : Identity {};
+        const bool onPath = std::find(m_path.begin(), m_path.end(), identity) != m_path.end();
+        if (onPath || (viaLink && m_walked.contains(identity))) {
+            closedir(dir);
+            return;
+        }
+        m_walked.insert(identity);
+        const FolderEntries content = readFolder(dir);
+        closedir(dir);
 
-        for (const std::string &name : content.folders) {
+        m_path.push_back(identity);
+        for (const Subfolder &subfolder : content.folders) {
             const std::size_t folderLength = m_folder.size();
             const std::size_t relativeLength = m_relative.size();
-            m_folder.append(name).push_back(kSeparator);
-            m_relative.append(name).push_back(kSeparator);
+            m_folder.append(subfolder.name).push_back(kSeparator);
+            m_relative.append(subfolder.name).push_back(kSeparator);
             if (m_listFolders) {
                 m_entries.push_back(m_relative);
                 appendDetails(m_folder, true, m_sizes, m_times);
             }
-            walk();
+            walk(subfolder.isLink);
             m_folder.resize(folderLength);
             m_relative.resize(relativeLength);
         }
@@ -169,6 +189,23 @@ private:
         m_path.pop_back();
     }
 
+    // One pass over the folder: all its subfolders, and the other entries that match the mask.
+    FolderEntries readFolder(DIR *dir) const
+    {
+        FolderEntries content;
+        while (const dirent *entry = readdir(dir)) {
+            const char *name = entry->d_name;
+            if (isDotEntry(name))
+                continue;
+            const EntryType type = entryType(dir, entry);
+            if (type != EntryType::Other)
+                content.folders.push_back({name, type == EntryType::FolderLink});
+            else if (m_listFiles && m_mask.matches(name))
+                content.files.emplace_back(name);
+        }
+        return content;
+    }
+
     TextList &m_entries;
     TextList *m_sizes;
     TextList *m_times;
@@ -178,6 +215,7 @@ private:
     std::string m_folder;
     std::string m_relative;
     std::vector<Identity> m_path; // the folders from the start folder down to the current one
+    std::unordered_set<Identity, IdentityHash> m_walked;
 };
 
 } // namespace

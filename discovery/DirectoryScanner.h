@@ -28,7 +28,8 @@ void ListDirectory(TextList &entries, TextList *sizes, TextList *times,
 // The entries of the start folder and of every folder below it. Within every folder the entries
 // of its subfolders come before its own files; the walk goes depth first. Subfolders are walked
 // whatever the mask. A link to a folder is listed like a folder and walked, unless it leads back
-// to a folder on the current path, so every walk ends.
+// to a folder on the current path (so every walk ends) or to a folder this scan has walked already
+// (so every folder is walked at most twice: once through a link and once as itself).
 void ScanDirectoryTree(TextList &entries, TextList *sizes, TextList *times,
                        const std::string &pathWithMask, int entryKind, bool clear);
 

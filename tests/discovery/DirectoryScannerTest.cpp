@@ -237,6 +237,21 @@ TEST_F(DirectoryScannerTest, LinkToAFolderElsewhereIsWalkedAndBrokenLinksAreFile
     EXPECT_EQ(entries, (TextList {"broken.gdb", "link/r.gdb"}));
 }
 
+TEST_F(DirectoryScannerTest, LinksIntoAFolderAlreadyWalkedAreListedButNotWalkedAgain)
+{
+    makeFile("real/x.gdb");
+    makeFolder("links");
+    fs::create_directory_symlink(temp.path() / "real", temp.path() / "links/one");
+    fs::create_directory_symlink(temp.path() / "real", temp.path() / "links/two");
+    TextList entries;
+    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "links/", 0, true);
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], "one/");
+    EXPECT_TRUE(entries[1] == "one/x.gdb" || entries[1] == "two/") << entries[1];
+    EXPECT_TRUE(entries[2] == "two/" || entries[2] == "two/x.gdb") << entries[2];
+}
+
 TEST(ComputerNameTest, IsTheSystemsHostName)
 {
     std::ifstream file("/proc/sys/kernel/hostname");
