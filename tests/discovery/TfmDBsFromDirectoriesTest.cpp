@@ -1,0 +1,227 @@
+#include "discovery/TfmDBsFromDirectories.h"
+
+#include "controls/TEnhEdit.h"
+#include "discovery/DatabasesFromDirectories.h"
+#include "platform/ComputerName.h"
+#include "support/QtTestApplication.h"
+#include "support/TempFolder.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs the step as soon as the next modal window is open, with that window.
+void whenModalOpens(std::function<void(QWidget *)> step)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            step(modal);
+        }
+    });
+    timer->start();
+}
+
+class DBsFromDirectoriesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        discovery::LastAcceptedDirectoryInputs() = {};
+        temp.write("Daten/a.bak", "");
+        temp.write("Daten/2007/b.bak", "");
+        temp.write("Daten/2007/notes.txt", "");
+    }
+
+    QString daten() const { return QString::fromLocal8Bit(temp.file("Daten")); }
+
+    QStringList goWith(TfmDBsFromDirectories &dialog, const QString &server,
+                       const QString &extension)
+    {
+        dialog.cbServername()->setCurrentText(server);
+        dialog.edDBExt()->setText(extension);
+        QTest::mouseClick(dialog.sbGo(), Qt::LeftButton);
+        return dialog.meFiles()->toPlainText().split('\n');
+    }
+
+    TempFolder temp;
+};
+
+TEST_F(DBsFromDirectoriesTest, OpensWithTheComputerAsServerAndTheStartFilter)
+{
+    TfmDBsFromDirectories dialog;
+    EXPECT_EQ(dialog.objectName(), "fmDBsFromDirectories");
+    EXPECT_EQ(dialog.windowTitle(), "Datenbanken aus Verzeichnissen ermitteln");
+    EXPECT_EQ(dialog.size(), QSize(900, 491));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    ASSERT_EQ(dialog.cbServername()->count(), 2);
+    EXPECT_EQ(dialog.cbServername()->itemText(0).toStdString(), platform::LocalComputerName());
+    EXPECT_EQ(dialog.cbServername()->itemText(1), "");
+    EXPECT_EQ(dialog.cbServername()->currentIndex(), 0);
+    EXPECT_EQ(dialog.cbFilter()->currentText(), "*.ib");
+    EXPECT_EQ(dialog.cbFilter()->count(), 3);
+    EXPECT_EQ(dialog.cbFilter()->itemText(2), "*.bak");
+    EXPECT_TRUE(dialog.edBaseDir()->ButtonVisible());
+    EXPECT_EQ(dialog.edBaseDir()->ButtonCaption(), "...");
+    EXPECT_FALSE(dialog.edDBExt()->ButtonVisible());
+    EXPECT_EQ(dialog.edBaseDir()->text(), "");
+    EXPECT_EQ(dialog.edDBExt()->text(), "");
+    EXPECT_EQ(dialog.meFiles()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(dialog.sbOK()->text(), "Übernehmen");
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.edBaseDir());
+}
+
+TEST_F(DBsFromDirectoriesTest, WorkedExampleSubfolderFilesFirst)
+{
+    TfmDBsFromDirectories dialog;
+    dialog.edBaseDir()->setText(daten()); // no closing separator
+    dialog.cbFilter()->setCurrentText("*.bak");
+    EXPECT_EQ(goWith(dialog, "SRV1", ".ib"),
+              (QStringList {"SRV1:" + daten() + "/2007/b.ib", "SRV1:" + daten() + "/a.ib"}));
+    EXPECT_EQ(goWith(dialog, "", ".ib"), (QStringList {daten() + "/2007/b.ib", daten() + "/a.ib"}));
+    EXPECT_EQ(goWith(dialog, "", ""), (QStringList {daten() + "/2007/b.bak", daten() + "/a.bak"}));
+    EXPECT_EQ(goWith(dialog, "SRV1:", ""),
+              (QStringList {"SRV1:" + daten() + "/2007/b.bak", "SRV1:" + daten() + "/a.bak"}));
+}
+
+TEST_F(DBsFromDirectoriesTest, NothingFoundGivesAnEmptyList)
+{
+    TfmDBsFromDirectories dialog;
+    dialog.meFiles()->setPlainText("alt");
+    dialog.edBaseDir()->setText(daten() + "/fehlt");
+    QTest::mouseClick(dialog.sbGo(), Qt::LeftButton);
+    EXPECT_EQ(dialog.meFiles()->toPlainText(), "");
+    dialog.edBaseDir()->setText(daten());
+    dialog.cbFilter()->setCurrentText("*.gdb");
+    QTest::mouseClick(dialog.sbGo(), Qt::LeftButton);
+    EXPECT_EQ(dialog.meFiles()->toPlainText(), "");
+}
+
+TEST_F(DBsFromDirectoriesTest, ChoosingAMaskFromTheListAdjustsTheExtension)
+{
+    TfmDBsFromDirectories dialog;
+    QComboBox *filter = dialog.cbFilter();
+    const auto choose = [&](int index) {
+        filter->setCurrentIndex(index == 0 ? 1 : 0);
+        QTest::keyClick(filter, index == 0 ? Qt::Key_Up : Qt::Key_Down);
+        if (index == 2)
+            QTest::keyClick(filter, Qt::Key_Down);
+        ASSERT_EQ(filter->currentIndex(), index);
+    };
+    choose(2);
+    EXPECT_EQ(dialog.edDBExt()->text(), ".ib");
+    choose(1);
+    EXPECT_EQ(dialog.edDBExt()->text(), "");
+
+    dialog.edDBExt()->setText(".fdb");
+    choose(2);
+    EXPECT_EQ(dialog.edDBExt()->text(), ".fdb");
+    choose(1);
+    EXPECT_EQ(dialog.edDBExt()->text(), ".fdb");
+
+    dialog.edDBExt()->setText(".ib");
+    filter->lineEdit()->clear();
+    QTest::keyClicks(filter->lineEdit(), "*.gdb");
+    QTest::keyClick(filter->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.edDBExt()->text(), ".ib"); // typing is no choice from the list
+}
+
+TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
+{
+    whenModalOpens([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmDBsFromDirectories *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->edBaseDir()->setText(daten());
+        dialog->cbFilter()->setCurrentText("*.fdb");
+        dialog->edDBExt()->setText(".gdb");
+        temp.write("Daten/c.fdb", "");
+        QTest::mouseClick(dialog->sbGo(), Qt::LeftButton);
+        dialog->meFiles()->appendPlainText("server:/von/hand.fdb");
+        QTest::mouseClick(dialog->sbOK(), Qt::LeftButton);
+    });
+    const std::optional<QStringList> lines = TfmDBsFromDirectories::Execute();
+    ASSERT_TRUE(lines);
+    const QString server = QString::fromLocal8Bit(platform::LocalComputerName());
+    EXPECT_EQ(*lines, (QStringList {server + ":" + daten() + "/c.gdb", "server:/von/hand.fdb"}));
+
+    const discovery::DirectoryInputs &last = discovery::LastAcceptedDirectoryInputs();
+    EXPECT_EQ(QString::fromLocal8Bit(last.baseFolder), daten());
+    EXPECT_EQ(last.filter, "*.fdb");
+    EXPECT_EQ(last.extension, ".gdb");
+
+    TfmDBsFromDirectories next;
+    EXPECT_EQ(next.edBaseDir()->text(), daten());
+    EXPECT_EQ(next.cbFilter()->currentText(), "*.fdb");
+    EXPECT_EQ(next.edDBExt()->text(), ".gdb");
+}
+
+TEST_F(DBsFromDirectoriesTest, AcceptingAnEmptyListGivesNoLines)
+{
+    whenModalOpens([](QWidget *modal) {
+        QTest::mouseClick(static_cast<TfmDBsFromDirectories *>(modal)->sbOK(), Qt::LeftButton);
+    });
+    const std::optional<QStringList> lines = TfmDBsFromDirectories::Execute();
+    ASSERT_TRUE(lines);
+    EXPECT_TRUE(lines->isEmpty());
+}
+
+TEST_F(DBsFromDirectoriesTest, ClosingWithoutAcceptingForgetsThisOpening)
+{
+    discovery::LastAcceptedDirectoryInputs() = {"/alt/", "*.gdb", ".fdb"};
+    whenModalOpens([](QWidget *modal) {
+        auto *dialog = static_cast<TfmDBsFromDirectories *>(modal);
+        EXPECT_EQ(dialog->edBaseDir()->text(), "/alt/");
+        dialog->edBaseDir()->setText("/neu/");
+        dialog->cbFilter()->setCurrentText("*.bak");
+        dialog->edDBExt()->setText("");
+        QTest::mouseClick(dialog->sbGo(), Qt::LeftButton);
+        dialog->close();
+    });
+    EXPECT_FALSE(TfmDBsFromDirectories::Execute());
+
+    TfmDBsFromDirectories next;
+    EXPECT_EQ(next.edBaseDir()->text(), "/alt/");
+    EXPECT_EQ(next.cbFilter()->currentText(), "*.gdb");
+    EXPECT_EQ(next.edDBExt()->text(), ".fdb");
+}
+
+TEST_F(DBsFromDirectoriesTest, BrowseButtonPicksTheBaseFolder)
+{
+    TfmDBsFromDirectories dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    whenModalOpens([&](QWidget *modal) {
+        auto *picker = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), "Basisverzeichnis auswählen");
+        picker->setDirectory(daten() + "/2007");
+        picker->selectFile(daten() + "/2007");
+        static_cast<QDialog *>(picker)->accept(); // QFileDialog::accept through QDialog
+    });
+    QTest::mouseClick(dialog.edBaseDir()->button(), Qt::LeftButton);
+    EXPECT_EQ(dialog.edBaseDir()->text(), daten() + "/2007/");
+
+    whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+    QTest::mouseClick(dialog.edBaseDir()->button(), Qt::LeftButton);
+    EXPECT_EQ(dialog.edBaseDir()->text(), daten() + "/2007/");
+}
+
+} // namespace
