@@ -6,6 +6,8 @@
 #include "app/QtUserInterface.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsStore.h"
+#include "settings/WidgetPlacement.h"
+#include "settings/WindowPlacement.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -322,6 +324,9 @@ void TfmMain::FormCreate()
     try {
         if (!OpenSettings())
             return; // the store told the user why; the window works with empty settings
+        LoadLayoutLists();
+        WidgetPlacement placement(*this, kFormName, WidgetPlacement::Border::Resizable);
+        RestoreWindowPosition(placement);
         BuildToolbar();
         ReadInterbaseSettings(m_context->State(), [] { return installation::FindGbakExe(); });
         setDatabaseEntries(ReadDatabaseNames());
@@ -337,6 +342,8 @@ void TfmMain::FormDestroy()
     SetProgramEnding(true);
     try {
         if (OpenSettings()) {
+            SaveWindowBounds(WidgetPlacement(*this, kFormName, WidgetPlacement::Border::Resizable));
+            SaveLayoutLists();
             WriteDatabaseNames(DatabaseEntries());
             CloseSettings();
         }

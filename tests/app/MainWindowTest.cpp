@@ -109,6 +109,18 @@ TEST_F(MainWindow, TheComboKeepsTheRememberedNamesSortedAndClosingWritesThemBack
     EXPECT_EQ(SectionLines(programFile(), "Andere"), (std::vector<std::string> {"0=bleibt"}));
 }
 
+TEST_F(MainWindow, TakesItsPlaceFromTheSettingsAndRecordsItWhenClosing)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n[Fensterpositionen]\r\nfmMain=10,20,500,400\r\n");
+    {
+        auto window = open();
+        EXPECT_EQ(window->geometry(), QRect(10, 20, 500, 400));
+        window->setGeometry(30, 40, 470, 390);
+    }
+    EXPECT_EQ(SectionLines(sharedFile(), "Fensterpositionen"),
+              (std::vector<std::string> {"fmMain=30,40,470,390"}));
+}
+
 TEST_F(MainWindow, ClosingDeletesTheOutputFile)
 {
     install("[interbase]\r\nOutputText=" + root.folder() + "Output.Txt\r\nPath=/usr/bin\r\n");
