@@ -4,6 +4,9 @@
 #include "app/MainWindowSettings.h"
 #include "app/MemoMessagesList.h"
 #include "app/QtUserInterface.h"
+#include "app/RunDriver.h"
+#include "discovery/TfmDBsFromDirectories.h"
+#include "operations/CheckOperations.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsStore.h"
 #include "settings/WidgetPlacement.h"
@@ -433,15 +436,39 @@ std::string TfmMain::DatabaseListText() const
     return meDBList->toPlainText().toLocal8Bit().toStdString();
 }
 
-void TfmMain::sbDBAusVerzeichnisClick() { }
+void TfmMain::sbDBAusVerzeichnisClick()
+{
+    if (const auto lines = TfmDBsFromDirectories::Execute())
+        meDBList->setPlainText(lines->join(QLatin1Char('\n')));
+}
 
 void TfmMain::Konfiguration1Click() { }
 
-void TfmMain::AcSweepOffExecute() { }
-void TfmMain::acSweepOnExecute() { }
-void TfmMain::acDoSweepExecute() { }
-void TfmMain::acDoShutdownExecute() { }
-void TfmMain::acDoValidateExecute() { }
+void TfmMain::AcSweepOffExecute()
+{
+    RunOnSelection(*m_context, *this, SweepOff);
+}
+
+void TfmMain::acSweepOnExecute()
+{
+    RunOnSelection(*m_context, *this, SweepOn);
+}
+
+void TfmMain::acDoSweepExecute()
+{
+    RunOnSelection(*m_context, *this, DoSweep);
+}
+
+void TfmMain::acDoShutdownExecute()
+{
+    RunOnSelection(*m_context, *this, DoShutdown);
+}
+
+void TfmMain::acDoValidateExecute()
+{
+    RunOnSelection(*m_context, *this, DoValidate);
+}
+
 void TfmMain::acDoRestructExecute() { }
 void TfmMain::acStopServerExecute() { }
 void TfmMain::acStartServerExecute() { }

@@ -11,7 +11,9 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 cmake --build "$BUILD_DIR" --target wk_main_window_screenshot
 
-WORK="$(mktemp -d)"
+# A short, stable folder, since the picture shows the database's path.
+WORK="${TMPDIR:-/tmp}/wartungskonsole"
+rm -rf "$WORK"
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/bin" "$ROOT/docs"
 # The demo database of the first run, listed in the program INI file.
