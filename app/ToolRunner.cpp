@@ -104,12 +104,30 @@ bool ToolRunner::ReadOutputLines(const std::string &outputFile,
     return true;
 }
 
+namespace {
+
+constexpr const char *kExitCodeStart = "Das Programm wurde mit dem Code ";
+constexpr const char *kSignalStart = "Das Programm wurde durch das Signal ";
+
+bool startsWith(const std::string &text, const std::string &start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+} // namespace
+
+bool ToolRunner::IsRunnerLine(const std::string &line)
+{
+    return line == kCallFailed || line == kOutputFileFailed || startsWith(line, kExitCodeStart)
+           || startsWith(line, kSignalStart);
+}
+
 std::string ToolRunner::ExitCodeLine(int code)
 {
-    return "Das Programm wurde mit dem Code " + std::to_string(code) + " beendet";
+    return kExitCodeStart + std::to_string(code) + " beendet";
 }
 
 std::string ToolRunner::SignalLine(int signal)
 {
-    return "Das Programm wurde durch das Signal " + std::to_string(signal) + " abgebrochen";
+    return kSignalStart + std::to_string(signal) + " abgebrochen";
 }

@@ -31,6 +31,9 @@ public:
 
     static std::string ExitCodeLine(int code);
     static std::string SignalLine(int signal);
+    // True for a line the runner writes itself: the two failure lines, the exit-code and the signal
+    // line.
+    static bool IsRunnerLine(const std::string &line);
 
 private:
     void runOrThrow(const std::string &commandLine, std::vector<std::string> &outputLines) const;

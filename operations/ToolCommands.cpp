@@ -27,6 +27,15 @@ bool RefuseQuotedName(MaintenanceContext &context, const std::string &name)
     return true;
 }
 
+bool RefuseQuotedTempFolder(MaintenanceContext &context)
+{
+    const std::string &folder = context.State().tempFolder;
+    if (context.State().isVersion7 || folder.find('"') == std::string::npos)
+        return false;
+    context.Messages().Add(kQuotedTempFolder + folder);
+    return true;
+}
+
 bool ToolPrintedNothing(const MaintenanceContext &context)
 {
     return context.State().outputLines.empty();

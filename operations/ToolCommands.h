@@ -22,6 +22,11 @@ bool RefuseQuotedName(MaintenanceContext &context, const std::string &name);
 inline constexpr const char *kQuotedDatabaseName
     = "Der Datenbankname darf kein Anführungszeichen enthalten: ";
 
+// The same for the temp folder, where backup files go while the isVersion7 flag is off.
+bool RefuseQuotedTempFolder(MaintenanceContext &context);
+inline constexpr const char *kQuotedTempFolder
+    = "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: ";
+
 // True when the last tool printed nothing.
 bool ToolPrintedNothing(const MaintenanceContext &context);
 

@@ -1,0 +1,70 @@
+#include "operations/Rebuild.h"
+
+#include "operations/DatabaseNames.h"
+#include "operations/ToolCommands.h"
+
+namespace {
+
+std::string credentials(const MaintenanceState &state)
+{
+    return " -User " + state.adminUser + " -Password " + state.adminPassword;
+}
+
+// Runs one step; when the tool printed anything, shows it and tells the caller to stop.
+bool runStep(MaintenanceContext &context, const std::string &commandLine)
+{
+    context.RunTool(commandLine);
+    if (ToolPrintedNothing(context))
+        return true;
+    AppendToolOutput(context);
+    return false;
+}
+
+} // namespace
+
+std::string RebuildBackupFile(const MaintenanceState &state, const std::string &database)
+{
+    if (state.isVersion7)
+        return ReplaceExtension(database, ".Bak");
+    return state.tempFolder + ReplaceExtension(FileNamePart(database), ".Bak");
+}
+
+std::string RebuildBackupCommandLine(const MaintenanceState &state, const std::string &database,
+                                     const std::string &backupFile)
+{
+    return GbakProgram(state) + " -b "
+           + BuildGbakFiles(database, backupFile, true, state.isVersion7) + credentials(state);
+}
+
+// Restores with -rep: Firebird 2.5 and later refuse -r over an existing database.
+std::string RebuildRestoreCommandLine(const MaintenanceState &state, const std::string &database,
+                                      const std::string &backupFile)
+{
+    return GbakProgram(state) + " -rep "
+           + BuildGbakFiles(database, backupFile, false, state.isVersion7) + credentials(state);
+}
+
+bool DoRestruct(MaintenanceContext &context, const std::string &database, const std::string &,
+                const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    const MaintenanceState &state = context.State();
+    if (RefuseQuotedName(context, database) || RefuseQuotedTempFolder(context))
+        return false;
+    MessagesList &messages = context.Messages();
+    messages.Add("Beginne Neuaufbau von " + database);
+    messages.Add("Alle Benutzer werden von der Datenbank getrennt");
+    if (!runStep(context, GfixCommandLine(state, "-shut -force 1", database)))
+        return false;
+
+    const std::string backupFile = RebuildBackupFile(state, database);
+    messages.Add("Die Sicherung wird erstellt");
+    if (!runStep(context, RebuildBackupCommandLine(state, database, backupFile)))
+        return false;
+
+    messages.Add("Die Datenbank wird neu erstellt");
+    if (!runStep(context, RebuildRestoreCommandLine(state, database, backupFile)))
+        return false;
+
+    messages.Add("Der Neuaufbau wurde erfolgreich abgeschlossen");
+    return true;
+}

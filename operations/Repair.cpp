@@ -1,0 +1,148 @@
+#include "operations/Repair.h"
+
+#include "app/TextLines.h"
+#include "app/ToolRunner.h"
+#include "operations/DatabaseNames.h"
+#include "operations/ToolCommands.h"
+#include "platform/LocalClock.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kLinesShownAfterFailedBackups = 10;
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string upperHex(long long number)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%llX", number);
+    return digits;
+}
+
+std::string twoDigits(int number)
+{
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", number % 100);
+    return digits;
+}
+
+// A text of digits read as a decimal number; anything else counts as 0.
+long long decimalOf(const std::string &digits)
+{
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
+            return std::isdigit(c);
+        }))
+        return 0;
+    return std::stoll(digits);
+}
+
+std::string credentials(const MaintenanceState &state)
+{
+    return " -User " + state.adminUser + " -Password " + state.adminPassword;
+}
+
+// The mend step's answer is accepted when it is empty or starts with its summary.
+bool mendOutputOk(const MaintenanceContext &context)
+{
+    const auto &lines = context.State().outputLines;
+    return lines.empty() || lowerCase(lines.front().substr(0, 7)) == "summary";
+}
+
+void keepLastLines(std::vector<std::string> &lines, size_t count)
+{
+    if (lines.size() > count)
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+}
+
+} // namespace
+
+std::string RepairStamp(const platform::DateTime &now)
+{
+    const std::string date
+        = twoDigits(now.year) + std::to_string(now.month) + std::to_string(now.day);
+    char time[16];
+    std::snprintf(time, sizeof time, "%d%02d%02d%03d", now.hour, now.minute, now.second,
+                  now.millisecond);
+    return "_" + upperHex(decimalOf(date)) + upperHex(decimalOf(time));
+}
+
+std::string RepairBackupFile(const MaintenanceState &state, const std::string &database,
+                             const std::string &stamp)
+{
+    if (state.isVersion7)
+        return ReplaceExtension(database, stamp + ".Bak");
+    return state.tempFolder + ReplaceExtension(FileNamePart(database), stamp + ".Bak");
+}
+
+bool BackupOutputOk(MaintenanceContext &context)
+{
+    auto &lines = context.State().outputLines;
+    while (!lines.empty() && textlines::Trimmed(lines.back()).empty())
+        lines.pop_back();
+    if (lines.empty())
+        return false;
+    // A backup that was killed, or never started, wrote no usable file whatever its last line says.
+    const std::string &last = lines.back();
+    return lowerCase(last).find("errors") == std::string::npos && !ToolRunner::IsRunnerLine(last);
+}
+
+bool DoRepair(MaintenanceContext &context, const std::string &database, const std::string &,
+              const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    return DoRepairAt(context, database, platform::LocalNow());
+}
+
+bool DoRepairAt(MaintenanceContext &context, const std::string &database,
+                const platform::DateTime &now)
+{
+    const MaintenanceState &state = context.State();
+    if (RefuseQuotedName(context, database) || RefuseQuotedTempFolder(context))
+        return false;
+    MessagesList &messages = context.Messages();
+    messages.Add("Beginne Reparatur von " + database);
+    messages.Add("Alle Benutzer werden von der Datenbank getrennt");
+    // Whatever the disconnect says, the repair goes on.
+    context.RunTool(GfixCommandLine(state, "-shut -force 1", database));
+
+    const std::string backupFile = RepairBackupFile(state, database, RepairStamp(now));
+    messages.Add("Die Datenbank wird für die Sicherung vorbereited");
+    context.RunTool(GfixProgram(state) + " -m -i -user " + state.adminUser + " -password "
+                    + state.adminPassword + " \"" + database + "\"");
+    if (!mendOutputOk(context)) {
+        AppendToolOutput(context);
+        return false;
+    }
+
+    messages.Add("Es wird versucht, eine Sicherung zu erstellt");
+    const std::string backupTail
+        = credentials(state) + " " + BuildGbakFiles(database, backupFile, true, state.isVersion7);
+    context.RunTool(GbakProgram(state) + " -b -g -z -v" + backupTail);
+    if (!BackupOutputOk(context)) {
+        // The second try ignores checksums (-ig; -i would mean -INACTIVE, a restore switch).
+        context.RunTool(GbakProgram(state) + " -b -g -ig -v" + backupTail);
+        if (!BackupOutputOk(context)) {
+            keepLastLines(context.State().outputLines, kLinesShownAfterFailedBackups);
+            AppendToolOutput(context);
+            return false;
+        }
+    }
+
+    messages.Add("Die Datenbank wird neu erstellt");
+    context.RunTool(GbakProgram(state) + " -rep" + credentials(state) + " "
+                    + BuildGbakFiles(database, backupFile, false, state.isVersion7));
+    if (!ToolPrintedNothing(context)) {
+        AppendToolOutput(context);
+        return false;
+    }
+    messages.Add("Die Reparatur wurde erfolgreich abgeschlossen");
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/MaintenanceContext.h"
+#include "platform/DateTime.h"
+
+#include <string>
+
+// Tries to save a damaged database: disconnects all users, lets gfix mend it, backs it up in a
+// rescue mode (a second try with other switches when the first fails) and restores the backup over
+// it. True only when the final restore printed nothing. The time-stamped backup file stays in
+// place.
+bool DoRepair(MaintenanceContext &context, const std::string &database, const std::string &,
+              const std::string &, const std::string &, const std::string &, const std::string &);
+
+// The same with the local clock's reading given.
+bool DoRepairAt(MaintenanceContext &context, const std::string &database,
+                const platform::DateTime &now);
+
+// "_" + date number + time number in upper-case hexadecimal: the date written "ymd" (two-digit
+// year, month and day without leading zeros) and the time written "hnnsszzz", each read as a
+// decimal number. 5 March 2024, 14:05:09.123 gives "_98385FFFC3".
+std::string RepairStamp(const platform::DateTime &now);
+
+// The rescue backup: with isVersion7 beside the database, otherwise in the temp folder; the
+// database's extension replaced by the stamp and ".Bak".
+std::string RepairBackupFile(const MaintenanceState &state, const std::string &database,
+                             const std::string &stamp);
+
+// Removes blank lines from the end of the output lines and tells whether a verbose backup went
+// well: the last line is there, does not mention "errors" in any letter case, and is no failure
+// line of the tool runner.
+bool BackupOutputOk(MaintenanceContext &context);

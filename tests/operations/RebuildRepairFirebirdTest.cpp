@@ -1,0 +1,283 @@
+#include "DatabaseDamage.h"
+#include "FirebirdOperationsFixture.h"
+
+#include "operations/Rebuild.h"
+#include "operations/Repair.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string rowCount(const std::string &database)
+{
+    return firebird_test::QueryValue(database, "select count(*) from ITEMS");
+}
+
+bool contains(const Lines &lines, const std::string &line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class RebuildRepairTest : public FirebirdOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        FirebirdOperationsTest::SetUp();
+        std::filesystem::create_directory(folder.file("temp"));
+        context.State().tempFolder = folder.file("temp") + "/";
+        context.State().isVersion7 = false;
+    }
+
+    bool rebuild(const std::string &database)
+    {
+        return DoRestruct(context, database, "", "", "", "", "");
+    }
+    bool repair(const std::string &database) { return DoRepairAt(context, database, kNow); }
+
+    // A tools folder whose tool runs the real one, except when its command line holds trigger: then
+    // it prints output and ends with exit code 1.
+    void useToolThatFailsOn(const std::string &tool, const std::string &trigger,
+                            const std::string &output)
+    {
+        folder.write("tools/" + tool, "#!/bin/sh\n"
+                                      "for argument in \"$@\"; do\n"
+                                      "  if [ \"$argument\" = '"
+                                          + trigger
+                                          + "' ]; then\n"
+                                            "    printf '"
+                                          + output
+                                          + "'; exit 1\n"
+                                            "  fi\n"
+                                            "done\n"
+                                            "exec /usr/bin/"
+                                          + tool + " \"$@\"\n");
+        std::filesystem::permissions(folder.file("tools/" + tool),
+                                     std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        for (const char *other : {"gfix", "gbak"})
+            if (!std::filesystem::exists(folder.file(std::string("tools/") + other)))
+                std::filesystem::create_symlink(std::string("/usr/bin/") + other,
+                                                folder.file(std::string("tools/") + other));
+        context.State().toolsFolder = folder.file("tools") + "/";
+    }
+
+    std::string credentials() const
+    {
+        return " -User SYSDBA -Password " + context.State().adminPassword;
+    }
+
+    static inline const platform::DateTime kNow {2024, 3, 5, 14, 5, 9, 123}; // stamp _98385FFFC3
+};
+
+TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
+{
+    const std::string database = createDatabase("neu aufbauen.fdb", 500);
+    EXPECT_TRUE(rebuild(database));
+    EXPECT_EQ(rowCount(database), "500");
+    const std::string backup = context.State().tempFolder + "neu aufbauen.Bak";
+    EXPECT_TRUE(std::filesystem::exists(backup));
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Beginne Neuaufbau von " + database,
+                      "Alle Benutzer werden von der Datenbank getrennt",
+                      "Die Sicherung wird erstellt", "Die Datenbank wird neu erstellt",
+                      "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
+    EXPECT_EQ(
+        context.commandLines,
+        (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + database + "\"",
+                "/usr/bin/gbak -b \"" + database + "\" \"" + backup + "\" " + credentials(),
+                "/usr/bin/gbak -rep \"" + backup + "\" \"" + database + "\" " + credentials()}));
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0")
+        << "the restored database is online";
+    expectNoPasswordShown();
+}
+
+TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
+{
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
+    const std::string path = createDatabase("dienst.fdb", 300);
+    const std::string database = "localhost:" + path;
+    context.State().isVersion7 = true;
+    EXPECT_TRUE(rebuild(database));
+    EXPECT_EQ(rowCount(database), "300");
+    EXPECT_TRUE(std::filesystem::exists(folder.file("dienst.Bak")))
+        << "the server wrote it beside the database";
+    ASSERT_EQ(context.commandLines.size(), 3u);
+    EXPECT_EQ(context.commandLines[1], "/usr/bin/gbak -b  -se localhost:service_mgr \"" + path
+                                           + "\" \"" + folder.file("dienst.Bak") + "\" "
+                                           + credentials());
+    EXPECT_EQ(messages.Lines().back(), "Der Neuaufbau wurde erfolgreich abgeschlossen");
+    expectNoPasswordShown();
+}
+
+TEST_F(RebuildRepairTest, ARebuildStopsAtAFailingDisconnectBeforeAnyBackupIsWritten)
+{
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
+    const std::string path = createDatabase("gesperrt.fdb");
+    context.State().adminPassword = "falsch";
+    for (const bool isVersion7 : {false, true}) {
+        messages.Clear();
+        context.commandLines.clear();
+        context.State().isVersion7 = isVersion7;
+        EXPECT_FALSE(rebuild("localhost:" + path));
+        const Lines lines = messages.Lines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2),
+                  (Lines {"Beginne Neuaufbau von localhost:" + path,
+                          "Alle Benutzer werden von der Datenbank getrennt"}));
+        EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), context.State().outputLines);
+        EXPECT_EQ(context.commandLines.size(), 1u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("gesperrt.Bak")));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("temp")));
+    expectNoPasswordShown();
+}
+
+TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBackup)
+{
+    const std::string database = createDatabase("gesund.fdb", 200);
+    EXPECT_TRUE(repair(database));
+    EXPECT_EQ(rowCount(database), "200");
+    const std::string backup = context.State().tempFolder + "gesund_98385FFFC3.Bak";
+    EXPECT_TRUE(std::filesystem::exists(backup));
+    EXPECT_EQ(messages.Lines(), (Lines {"Beginne Reparatur von " + database,
+                                        "Alle Benutzer werden von der Datenbank getrennt",
+                                        "Die Datenbank wird für die Sicherung vorbereited",
+                                        "Es wird versucht, eine Sicherung zu erstellt",
+                                        "Die Datenbank wird neu erstellt",
+                                        "Die Reparatur wurde erfolgreich abgeschlossen"}));
+    const std::string quoted = " \"" + database + "\"";
+    EXPECT_EQ(
+        context.commandLines,
+        (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + quoted,
+                "/usr/bin/gfix -m -i -user SYSDBA -password " + context.State().adminPassword
+                    + quoted,
+                "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup + "\" ",
+                "/usr/bin/gbak -rep" + credentials() + " \"" + backup + "\"" + quoted + " "}));
+    expectNoPasswordShown();
+}
+
+TEST_F(RebuildRepairTest, ARepairOfADamagedDatabaseNeverClaimsSuccess)
+{
+    const std::string database = createDatabase("beschaedigt.fdb", 2000);
+    firebird_test::DamageDataPages(database, 2);
+    const bool repaired = repair(database);
+    const Lines lines = messages.Lines();
+
+    if (repaired) {
+        // Saved: the database validates without findings.
+        context.RunTool("/usr/bin/gfix -v -full -User SYSDBA \"" + database + "\"");
+        EXPECT_EQ(context.State().outputLines, Lines {});
+    } else {
+        EXPECT_FALSE(contains(lines, "Die Reparatur wurde erfolgreich abgeschlossen"));
+        ASSERT_LE(context.State().outputLines.size(), 10u);
+        ASSERT_FALSE(context.State().outputLines.empty());
+        EXPECT_EQ(
+            Lines(lines.end() - static_cast<long>(context.State().outputLines.size()), lines.end()),
+            context.State().outputLines)
+            << "the tools' last lines end the report";
+    }
+    expectNoPasswordShown();
+}
+
+TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIsRestored)
+{
+    const std::string database = createDatabase("zweiter versuch.fdb", 150);
+    useToolThatFailsOn("gbak", "-z",
+                       "gbak: ERROR:checksum error on database page 187\\ngbak:Exiting before "
+                       "completion due to Errors\\n\\n  \\n");
+    EXPECT_TRUE(repair(database));
+    EXPECT_EQ(rowCount(database), "150");
+    const std::string tools = context.State().toolsFolder;
+    const std::string files = " \"" + database + "\" \"" + context.State().tempFolder
+                              + "zweiter versuch_98385FFFC3.Bak\" ";
+    ASSERT_EQ(context.commandLines.size(), 5u);
+    EXPECT_EQ(context.commandLines[2], tools + "gbak -b -g -z -v" + credentials() + files);
+    EXPECT_EQ(context.commandLines[3], tools + "gbak -b -g -ig -v" + credentials() + files);
+    EXPECT_NE(context.commandLines[4].find("zweiter versuch_98385FFFC3.Bak"), std::string::npos);
+    EXPECT_FALSE(contains(messages.Lines(), "gbak:Exiting before completion due to Errors"));
+    EXPECT_EQ(messages.Lines().back(), "Die Reparatur wurde erfolgreich abgeschlossen");
+}
+
+TEST_F(RebuildRepairTest, TwoFailedBackupTriesShowTheLastTenLinesAndRestoreNothing)
+{
+    const std::string database = createDatabase("verloren.fdb");
+    std::string output;
+    for (int line = 1; line <= 14; ++line)
+        output += "gbak:Zeile " + std::to_string(line) + "\\n";
+    useToolThatFailsOn("gbak", "-b", output + "gbak:Exiting before completion due to errors\\n");
+    EXPECT_FALSE(repair(database));
+    Lines expected {"Beginne Reparatur von " + database,
+                    "Alle Benutzer werden von der Datenbank getrennt",
+                    "Die Datenbank wird für die Sicherung vorbereited",
+                    "Es wird versucht, eine Sicherung zu erstellt"};
+    for (int line = 6; line <= 14; ++line)
+        expected.push_back("gbak:Zeile " + std::to_string(line));
+    expected.push_back("gbak:Exiting before completion due to errors");
+    EXPECT_EQ(messages.Lines(), expected);
+    EXPECT_EQ(context.commandLines.size(), 4u) << "no restore";
+    EXPECT_EQ(rowCount(database), "10");
+}
+
+TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
+{
+    struct Case
+    {
+        std::string output;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"Summary of validation errors\\n\\tNumber of record level errors\\t: 1\\n", true},
+        {"SUMMARY\\n", true},
+        {"  Summary\\n", false},
+    };
+    for (const auto &c : cases) {
+        messages.Clear();
+        context.commandLines.clear();
+        std::filesystem::remove_all(folder.file("tools"));
+        useToolThatFailsOn("gfix", "-m", c.output);
+        const std::string database = createDatabase("flicken.fdb");
+        EXPECT_EQ(repair(database), c.goesOn) << c.output;
+        EXPECT_EQ(context.commandLines.size(), c.goesOn ? 4u : 2u) << c.output;
+        EXPECT_EQ(contains(messages.Lines(), "Es wird versucht, eine Sicherung zu erstellt"),
+                  c.goesOn);
+    }
+
+    // The real gfix on a database that is not there.
+    context.State().toolsFolder = kToolsFolder;
+    messages.Clear();
+    context.commandLines.clear();
+    const std::string missing = folder.file("fehlt.fdb");
+    EXPECT_FALSE(repair(missing));
+    const Lines lines = messages.Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Die Datenbank wird für die Sicherung vorbereited");
+    EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), context.State().outputLines);
+    EXPECT_EQ(context.commandLines.size(), 2u);
+}
+
+TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
+{
+    const std::string database = folder.file("a\"b.fdb");
+    EXPECT_FALSE(rebuild(database));
+    EXPECT_FALSE(repair(database));
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Der Datenbankname darf kein Anführungszeichen enthalten: " + database,
+                      "Der Datenbankname darf kein Anführungszeichen enthalten: " + database}));
+    messages.Clear();
+    context.State().tempFolder = "/tmp/\"x\"/";
+    EXPECT_FALSE(rebuild(folder.file("ok.fdb")));
+    EXPECT_EQ(
+        messages.Lines(),
+        Lines {
+            "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: /tmp/\"x\"/"});
+    EXPECT_TRUE(context.commandLines.empty());
+}
+
+} // namespace
