@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/DatabaseSelection.h"
+#include "app/MaintenanceContext.h"
+
+#include <string>
+
+// What the backup and restore actions ask the user before a run with the isVersion7 flag off. The
+// program shows TfmBackup and TfmRestore; suites answer from a script.
+class BackupDialogs
+{
+public:
+    virtual ~BackupDialogs() = default;
+
+    // Shows TfmBackup with the folder and the mirror check box as given; true when it ended with
+    // OK, and then folder and mirrorFolders hold the user's choice.
+    virtual bool AskBackupTarget(std::string &folder, bool &mirrorFolders) = 0;
+    // The same with TfmRestore, which fills its folder itself.
+    virtual bool AskRestoreSource(std::string &folder, bool &mirrorFolders) = 0;
+};
+
+// The handlers of the main window's actions acDoBackup and acDoRestore: with the isVersion7 flag
+// off they ask for the folder and the mirror choice (a cancelled dialog starts no run), then hand
+// DoBackup or DoRestore with the folder (through AddTrailingBackslash) and "1" or "0" to the run
+// driver.
+void acDoBackupExecute(MaintenanceContext &context, DatabaseSelection &selection,
+                       BackupDialogs &dialogs);
+void acDoRestoreExecute(MaintenanceContext &context, DatabaseSelection &selection,
+                        BackupDialogs &dialogs);

@@ -1,0 +1,149 @@
+#include "operations/BackupRestore.h"
+
+#include "operations/DatabaseNames.h"
+#include "operations/SystemTableRights.h"
+#include "operations/ToolCommands.h"
+#include "server/BackupServiceRunner.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const char *const kBackupExtension = ".Bak";
+
+// The file-name part of the backup file name, or the whole stripped path when folders are
+// mirrored, before its extension is changed.
+std::string BackupFileBase(const MaintenanceState &state, const std::string &database,
+                           const std::string &folder, const std::string &mirrorFolders)
+{
+    if (state.isVersion7)
+        return database;
+    if (mirrorFolders == "0")
+        return folder + FileNamePart(database);
+    return folder + StripServerAndDrive(database);
+}
+
+// The bare backup file name the service writes beside the database.
+std::string ServiceBackupFileName(const std::string &database)
+{
+    return ReplaceExtension(FileNamePart(database), kBackupExtension);
+}
+
+void SetRightsReportingFailure(MaintenanceContext &context, const std::string &database)
+{
+    try {
+        SetSystemTableRights(context.State(), database);
+    } catch (const std::exception &error) {
+        context.Messages().Add(kRightsFailed);
+        context.Messages().Add(error.what());
+    }
+}
+
+// Creates the backup file's folder with all missing levels; false (with the message) when the
+// name has no folder part. A folder that cannot be made is left to gbak to report.
+bool PrepareBackupFolder(MaintenanceContext &context, const std::string &backupFile)
+{
+    const std::string folder = FolderPart(backupFile);
+    if (folder.empty()) {
+        context.Messages().Add("Das Verzeichnis für " + backupFile
+                               + " konnte nicht angelegt werden");
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return true;
+}
+
+// Runs gbak with the switch and the file arguments in the given direction; a name that cannot be
+// quoted on a command line runs nothing and fails.
+bool RunGbak(MaintenanceContext &context, const std::string &switches, const std::string &database,
+             const std::string &backupFile, bool backupDirection)
+{
+    if (RefuseQuotedName(context, database))
+        return false;
+    if (backupFile.find('"') != std::string::npos) {
+        context.Messages().Add(kQuotedBackupFileName + backupFile);
+        return false;
+    }
+    const MaintenanceState &state = context.State();
+    context.RunTool(GbakProgram(state) + " " + switches + " -User " + state.adminUser
+                    + " -Password " + state.adminPassword + " "
+                    + BuildGbakFiles(database, backupFile, backupDirection, state.isVersion7));
+    return true;
+}
+
+// The end of both operations: any output is the failure's report.
+bool Finish(MaintenanceContext &context, const char *doneMessage)
+{
+    if (!ToolPrintedNothing(context)) {
+        AppendToolOutput(context);
+        return false;
+    }
+    context.Messages().Add(doneMessage);
+    return true;
+}
+
+} // namespace
+
+std::string BackupFileName(const MaintenanceState &state, const std::string &database,
+                           const std::string &folder, const std::string &mirrorFolders)
+{
+    return ReplaceExtension(BackupFileBase(state, database, folder, mirrorFolders),
+                            kBackupExtension);
+}
+
+std::string RestoreFileName(const MaintenanceState &state, const std::string &database,
+                            const std::string &folder, const std::string &mirrorFolders)
+{
+    return ReplaceExtension(BackupFileBase(state, database, folder, mirrorFolders), "")
+           + kBackupExtension;
+}
+
+bool DoBackup(MaintenanceContext &context, const std::string &database, const std::string &folder,
+              const std::string &mirrorFolders, const std::string &, const std::string &,
+              const std::string &)
+{
+    MaintenanceState &state = context.State();
+    SetRightsReportingFailure(context, database);
+    const std::string backupFile = BackupFileName(state, database, folder, mirrorFolders);
+    context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
+    if (!state.isVersion7 && !PrepareBackupFolder(context, backupFile))
+        return false;
+    state.outputLines.clear();
+
+    int serviceResult = cServiceUnreachable;
+    if (state.isVersion7) {
+        serviceResult = RunBackupService(database, ServiceBackupFileName(database), true,
+                                         state.adminUser, state.adminPassword);
+        if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable)
+            state.outputLines.push_back(ServiceMessageText(serviceResult, "DEU"));
+    }
+    if (serviceResult == cServiceUnreachable && !RunGbak(context, "-b", database, backupFile, true))
+        return false;
+    return Finish(context, kBackupDone);
+}
+
+bool DoRestore(MaintenanceContext &context, const std::string &database, const std::string &folder,
+               const std::string &mirrorFolders, const std::string &, const std::string &,
+               const std::string &)
+{
+    MaintenanceState &state = context.State();
+    const std::string backupFile = RestoreFileName(state, database, folder, mirrorFolders);
+    context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
+    state.outputLines.clear();
+
+    int serviceResult = cServiceUnreachable;
+    if (state.isVersion7) {
+        serviceResult = RunBackupService(database, ServiceBackupFileName(database), false,
+                                         state.adminUser, state.adminPassword);
+        if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable)
+            state.outputLines = {ServiceMessageText(serviceResult, "DEU")};
+    }
+    // -rep, not -r: newer servers refuse -r over an existing database.
+    if (serviceResult == cServiceUnreachable
+        && !RunGbak(context, "-rep", database, backupFile, false))
+        return false;
+    return Finish(context, kRestoreDone);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/MaintenanceContext.h"
+
+#include <string>
+
+// Backing databases up into a folder and restoring them from it. With the isVersion7 flag on the
+// backup file lies beside the database on the server and the server's backup service is tried
+// first; where it cannot be reached, gbak takes over with the service-manager switch.
+
+// The backup file of a database: beside it (isVersion7), or in the folder, either under the
+// database's file name alone (mirror flag "0") or under its whole path without server and drive
+// (any other flag); always with the extension ".Bak".
+std::string BackupFileName(const MaintenanceState &state, const std::string &database,
+                           const std::string &folder, const std::string &mirrorFolders);
+// The same name as the restore forms it: the extension removed, then ".Bak" appended.
+std::string RestoreFileName(const MaintenanceState &state, const std::string &database,
+                            const std::string &folder, const std::string &mirrorFolders);
+
+// Per-database operations: text1 is the folder (ending in a separator), text2 the mirror folders
+// flag "1" or "0"; both empty with the isVersion7 flag on.
+bool DoBackup(MaintenanceContext &context, const std::string &database, const std::string &folder,
+              const std::string &mirrorFolders, const std::string &, const std::string &,
+              const std::string &);
+bool DoRestore(MaintenanceContext &context, const std::string &database, const std::string &folder,
+               const std::string &mirrorFolders, const std::string &, const std::string &,
+               const std::string &);
+
+inline constexpr const char *kRightsFailed = "Fehler beim Setzen der Rechte für Interbase XE";
+inline constexpr const char *kBackupDone = "Sicherung abgeschlossen";
+inline constexpr const char *kRestoreDone = "Wiederherstellung abgeschlossen";
+inline constexpr const char *kQuotedBackupFileName
+    = "Der Name der Sicherungsdatei darf kein Anführungszeichen enthalten: ";

@@ -1,0 +1,317 @@
+#include "FirebirdOperationsFixture.h"
+
+#include "app/DatabaseSelection.h"
+#include "operations/BackupActions.h"
+#include "operations/BackupRestore.h"
+#include "server/BackupServiceRunner.h"
+#include "server/FirebirdLibrary.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Answers the backup and restore dialogs from a script and notes what they were offered.
+class ScriptedDialogs : public BackupDialogs
+{
+public:
+    bool ok = true;
+    std::string folder;
+    bool mirrorFolders = true;
+    int asked = 0;
+    std::string offeredFolder;
+    bool offeredMirror = false;
+
+    bool AskBackupTarget(std::string &chosen, bool &mirror) override
+    {
+        return Answer(chosen, mirror);
+    }
+    bool AskRestoreSource(std::string &chosen, bool &mirror) override
+    {
+        return Answer(chosen, mirror);
+    }
+
+private:
+    bool Answer(std::string &chosen, bool &mirror)
+    {
+        ++asked;
+        offeredFolder = chosen;
+        offeredMirror = mirror;
+        chosen = folder;
+        mirror = mirrorFolders;
+        return ok;
+    }
+};
+
+int Count(const Lines &lines, const std::string &line)
+{
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+class BackupRestoreTest : public FirebirdOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        FirebirdOperationsTest::SetUp();
+        ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
+        context.State().backupFolder = folder.folder();
+    }
+
+    // A database in its own subfolder that the server may use.
+    std::string createDatabaseIn(const std::string &subfolder, const std::string &name, int rows)
+    {
+        const std::string path = folder.file(subfolder);
+        std::filesystem::create_directories(path);
+        firebird_test::GiveToServer(path);
+        firebird_test::CreateDatabase(path + "/" + name, rows);
+        return path + "/" + name;
+    }
+
+    void UseList(const Lines &databases)
+    {
+        selection.singleDatabaseMode = false;
+        selection.databaseListText.clear();
+        for (const auto &database : databases)
+            selection.databaseListText += database + "\n";
+    }
+
+    std::string Rows(const std::string &database)
+    {
+        return firebird_test::QueryValue(database, "select count(*) from ITEMS");
+    }
+
+    std::string LastBox() const { return ui.messages.empty() ? "" : ui.messages.back().text; }
+
+    MemoryDatabaseSelection selection;
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBesideEachDatabase)
+{
+    const std::string local = createDatabaseIn("a", "kunde.fdb", 7);
+    const std::string remotePath = createDatabaseIn("b", "lager.fdb", 9);
+    const std::string remote = "localhost:" + remotePath;
+    context.State().isVersion7 = true;
+    UseList({local, remote});
+
+    acDoBackupExecute(context, selection, dialogs);
+    EXPECT_EQ(dialogs.asked, 0) << "no dialog with the isVersion7 flag on";
+    EXPECT_TRUE(context.commandLines.empty()) << "the service did the work, not gbak";
+    const Lines backupLines = messages.Lines();
+    EXPECT_EQ(
+        Count(backupLines, "Beginne Sicherung von " + local + " => " + folder.file("a/kunde.Bak")),
+        1);
+    EXPECT_EQ(Count(backupLines, "Beginne Sicherung von " + remote
+                                     + " => localhost:" + folder.file("b/lager.Bak")),
+              1);
+    EXPECT_EQ(Count(backupLines, kBackupDone), 2);
+    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    ASSERT_TRUE(std::filesystem::exists(folder.file("a/kunde.Bak")));
+    ASSERT_TRUE(std::filesystem::exists(folder.file("b/lager.Bak")));
+
+    firebird_test::QueryValue(local, "delete from ITEMS");
+    firebird_test::QueryValue(remote, "delete from ITEMS where ID > 1");
+    firebird_test::GiveToServer(folder.file("a/kunde.Bak"));
+    acDoRestoreExecute(context, selection, dialogs);
+    EXPECT_TRUE(context.commandLines.empty());
+    const Lines restoreLines = messages.Lines();
+    EXPECT_EQ(Count(restoreLines,
+                    "Beginne Wiederherstellung von " + folder.file("a/kunde.Bak") + " => " + local),
+              1);
+    EXPECT_EQ(Count(restoreLines, kRestoreDone), 2);
+    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    firebird_test::GiveToServer(local);
+    EXPECT_EQ(Rows(local), "7");
+    EXPECT_EQ(Rows(remote), "9");
+    expectNoPasswordShown();
+}
+
+TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFolders)
+{
+    const std::string local = createDatabaseIn("x", "kunde.fdb", 4);
+    const std::string remote = "localhost:" + createDatabaseIn("y", "kunde.fdb", 6);
+    context.State().isVersion7 = false;
+    UseList({local, remote});
+    const std::string target = folder.file("Sicherung");
+    dialogs.folder = target; // without separator: the action appends it
+    dialogs.mirrorFolders = true;
+
+    acDoBackupExecute(context, selection, dialogs);
+    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_EQ(dialogs.offeredFolder, folder.folder()) << "the dialog starts with the backup folder";
+    EXPECT_TRUE(dialogs.offeredMirror);
+    const std::string stripped = folder.path().string().substr(1);
+    const std::string localBackup = target + "/" + stripped + "/x/kunde.Bak";
+    const std::string remoteBackup = target + "/" + stripped + "/y/kunde.Bak";
+    const std::string &password = context.State().adminPassword;
+    EXPECT_EQ(context.commandLines,
+              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
+                          + "\" \"" + localBackup + "\" ",
+                      "/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + remote
+                          + "\" \"" + remoteBackup + "\" "}));
+    EXPECT_EQ(Count(messages.Lines(), kBackupDone), 2);
+    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    ASSERT_TRUE(std::filesystem::exists(localBackup));
+    ASSERT_TRUE(std::filesystem::exists(remoteBackup));
+
+    firebird_test::QueryValue(local, "delete from ITEMS");
+    firebird_test::QueryValue(remote, "delete from ITEMS");
+    context.commandLines.clear();
+    acDoRestoreExecute(context, selection, dialogs);
+    EXPECT_EQ(context.commandLines,
+              (Lines {"/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + localBackup
+                          + "\" \"" + local + "\" ",
+                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + remoteBackup
+                          + "\" \"" + remote + "\" "}));
+    EXPECT_EQ(Count(messages.Lines(), kRestoreDone), 2) << messages.Lines().back();
+    EXPECT_EQ(Rows(local), "4");
+    EXPECT_EQ(Rows(remote), "6");
+    expectNoPasswordShown();
+}
+
+TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManagerSwitch)
+{
+    const std::string local = createDatabaseIn("a", "kunde.fdb", 3);
+    const std::string remote = "localhost:" + createDatabaseIn("b", "kunde.fdb", 5);
+    const std::string &password = context.State().adminPassword;
+    context.State().isVersion7 = true;
+    UseFirebirdLibraryForTesting({"libfbclient-fehlt.so"});
+
+    EXPECT_TRUE(DoBackup(context, remote, "", "", "", "", ""));
+    const Lines lines = messages.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], kRightsFailed);
+    EXPECT_EQ(lines[1].rfind("Die Firebird-Client-Bibliothek (libfbclient-fehlt.so) konnte nicht "
+                             "geladen werden",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2], "Beginne Sicherung von " + remote + " => "
+                            + "localhost:" + folder.file("b/kunde.Bak"));
+    EXPECT_EQ(lines[3], kBackupDone);
+    const std::string remotePath = folder.file("b/kunde.fdb");
+    const std::string remoteBackup = folder.file("b/kunde.Bak");
+    firebird_test::QueryValue(remote, "delete from ITEMS");
+    EXPECT_TRUE(DoRestore(context, remote, "", "", "", "", "")) << messages.Lines().back();
+    EXPECT_EQ(messages.Lines().back(), kRestoreDone);
+    EXPECT_EQ(context.commandLines, (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
+                                                + "  -se localhost:service_mgr \"" + remotePath
+                                                + "\" \"" + remoteBackup + "\" ",
+                                            "/usr/bin/gbak -rep -User SYSDBA -Password " + password
+                                                + "  -se localhost:service_mgr \"" + remoteBackup
+                                                + "\" \"" + remotePath + "\" "}));
+    EXPECT_EQ(Rows(remote), "5");
+
+    // A local name goes to the local service manager. Debian's gbak 3.0 often dies by SIGSEGV
+    // when it ends after an embedded service run, which the tool runner rightly counts as a
+    // failure; the work is done by then, so only the lines and the data are checked here.
+    context.commandLines.clear();
+    DoBackup(context, local, "", "", "", "", "");
+    ASSERT_TRUE(std::filesystem::exists(folder.file("a/kunde.Bak")));
+    firebird_test::QueryValue(local, "delete from ITEMS");
+    DoRestore(context, local, "", "", "", "", "");
+    EXPECT_EQ(
+        context.commandLines,
+        (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + "  -se service_mgr \""
+                    + local + "\" \"" + folder.file("a/kunde.Bak") + "\" ",
+                "/usr/bin/gbak -rep -User SYSDBA -Password " + password + "  -se service_mgr \""
+                    + folder.file("a/kunde.Bak") + "\" \"" + local + "\" "}));
+    UseFirebirdLibraryForTesting({});
+    EXPECT_EQ(Rows(local), "3");
+    expectNoPasswordShown();
+}
+
+TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
+{
+    // The server may read the database but not write beside it.
+    const std::string locked = folder.file("gesperrt");
+    std::filesystem::create_directories(locked);
+    firebird_test::CreateDatabase(locked + "/kunde.fdb", 2);
+    const std::string database = "localhost:" + locked + "/kunde.fdb";
+    context.State().isVersion7 = true;
+
+    EXPECT_FALSE(DoBackup(context, database, "", "", "", "", ""));
+    Lines lines = messages.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "GBak meldete folgenden Fehler: " + LastServiceError());
+    EXPECT_NE(lines[1].find("cannot open backup file " + locked + "/kunde.Bak"), std::string::npos)
+        << lines[1];
+    EXPECT_TRUE(context.commandLines.empty()) << "no fallback to gbak";
+
+    // A list restore: the first database has no backup, the second one has.
+    const std::string restorable = createDatabaseIn("frei", "kunde.fdb", 8);
+    messages.Clear();
+    ASSERT_TRUE(DoBackup(context, restorable, "", "", "", "", ""));
+    firebird_test::QueryValue(restorable, "delete from ITEMS");
+    UseList({database, restorable});
+    messages.Clear();
+    acDoRestoreExecute(context, selection, dialogs);
+    lines = messages.Lines();
+    EXPECT_EQ(
+        lines,
+        (Lines {"Beginne Wiederherstellung von localhost:" + locked + "/kunde.Bak => " + database,
+                "GBak meldete folgenden Fehler: " + LastServiceError(),
+                "-------------------------------------------------------------",
+                "Beginne Wiederherstellung von " + folder.file("frei/kunde.Bak") + " => "
+                    + restorable,
+                kRestoreDone, "-------------------------------------------------------------"}));
+    EXPECT_EQ(LastBox(), "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    EXPECT_TRUE(context.commandLines.empty());
+    EXPECT_EQ(Rows(restorable), "8");
+    EXPECT_EQ(Rows(database), "2");
+    expectNoPasswordShown();
+}
+
+TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
+{
+    const std::string database = createDatabaseIn("a", "kunde.fdb", 2);
+    context.State().isVersion7 = false;
+    selection.singleDatabaseMode = true;
+    selection.databaseText = database;
+
+    // Cancelled dialogs start nothing and leave the messages list as it was.
+    messages.Add("vorher");
+    dialogs.ok = false;
+    acDoBackupExecute(context, selection, dialogs);
+    acDoRestoreExecute(context, selection, dialogs);
+    EXPECT_EQ(dialogs.asked, 2);
+    EXPECT_EQ(messages.Lines(), Lines {"vorher"});
+    EXPECT_TRUE(context.commandLines.empty());
+
+    // No folder and no mirroring: nowhere to put the file.
+    dialogs.ok = true;
+    dialogs.folder = "";
+    dialogs.mirrorFolders = false;
+    acDoBackupExecute(context, selection, dialogs);
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Beginne Sicherung von " + database + " => kunde.Bak",
+                      "Das Verzeichnis für kunde.Bak konnte nicht angelegt werden"}));
+    EXPECT_TRUE(context.commandLines.empty());
+
+    // Mirroring off puts the file into the folder itself, which is created.
+    dialogs.folder = folder.file("neu/tief");
+    acDoBackupExecute(context, selection, dialogs);
+    EXPECT_EQ(messages.Lines().back(), kBackupDone);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("neu/tief/kunde.Bak")));
+
+    // A folder with a double quote cannot be quoted on the command line.
+    dialogs.folder = folder.file("mit\"zeichen");
+    context.commandLines.clear();
+    acDoRestoreExecute(context, selection, dialogs);
+    EXPECT_EQ(messages.Lines().back(),
+              kQuotedBackupFileName + folder.file("mit\"zeichen") + "/kunde.Bak");
+    EXPECT_TRUE(context.commandLines.empty());
+
+    // gbak's own answer is the failure report.
+    dialogs.folder = folder.file("leer");
+    acDoRestoreExecute(context, selection, dialogs);
+    ASSERT_EQ(context.commandLines.size(), 1u);
+    EXPECT_NE(messages.Lines().back(), kRestoreDone);
+    EXPECT_EQ(Rows(database), "2");
+    expectNoPasswordShown();
+}
