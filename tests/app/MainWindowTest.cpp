@@ -1,12 +1,15 @@
 #include "MainWindowFixture.h"
 
+#include "discovery/TfmDBsFromDirectories.h"
 #include "platform/ServerLogFile.h"
 #include "platform/TemporaryFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -205,6 +208,34 @@ TEST_F(MainWindow, TheModeButtonsSwitchBetweenTheComboAndTheList)
     EXPECT_FALSE(shown(*window, "paFromList"));
 }
 
+TEST_F(MainWindow, TheFolderScanReplacesTheDatabaseListOnlyWhenAccepted)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open();
+    window->sbDatenbankClick();
+    auto *list = window->findChild<QPlainTextEdit *>("meDBList");
+    list->setPlainText("alt.fdb");
+    auto *scan = static_cast<QToolButton *>(control(*window, "sbDBAusVerzeichnis"));
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfmDBsFromDirectories *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->meFiles()->setPlainText("srv:/data/a.fdb\nsrv:/data/b.fdb");
+        dialog->sbOK()->click();
+    });
+    scan->click();
+    EXPECT_EQ(list->toPlainText(), "srv:/data/a.fdb\nsrv:/data/b.fdb");
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfmDBsFromDirectories *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->meFiles()->setPlainText("verworfen.fdb");
+        dialog->reject();
+    });
+    scan->click();
+    EXPECT_EQ(list->toPlainText(), "srv:/data/a.fdb\nsrv:/data/b.fdb");
+}
+
 TEST_F(MainWindow, WithoutSettingsTheWindowStillOpensAndWorks)
 {
     // No Setting.Ini anywhere.
@@ -305,4 +336,28 @@ TEST_F(MainWindow, HasTheMainMenu)
         "Manueller &Sweep\n"
         "&Logdatei: &Anzeigen, &Löschen\n"
         "&Hilfe: &Konfiguration, -, &Info");
+
+    // The service entries carry their own captions but run the actions.
+    QMenu *service = window->menuBar()->actions()[1]->menu();
+    int started = 0;
+    int stopped = 0;
+    QObject::connect(window->findChild<QAction *>("acStartServer"), &QAction::triggered,
+                     [&] { ++started; });
+    QObject::connect(window->findChild<QAction *>("acStopServer"), &QAction::triggered,
+                     [&] { ++stopped; });
+    service->actions()[0]->trigger();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(stopped, 0);
+    service->actions()[1]->trigger();
+    EXPECT_EQ(stopped, 1);
+}
+
+TEST_F(MainWindow, CanBeMinimisedButNotMaximised)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->objectName(), "fmMain");
 }
