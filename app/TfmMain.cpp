@@ -7,6 +7,8 @@
 #include "app/RunDriver.h"
 #include "discovery/TfmDBsFromDirectories.h"
 #include "operations/CheckOperations.h"
+#include "operations/Rebuild.h"
+#include "operations/Repair.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsStore.h"
 #include "settings/WidgetPlacement.h"
@@ -469,10 +471,18 @@ void TfmMain::acDoValidateExecute()
     RunOnSelection(*m_context, *this, DoValidate);
 }
 
-void TfmMain::acDoRestructExecute() { }
+void TfmMain::acDoRestructExecute()
+{
+    RunOnSelection(*m_context, *this, DoRestruct);
+}
+
+void TfmMain::acRepairExecute()
+{
+    RunOnSelection(*m_context, *this, DoRepair);
+}
+
 void TfmMain::acStopServerExecute() { }
 void TfmMain::acStartServerExecute() { }
-void TfmMain::acRepairExecute() { }
 void TfmMain::acDoBackupExecute() { }
 void TfmMain::acDoRestoreExecute() { }
 void TfmMain::acViewLogExecute() { }

@@ -22,11 +22,16 @@ protected:
     {
         MainWindowFixture::SetUp();
         firebird_test::GiveToServer(databases.path().string());
-        install("[interbase]\r\nOutputText=" + databases.folder()
-                + "Output.Txt\r\nPath=/usr/bin\r\nAdminUser=SYSDBA\r\nAdminPassword="
-                + firebird_test::SysdbaPassword() + "\r\n");
+        install("[interbase]\r\nOutputText=" + databases.folder() + "Output.Txt\r\nTempPath="
+                + databases.folder() + "\r\nPath=/usr/bin\r\nisVersion7=" + isVersion7()
+                + "\r\nAdminUser=SYSDBA\r\nAdminPassword=" + firebird_test::SysdbaPassword()
+                + "\r\n");
         window = open();
     }
+
+    // gbak of Firebird 3 crashes on the local service manager ("-se service_mgr"), which rebuilds
+    // use while isVersion7 is on; the rebuild runs without it.
+    virtual std::string isVersion7() const { return "True"; }
 
     std::string createDatabase(const std::string &name)
     {
@@ -77,6 +82,24 @@ TEST_F(MainWindowRun, AMissingDatabaseEndsTheListRunWithTheErrorBox)
     EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
     EXPECT_NE(shownMessages().find("Sweeping " + missing + " ... Fehler"), std::string::npos);
     EXPECT_EQ(shownMessages().find(firebird_test::SysdbaPassword()), std::string::npos);
+}
+
+class MainWindowRebuild : public MainWindowRun
+{
+protected:
+    std::string isVersion7() const override { return "False"; }
+};
+
+TEST_F(MainWindowRebuild, TheRebuildButtonRebuildsTheComboDatabase)
+{
+    const std::string database = createDatabase("neu.fdb");
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    window->findChild<QAction *>("acDoRestruct")->trigger();
+
+    EXPECT_NE(shownMessages().find("Der Neuaufbau wurde erfolgreich abgeschlossen"),
+              std::string::npos)
+        << shownMessages();
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "10");
 }
 
 TEST_F(MainWindowRun, ASingleRunRemembersTheTypedDatabase)
