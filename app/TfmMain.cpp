@@ -11,6 +11,7 @@
 #include "operations/Repair.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsStore.h"
+#include "settings/TfmConfig.h"
 #include "settings/WidgetPlacement.h"
 #include "settings/WindowPlacement.h"
 
@@ -444,7 +445,39 @@ void TfmMain::sbDBAusVerzeichnisClick()
         meDBList->setPlainText(lines->join(QLatin1Char('\n')));
 }
 
-void TfmMain::Konfiguration1Click() { }
+void TfmMain::Konfiguration1Click()
+{
+    MaintenanceState &state = m_context->State();
+    ConfigFolders folders {state.toolsFolder, state.logFile, state.tempFolder, state.backupFolder,
+                           state.outputFile};
+    std::vector<ConfigAction> actions;
+    for (const QAction *action : m_actionList)
+        actions.push_back({action->objectName().toStdString(), action->text(),
+                           action->property("imageIndex").toInt() >= 0});
+
+    int result = TfmConfig::mrCancel;
+    {
+        TfmConfig dialog(actions, folders); // without owner, released right after
+        result = dialog.exec();
+    }
+    // Only "&Speichern" changes them; they take effect at once.
+    state.toolsFolder = folders.toolsFolder;
+    state.logFile = folders.logFile;
+    state.tempFolder = folders.tempFolder;
+    state.backupFolder = folders.backupFolder;
+    state.outputFile = folders.outputFile;
+    if (result != TfmConfig::mrOk)
+        return;
+
+    try {
+        if (OpenSettings()) {
+            BuildToolbar();
+            CloseSettings();
+        }
+    } catch (const std::exception &failure) {
+        showSettingsFailure(failure);
+    }
+}
 
 void TfmMain::AcSweepOffExecute()
 {
