@@ -6,7 +6,9 @@
 #include "app/QtUserInterface.h"
 #include "app/RunDriver.h"
 #include "discovery/TfmDBsFromDirectories.h"
+#include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
+#include "operations/QtBackupDialogs.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "server/InstallationDiscovery.h"
@@ -514,10 +516,20 @@ void TfmMain::acRepairExecute()
     RunOnSelection(*m_context, *this, DoRepair);
 }
 
+void TfmMain::acDoBackupExecute()
+{
+    QtBackupDialogs dialogs(this);
+    ::acDoBackupExecute(*m_context, *this, dialogs);
+}
+
+void TfmMain::acDoRestoreExecute()
+{
+    QtBackupDialogs dialogs(this);
+    ::acDoRestoreExecute(*m_context, *this, dialogs);
+}
+
 void TfmMain::acStopServerExecute() { }
 void TfmMain::acStartServerExecute() { }
-void TfmMain::acDoBackupExecute() { }
-void TfmMain::acDoRestoreExecute() { }
 void TfmMain::acViewLogExecute() { }
 void TfmMain::acDeleteLogExecute() { }
 

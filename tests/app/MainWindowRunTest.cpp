@@ -102,6 +102,17 @@ TEST_F(MainWindowRebuild, TheRebuildButtonRebuildsTheComboDatabase)
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "10");
 }
 
+TEST_F(MainWindowRun, TheBackupButtonBacksTheComboDatabaseUp)
+{
+    const std::string database = createDatabase("sicher.fdb");
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    window->findChild<QAction *>("acDoBackup")->trigger();
+
+    EXPECT_NE(shownMessages().find("Sicherung abgeschlossen"), std::string::npos)
+        << shownMessages();
+    EXPECT_TRUE(std::filesystem::exists(databases.file("sicher.Bak")));
+}
+
 TEST_F(MainWindowRun, ASingleRunRemembersTheTypedDatabase)
 {
     const std::string database = createDatabase("einzeln.fdb");
