@@ -75,14 +75,20 @@ has_section() {
 }
 
 list_database() {
-    if [ -e "$PROGRAM_INI" ] && has_section "$PROGRAM_INI"; then
-        return 0
+    local end=$'\n'
+    if [ -e "$PROGRAM_INI" ]; then
+        if has_section "$PROGRAM_INI"; then
+            return 0
+        fi
+        # Lines end the way the file's lines already end.
+        if grep -q $'\r$' "$PROGRAM_INI"; then
+            end=$'\r\n'
+        fi
+        if [ -s "$PROGRAM_INI" ] && [ -n "$(tail -c 1 "$PROGRAM_INI")" ]; then
+            printf '%s' "$end" >>"$PROGRAM_INI"
+        fi
     fi
-    # The INI files use CR LF; a last line without its line end gets one first.
-    if [ -s "$PROGRAM_INI" ] && [ "$(tail -c 1 "$PROGRAM_INI" | od -An -c | tr -d ' ')" != '\n' ]; then
-        printf '\r\n' >>"$PROGRAM_INI"
-    fi
-    printf '[Datenbanken]\r\n0=%s\r\n' "$DATABASE" >>"$PROGRAM_INI"
+    printf '[Datenbanken]%s0=%s%s' "$end" "$DATABASE" "$end" >>"$PROGRAM_INI"
 }
 
 if [ ! -e "$DATABASE" ]; then
