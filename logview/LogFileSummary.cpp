@@ -1,6 +1,7 @@
 #include "logview/LogFileSummary.h"
 
 #include "logview/LogSummarizer.h"
+#include "platform/LargeBuffer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,34 +44,35 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
 
     LogSummarizer summarizer(options);
     std::size_t capacity = pieceSize > 0 ? pieceSize : 1;
-    std::unique_ptr<char[]> buffer(new char[capacity]);
+    platform::LargeBuffer buffer(capacity);
     std::size_t kept = 0; // bytes of an unfinished line carried to the buffer's front
     for (;;) {
         if (kept == capacity) { // one line longer than the buffer: give it room
-            std::unique_ptr<char[]> larger(new char[capacity * 2]);
-            std::memcpy(larger.get(), buffer.get(), kept);
+            platform::LargeBuffer larger(capacity * 2);
+            std::memcpy(larger.data(), buffer.data(), kept);
             buffer = std::move(larger);
             capacity *= 2;
         }
-        const std::size_t read = std::fread(buffer.get() + kept, 1, capacity - kept, file.get());
+        const std::size_t read = std::fread(buffer.data() + kept, 1, capacity - kept, file.get());
         if (read == 0)
             break;
-        const char *begin = buffer.get();
+        const char *begin = buffer.data();
         const char *end = begin + kept + read;
         const char *lineFeed = LastLineFeed(begin + kept, end);
         if (!lineFeed) {
             kept += read;
             continue;
         }
-        summary.lines += summarizer.AddText({begin, static_cast<std::size_t>(lineFeed + 1 - begin)});
+        summary.lines
+            += summarizer.AddText({begin, static_cast<std::size_t>(lineFeed + 1 - begin)});
         kept = static_cast<std::size_t>(end - (lineFeed + 1));
-        std::memmove(buffer.get(), lineFeed + 1, kept);
+        std::memmove(buffer.data(), lineFeed + 1, kept);
     }
     if (std::ferror(file.get())) {
         summary.status = LogFileSummary::Status::eUnreadable;
         return summary;
     }
-    summary.lines += summarizer.AddText({buffer.get(), kept});
+    summary.lines += summarizer.AddText({buffer.data(), kept});
     summary.rows = summarizer.Finish();
     return summary;
 }

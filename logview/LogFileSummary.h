@@ -1,10 +1,9 @@
 #pragma once
 
+#include "logview/LogSummary.h"
 #include "logview/SummaryOptions.h"
-#include "logview/SummaryRow.h"
 
 #include <string>
-#include <vector>
 
 namespace logview {
 
@@ -12,13 +11,13 @@ struct LogFileSummary
 {
     enum class Status { eDone, eMissing, eUnreadable };
     Status status = Status::eDone;
-    std::vector<SummaryRow> rows;
+    LogSummary rows;
     std::size_t lines = 0;
 };
 
-// Summarises a log file without holding it in memory: it is read in large pieces, each cut behind its
-// last line feed, so memory stays small for logs of any size.
-// pieceSize is the size of the first buffer; it grows for a line that does not fit.
+// Summarises a log file without holding it in memory: it is read in large pieces, each cut behind
+// its last line feed, so memory stays small for logs of any size. pieceSize is the size of the
+// first buffer; it grows for a line that does not fit.
 constexpr std::size_t kLogPieceSize = std::size_t(8) << 20;
 LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options = {},
                                 std::size_t pieceSize = kLogPieceSize);

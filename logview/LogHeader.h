@@ -7,15 +7,15 @@
 namespace logview {
 
 // The host prefix, taken from the log's first non-empty line. Older servers write
-// "SRV1 (Server)<TAB>Tue Jan 02 10:11:12 2007": the prefix is the text before the first "(", the blank
-// in front of it included ("SRV1 "). Firebird 3 and later write "SRV1<TAB>Tue Jan 02 10:11:12 2007":
-// where the line holds no "(" but a tab, the prefix is the text before the tab ("SRV1"). Otherwise, or
-// when the line begins with "(", the prefix is empty and every line begins an entry.
+// "SRV1 (Server)<TAB>Tue Jan 02 10:11:12 2007": the prefix is the text before the first "(", the
+// blank in front of it included ("SRV1 "). Firebird 3 and later write "SRV1<TAB>Tue Jan 02 10:11:12
+// 2007": where the line holds no "(" but a tab, the prefix is the text before the tab ("SRV1").
+// Otherwise, or when the line begins with "(", the prefix is empty and every line begins an entry.
 std::string_view HostPrefixOf(std::string_view firstLine);
 
-// The date of a header line: the 7 characters that begin 5 places behind the first tab and the 4 that
-// begin 21 places behind it ("Jan 02 " + "2007"), fewer where the line is shorter. A line without a tab
-// is read as if the tab stood in front of its first character.
+// The date of a header line: the 7 characters that begin 5 places behind the first tab and the 4
+// that begin 21 places behind it ("Jan 02 " + "2007"), fewer where the line is shorter. A line
+// without a tab is read as if the tab stood in front of its first character.
 std::string HeaderDate(std::string_view header);
 
 } // namespace logview

@@ -5,42 +5,37 @@
 #include "logview/NumberMasking.h"
 #include "logview/TextRules.h"
 
+#include <cstring>
 #include <utility>
 
 namespace logview {
 namespace {
 
 constexpr std::string_view kDatabaseLabel = "Database:";
+constexpr std::size_t kBatchSize = 16;
+constexpr std::string_view kBlank = " ";
+// An entry's database and text are cut at this size: no real log comes near it, and rows keep their
+// sizes in 32 bits.
+constexpr std::size_t kLongestText = std::size_t(1) << 31;
 
 } // namespace
-
-std::string_view EntryTypeText(EntryType type)
-{
-    switch (type) {
-    case EntryType::eWNet:
-        return "WNet";
-    case EntryType::eINet:
-        return "INet";
-    case EntryType::eDatabase:
-        return "Database";
-    case EntryType::eOther:
-        break;
-    }
-    return "Other";
-}
 
 LogSummarizer::LogSummarizer(SummaryOptions options) : m_options(options)
 {
     m_text.reserve(4096);
-    m_key.reserve(4096);
+    m_pending.reserve(kBatchSize);
+    m_pendingTexts.reserve(kBatchSize * 256);
 }
 
 std::size_t LogSummarizer::AddText(std::string_view text)
 {
-    return ForEachLine(text, [this](std::string_view line) { AddLine(line); });
+    const std::size_t lines = ForEachLine(text, [this](std::string_view line) { Line(line); });
+    KeepOpenEntry();
+    ResolvePending();
+    return lines;
 }
 
-void LogSummarizer::AddLine(std::string_view line)
+inline void LogSummarizer::Line(std::string_view line)
 {
     if (!m_prefixKnown) {
         if (IsBlankLine(line))
@@ -50,7 +45,11 @@ void LogSummarizer::AddLine(std::string_view line)
         BeginEntry(line);
         return;
     }
-    if (StartsWith(line, m_prefix)) {
+    const std::size_t prefixSize = m_prefix.size();
+    if (line.size() >= prefixSize
+        && (prefixSize == 0
+            || (line[0] == m_prefix[0]
+                && std::memcmp(line.data(), m_prefix.data(), prefixSize) == 0))) {
         CloseEntry();
         BeginEntry(line);
         return;
@@ -65,28 +64,60 @@ void LogSummarizer::BeginEntry(std::string_view header)
         m_date = HeaderDate(header);
     m_database.clear();
     m_hasDatabase = false;
+    m_hasText = false;
+    m_textCopied = false;
     m_text.clear();
 }
 
-void LogSummarizer::AddContinuation(std::string_view line)
+inline void LogSummarizer::AddContinuation(std::string_view line)
 {
     const std::string_view trimmed = Trimmed(line);
     if (trimmed.empty())
         return;
-    if (StartsWith(trimmed, kDatabaseLabel)) {
-        m_database.assign(trimmed.substr(kDatabaseLabel.size()));
+    if (trimmed[0] == 'D' && StartsWith(trimmed, kDatabaseLabel)) {
+        if (!m_options.ignoreDatabase)
+            m_database.assign(trimmed.substr(kDatabaseLabel.size(), kLongestText));
         m_hasDatabase = true;
         return;
     }
+    if (!m_hasText && !m_textCopied && trimmed.size() < kLongestText) {
+        m_firstLine = trimmed;
+        m_hasText = true;
+        return;
+    }
+    CopyText();
+    if (m_text.size() + trimmed.size() >= kLongestText)
+        return;
     m_text.append(trimmed);
-    m_text.push_back(' ');
+    m_text += ' ';
+    m_hasText = true;
+}
+
+// From here on the entry's text lives in m_text.
+void LogSummarizer::CopyText()
+{
+    if (m_textCopied)
+        return;
+    if (m_hasText) {
+        m_text.assign(m_firstLine);
+        m_text += ' ';
+    }
+    m_textCopied = true;
+}
+
+// The fed text goes away: the open entry keeps what it still points to.
+void LogSummarizer::KeepOpenEntry()
+{
+    if (m_inEntry)
+        CopyText();
 }
 
 EntryType LogSummarizer::TypeOfEntry() const
 {
-    if (StartsWith(m_text, "WNET"))
+    const std::string_view text = m_textCopied ? std::string_view(m_text) : m_firstLine;
+    if (m_hasText && StartsWith(text, "WNET"))
         return EntryType::eWNet;
-    if (StartsWith(m_text, "INET"))
+    if (m_hasText && StartsWith(text, "INET"))
         return EntryType::eINet;
     return m_hasDatabase ? EntryType::eDatabase : EntryType::eOther;
 }
@@ -97,51 +128,90 @@ void LogSummarizer::CloseEntry()
         return;
     m_inEntry = false;
     const EntryType type = TypeOfEntry();
+    if (m_options.group && (m_textCopied || (m_hasText && MayNeedMasking(m_firstLine)))) {
+        CopyText();
+        MaskNumbers(m_text);
+    }
     const std::string_view database = m_options.ignoreDatabase ? std::string_view() : m_database;
     const std::string_view date = m_options.ignoreDate ? std::string_view() : m_date;
-    if (m_options.group)
-        MaskNumbers(m_text);
 
+    PendingEntry pending {0, nullptr, nullptr, 0, 0, date.size(), database.size(), type};
     std::string_view key;
-    if (date.empty() && database.empty()) {
-        key = Trimmed(m_text);
+    if (m_hasText && !m_textCopied && date.empty() && database.empty()) {
+        // The most common entry: one message line, grouped by its text alone. Its key is the line
+        // itself, trimmed already; nothing needs to be copied.
+        pending.head = m_firstLine.data();
+        pending.size = m_firstLine.size();
+        key = m_firstLine;
     } else {
-        m_key.assign(date);
-        m_key += database;
-        m_key += m_text;
-        key = Trimmed(m_key);
+        CopyText();
+        pending.offset = m_pendingTexts.size();
+        m_pendingTexts += date;
+        m_pendingTexts += database;
+        m_pendingTexts += m_text;
+        pending.size = m_pendingTexts.size() - pending.offset;
+        key = Trimmed(std::string_view(m_pendingTexts).substr(pending.offset));
     }
-    const std::uint64_t hash = RowTable::Hash(key);
-    if (SummaryRow *row = m_rows.Find(key, hash)) {
-        ++row->count;
-        return;
-    }
-    m_rows.Add(SummaryRow{type, m_text, std::string(database), std::string(date), std::string(key), 1},
-               hash);
+    pending.hash = LogSummary::Hash(key);
+    m_summary.PrefetchSlot(pending.hash);
+    m_pending.push_back(pending);
+    if (m_pending.size() == kBatchSize)
+        ResolvePending();
 }
 
-std::vector<SummaryRow> LogSummarizer::Finish()
+void LogSummarizer::ResolvePending()
+{
+    // The slots were prefetched as the entries closed; now the rows, then their texts.
+    for (PendingEntry &pending : m_pending) {
+        pending.candidate = m_summary.Candidate(pending.hash);
+        if (pending.candidate)
+            __builtin_prefetch(pending.candidate);
+    }
+    for (const PendingEntry &pending : m_pending)
+        if (pending.candidate)
+            __builtin_prefetch(pending.candidate->Date().data());
+    for (const PendingEntry &pending : m_pending) {
+        const std::string_view head
+            = pending.head ? std::string_view(pending.head, pending.size)
+                           : std::string_view(m_pendingTexts).substr(pending.offset, pending.size);
+        const std::string_view tail = pending.head ? kBlank : std::string_view();
+        const std::string_view key = pending.head ? head : Trimmed(head);
+        SummaryRow *row = pending.candidate && SameBytes(pending.candidate->Key(), key)
+                              ? pending.candidate
+                              : m_summary.Find(key, pending.hash);
+        if (row)
+            row->CountOneMore();
+        else
+            m_summary.Add(pending.type, head, tail, pending.dateSize, pending.databaseSize,
+                          pending.hash);
+    }
+    m_pending.clear();
+    m_pendingTexts.clear();
+}
+
+LogSummary LogSummarizer::Finish()
 {
     CloseEntry();
+    ResolvePending();
     m_prefixKnown = false;
     m_prefix.clear();
-    return m_rows.TakeRows();
+    LogSummary summary = std::move(m_summary);
+    m_summary = LogSummary();
+    return summary;
 }
 
-std::vector<SummaryRow> SummarizeText(std::string_view text, SummaryOptions options)
+LogSummary SummarizeText(std::string_view text, SummaryOptions options)
 {
     LogSummarizer summarizer(options);
     summarizer.AddText(text);
     return summarizer.Finish();
 }
 
-SummaryRow NotLoadedRow()
+LogSummary NotLoadedSummary()
 {
-    SummaryRow row;
-    row.type = EntryType::eOther;
-    row.error = "Das Logfile konnte nicht geladen werden";
-    row.count = 1;
-    return row;
+    LogSummary summary;
+    summary.AddWithoutKey(EntryType::eOther, "Das Logfile konnte nicht geladen werden");
+    return summary;
 }
 
 std::string RowCountText(std::size_t rows)

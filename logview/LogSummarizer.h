@@ -1,9 +1,10 @@
 #pragma once
 
-#include "logview/RowTable.h"
+#include "logview/LogSummary.h"
 #include "logview/SummaryOptions.h"
 #include "logview/SummaryRow.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,53 +14,80 @@ namespace logview {
 // Condenses a server log into summary rows, reading it line by line in one pass.
 //
 // An entry is a header line followed by continuation lines. The host prefix comes from the first
-// non-empty line (empty lines in front of it belong to no entry); a line begins an entry when it begins
-// with that prefix, untrimmed and in the same case. Each continuation line is trimmed; one whose first
-// 9 characters are "Database:" names the entry's database (the text behind the colon, the last such
-// line counts), every other non-empty one is added to the entry's text followed by one blank.
+// non-empty line (empty lines in front of it belong to no entry); a line begins an entry when it
+// begins with that prefix, untrimmed and in the same case. Each continuation line is trimmed; one
+// whose first 9 characters are "Database:" names the entry's database (the text behind the colon,
+// the last such line counts), every other non-empty one is added to the entry's text followed by
+// one blank.
 //
-// Each entry gets a type ("WNet", "INet", "Database", "Other"), then the options clear its database and
-// date and mask its numbers; its key is date + database + text, trimmed. Entries with equal keys make
-// one row that keeps the first entry's values and counts them all.
+// Each entry gets a type ("WNet", "INet", "Database", "Other"), then the options clear its database
+// and date and mask its numbers; its key is date + database + text, trimmed. Entries with equal
+// keys make one row that keeps the first entry's values and counts them all.
 class LogSummarizer
 {
 public:
     explicit LogSummarizer(SummaryOptions options = {});
 
     // Feeds the lines of text (see LogLines.h); its end ends its last line. Returns how many lines
-    // it held. Feeding a log in pieces cut behind line feeds gives the same rows as feeding it whole.
+    // it held. Feeding a log in pieces cut behind line feeds gives the same rows as feeding it
+    // whole; nothing points into text once the call returns.
     std::size_t AddText(std::string_view text);
-    // Feeds one line without its line break.
-    void AddLine(std::string_view line);
 
     // Ends the last entry and hands back the rows in the order of their first entries. The
     // summarizer is then empty and can read another log.
-    std::vector<SummaryRow> Finish();
+    LogSummary Finish();
 
 private:
+    void Line(std::string_view line);
     void BeginEntry(std::string_view header);
     void AddContinuation(std::string_view line);
     void CloseEntry();
     EntryType TypeOfEntry() const;
+    void CopyText();
+    void KeepOpenEntry();
+    void ResolvePending();
 
     SummaryOptions m_options;
     bool m_prefixKnown = false;
     std::string m_prefix;
+
+    // The open entry. Its text is its message lines, each followed by one blank. While it has one
+    // line and needs no change, the text is m_firstLine (pointing into the fed text) and the blank
+    // behind it; otherwise it is copied into m_text. The buffers keep their capacity.
     bool m_inEntry = false;
-    // The open entry; the buffers keep their capacity from entry to entry.
     std::string m_date;
     std::string m_database;
     bool m_hasDatabase = false;
+    std::string_view m_firstLine;
+    bool m_hasText = false;
+    bool m_textCopied = false;
     std::string m_text;
-    std::string m_key;
-    RowTable m_rows;
+
+    // Closed entries wait in small batches before their rows are looked up, so that the lookups of
+    // a batch go to memory together instead of one after the other.
+    struct PendingEntry
+    {
+        std::uint64_t hash;
+        SummaryRow *candidate;
+        const char *head; // into the fed text, when the row's text is head and one blank
+        std::size_t offset; // else where the row's text stands in m_pendingTexts
+        std::size_t size;
+        std::size_t dateSize;
+        std::size_t databaseSize;
+        EntryType type;
+    };
+    std::vector<PendingEntry> m_pending;
+    std::string m_pendingTexts;
+
+    LogSummary m_summary;
 };
 
 // The rows of a whole log text with the given options.
-std::vector<SummaryRow> SummarizeText(std::string_view text, SummaryOptions options = {});
+LogSummary SummarizeText(std::string_view text, SummaryOptions options = {});
 
-// The single row that stands in for a log that could not be loaded.
-SummaryRow NotLoadedRow();
+// The summary of a log that could not be loaded: one row of type "Other", "Anzahl" 1, "Fehler"
+// "Das Logfile konnte nicht geladen werden", without database, date or key.
+LogSummary NotLoadedSummary();
 
 // The text of the count box: "Die Anzeige enthält <n> Einträge.".
 std::string RowCountText(std::size_t rows);

@@ -1,50 +1,86 @@
 #include "logview/NumberMasking.h"
 
+#include "logview/TextRules.h"
+
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 namespace logview {
 namespace {
 
-// Each phrase holds a blank; searching from blank to blank skips most of a text at once.
-struct Phrase
-{
-    std::string_view lower;  // the phrase in lower case
-    std::size_t blankOffset; // where its blank stands
-};
-
-constexpr Phrase kPage{"page ", 4};
-constexpr Phrase kRecord{"record ", 6};
-constexpr Phrase kOrphan{"orphan backversions", 6};
-constexpr std::string_view kUseLower = "use)";
 constexpr std::string_view kInUse = "(# in use)";
+constexpr std::size_t kPageLength = 5; // "page "
+constexpr std::size_t kRecordLength = 7; // "record "
+constexpr std::size_t kOrphanLength = 19; // "orphan backversions"
 
-// Compares ignoring the case of ASCII letters; lower must hold lower-case letters and other bytes.
-// Setting bit 5 folds exactly the two cases of a letter onto its lower case; other bytes of lower are
-// compared as they are.
-bool EqualsLowerNoCase(const char *text, std::string_view lower)
+// Words of lower-case letters, and words of text folded to lower case: setting bit 5 maps exactly
+// the two cases of a letter onto its lower case, so comparing a folded word with a word of letters
+// ignores the case of ASCII letters and nothing else.
+std::uint32_t Load32(const char *bytes)
 {
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-        const char expected = lower[i];
-        const char actual = (expected >= 'a' && expected <= 'z') ? static_cast<char>(text[i] | 0x20)
-                                                                 : text[i];
-        if (actual != expected)
-            return false;
-    }
-    return true;
-}
-
-std::uint64_t Load64(const char *bytes)
-{
-    std::uint64_t word;
+    std::uint32_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
+std::uint16_t Load16(const char *bytes)
+{
+    std::uint16_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint32_t Folded32(const char *bytes)
+{
+    return Load32(bytes) | 0x20202020u;
+}
+
+std::uint16_t Folded16(const char *bytes)
+{
+    return static_cast<std::uint16_t>(Load16(bytes) | 0x2020u);
+}
+
+std::uint64_t Folded64(const char *bytes)
+{
+    return Load64(bytes) | 0x2020202020202020ULL;
+}
+
+const std::uint32_t kPage = Load32("page");
+const std::uint32_t kReco = Load32("reco");
+const std::uint16_t kRd = Load16("rd");
+const std::uint32_t kOrph = Load32("orph");
+const std::uint16_t kAn = Load16("an");
+const std::uint64_t kBackvers = Load64("backvers");
+const std::uint32_t kIons = Load32("ions");
+const std::uint32_t kUse = Load32("use)");
+const std::uint32_t kUseFold = Load32("\x20\x20\x20\x00"); // ")" is no letter
+
+// Whether "page", "record" or "orphan" ends right in front of place end of text.
+bool PageEndsAt(const char *data, std::size_t end)
+{
+    return end >= 4 && Folded32(data + end - 4) == kPage;
+}
+
+bool RecordEndsAt(const char *data, std::size_t end)
+{
+    return end >= 6 && Folded32(data + end - 6) == kReco && Folded16(data + end - 2) == kRd;
+}
+
+bool OrphanEndsAt(const char *data, std::size_t end)
+{
+    return end >= 6 && Folded32(data + end - 6) == kOrph && Folded16(data + end - 2) == kAn;
+}
+
+bool OrphanBackversionsAround(std::string_view text, std::size_t blank)
+{
+    const char *data = text.data();
+    return OrphanEndsAt(data, blank) && blank + 13 <= text.size()
+           && Folded64(data + blank + 1) == kBackvers && Folded32(data + blank + 9) == kIons;
+}
+
 // Calls visit(index) for every blank of text at or after from, in order, until visit returns true;
 // returns that index or npos. Eight bytes are tested at once.
-template <class Visit>
+template<class Visit>
 std::size_t FindBlankWhere(std::string_view text, std::size_t from, Visit &&visit)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -54,7 +90,8 @@ std::size_t FindBlankWhere(std::string_view text, std::size_t from, Visit &&visi
     std::size_t i = from;
     for (; i + 8 <= text.size(); i += 8) {
         const std::uint64_t x = Load64(data + i) ^ kBlanks;
-        // Marks every zero byte of x; bytes above a zero byte may be marked falsely, hence the check.
+        // Marks every zero byte of x; bytes above a zero byte may be marked falsely, hence the
+        // check.
         std::uint64_t marks = (x - kOnes) & ~x & kHigh;
         while (marks) {
             const std::size_t index = i + static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
@@ -69,50 +106,42 @@ std::size_t FindBlankWhere(std::string_view text, std::size_t from, Visit &&visi
     return std::string_view::npos;
 }
 
-bool PhraseAt(std::string_view text, std::size_t blank, const Phrase &phrase)
+// Where the first "page " begins, or npos; likewise for the other phrases.
+std::size_t FindPage(std::string_view text)
 {
-    if (blank < phrase.blankOffset)
-        return false;
-    const std::size_t start = blank - phrase.blankOffset;
-    return start + phrase.lower.size() <= text.size()
-           && EqualsLowerNoCase(text.data() + start, phrase.lower);
+    const std::size_t blank = FindBlankWhere(
+        text, 0, [&](std::size_t index) { return PageEndsAt(text.data(), index); });
+    return blank == std::string_view::npos ? blank : blank - 4;
 }
 
-// The first place at or after from where the phrase begins, or npos.
-std::size_t FindPhrase(std::string_view text, const Phrase &phrase, std::size_t from = 0)
+std::size_t FindRecord(std::string_view text)
 {
-    const std::size_t blank = FindBlankWhere(text, from + phrase.blankOffset, [&](std::size_t index) {
-        return PhraseAt(text, index, phrase);
-    });
-    return blank == std::string_view::npos ? blank : blank - phrase.blankOffset;
+    const std::size_t blank = FindBlankWhere(
+        text, 0, [&](std::size_t index) { return RecordEndsAt(text.data(), index); });
+    return blank == std::string_view::npos ? blank : blank - 6;
+}
+
+std::size_t FindOrphanBackversions(std::string_view text)
+{
+    const std::size_t blank = FindBlankWhere(
+        text, 0, [&](std::size_t index) { return OrphanBackversionsAround(text, index); });
+    return blank == std::string_view::npos ? blank : blank - 6;
 }
 
 std::size_t FindUse(std::string_view text, std::size_t from)
 {
-    for (std::size_t i = from; i + kUseLower.size() <= text.size(); ++i)
-        if (EqualsLowerNoCase(text.data() + i, kUseLower))
+    for (std::size_t i = from; i + 4 <= text.size(); ++i)
+        if ((Load32(text.data() + i) | kUseFold) == kUse)
             return i;
     return std::string_view::npos;
 }
 
-// One quick pass that tells whether any rule may apply; most texts hold none of the phrases.
-bool MayHoldPhrase(std::string_view text)
-{
-    return FindBlankWhere(text, 0,
-                          [&](std::size_t blank) {
-                              return PhraseAt(text, blank, kPage) || PhraseAt(text, blank, kRecord)
-                                     || PhraseAt(text, blank, kOrphan);
-                          })
-           != std::string_view::npos;
-}
-
 // Rules 1 and 2: the word behind the phrase, up to the next blank, becomes "#".
-void MaskWordBehind(std::string &text, const Phrase &phrase)
+void MaskWordBehind(std::string &text, std::size_t phraseStart, std::size_t phraseLength)
 {
-    const std::size_t start = FindPhrase(text, phrase);
-    if (start == std::string::npos)
+    if (phraseStart == std::string::npos)
         return;
-    const std::size_t wordStart = start + phrase.lower.size();
+    const std::size_t wordStart = phraseStart + phraseLength;
     const std::size_t blank = text.find(' ', wordStart + 1);
     const std::size_t wordEnd = blank == std::string::npos ? text.size() : blank;
     text.replace(wordStart, wordEnd - wordStart, "#");
@@ -121,7 +150,7 @@ void MaskWordBehind(std::string &text, const Phrase &phrase)
 // Rule 3: the count in front of the phrase and the "(n in use)" behind it.
 void MaskOrphanCounts(std::string &text)
 {
-    const std::size_t phrase = FindPhrase(text, kOrphan);
+    const std::size_t phrase = FindOrphanBackversions(text);
     if (phrase == std::string::npos)
         return;
     // The count is the word that ends right in front of the phrase's preceding character.
@@ -133,21 +162,42 @@ void MaskOrphanCounts(std::string &text)
     }
     text.replace(countStart, phrase - countStart, "# ");
     const std::size_t movedPhrase = countStart + 2;
-    const std::size_t restStart = movedPhrase + kOrphan.lower.size() + 1;
+    const std::size_t restStart = movedPhrase + kOrphanLength + 1;
     const std::size_t use = FindUse(text, restStart);
     if (use == std::string::npos)
         return;
-    text.replace(restStart, use + kUseLower.size() - restStart, kInUse);
+    text.replace(restStart, use + 4 - restStart, kInUse);
 }
 
 } // namespace
 
+bool MayNeedMasking(std::string_view text)
+{
+    // Every phrase has a blank behind its first word; the text's end counts as one.
+    // The last letter in front of the blank rules out most words at once.
+    const char *data = text.data();
+    auto wordEndsAt = [&](std::size_t end) {
+        switch (data[end - 1] | 0x20) {
+        case 'e':
+            return PageEndsAt(data, end);
+        case 'd':
+            return RecordEndsAt(data, end);
+        case 'n':
+            return OrphanEndsAt(data, end);
+        default:
+            return false;
+        }
+    };
+    return (!text.empty() && wordEndsAt(text.size()))
+           || FindBlankWhere(text, 4, wordEndsAt) != std::string_view::npos;
+}
+
 void MaskNumbers(std::string &text)
 {
-    if (!MayHoldPhrase(text))
+    if (!MayNeedMasking(text))
         return;
-    MaskWordBehind(text, kPage);
-    MaskWordBehind(text, kRecord);
+    MaskWordBehind(text, FindPage(text), kPageLength);
+    MaskWordBehind(text, FindRecord(text), kRecordLength);
     MaskOrphanCounts(text);
 }
 

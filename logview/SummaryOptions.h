@@ -5,9 +5,9 @@ namespace logview {
 // The three options of the summary page; a viewer opens with all three ticked.
 struct SummaryOptions
 {
-    bool group = true;          // "Fehler gruppieren": mask numbers before grouping
+    bool group = true; // "Fehler gruppieren": mask numbers before grouping
     bool ignoreDatabase = true; // "Datenbanken ignorieren"
-    bool ignoreDate = true;     // "Datum Ignorieren"
+    bool ignoreDate = true; // "Datum Ignorieren"
 };
 
 } // namespace logview

@@ -1,28 +1,61 @@
 #pragma once
 
+#include "logview/TextRules.h"
+
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace logview {
 
-enum class EntryType { eWNet, eINet, eDatabase, eOther };
+enum class EntryType : std::uint8_t { eWNet, eINet, eDatabase, eOther };
 
 // The text shown in the "Typ" column.
 std::string_view EntryTypeText(EntryType type);
 
 // One row of the summary: the values of the first entry that produced the key, and how many entries
-// share that key.
-struct SummaryRow
+// share that key. Its texts live in the summary that holds the row, as one stored text: date +
+// database + error; the key is that text trimmed.
+class SummaryRow
 {
-    EntryType type = EntryType::eOther;
-    std::string error;    // "Fehler": the entry's text, masked when grouping, ends in one blank
-    std::string database; // "Datenbank": normally begins with a blank, empty when ignored
-    std::string date;     // "Datum", e.g. "Jan 02 2007", empty when ignored
-    std::string key;      // the grouping key, never shown
-    std::uint64_t count = 0; // "Anzahl"
+public:
+    // Sizes fit the fields: a date has at most 11 characters, the summarizer keeps an entry's
+    // database and text below 4 GiB.
+    SummaryRow(EntryType type, const char *text, std::size_t dateSize, std::size_t databaseSize,
+               std::size_t errorSize, bool keyed)
+        : m_text(text),
+          m_databaseSize(static_cast<std::uint32_t>(databaseSize)),
+          m_errorSize(static_cast<std::uint32_t>(errorSize)),
+          m_dateSize(static_cast<std::uint8_t>(dateSize)),
+          m_type(type),
+          m_keyed(keyed)
+    {
+    }
 
-    bool operator==(const SummaryRow &) const = default;
+    EntryType Type() const { return m_type; }
+    // "Fehler": the entry's text, masked when grouping; it ends in one blank.
+    std::string_view Error() const { return {m_text + m_dateSize + m_databaseSize, m_errorSize}; }
+    // "Datenbank": normally begins with a blank; empty when ignored or not named.
+    std::string_view Database() const { return {m_text + m_dateSize, m_databaseSize}; }
+    // "Datum", e.g. "Jan 02 2007"; empty when ignored.
+    std::string_view Date() const { return {m_text, m_dateSize}; }
+    // The grouping key, never shown.
+    std::string_view Key() const
+    {
+        return m_keyed ? Trimmed({m_text, m_dateSize + m_databaseSize + m_errorSize})
+                       : std::string_view();
+    }
+    // "Anzahl".
+    std::uint64_t Count() const { return m_count; }
+    void CountOneMore() { ++m_count; }
+
+private:
+    const char *m_text;
+    std::uint64_t m_count = 1;
+    std::uint32_t m_databaseSize;
+    std::uint32_t m_errorSize;
+    std::uint8_t m_dateSize;
+    EntryType m_type;
+    bool m_keyed;
 };
 
 } // namespace logview

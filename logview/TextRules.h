@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +27,31 @@ inline std::string_view Trimmed(std::string_view text)
 inline bool IsBlankLine(std::string_view line)
 {
     return Trimmed(line).empty();
+}
+
+inline std::uint64_t Load64(const char *bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Byte-wise equality, eight bytes at a time: keys are short, and a call to memcmp costs more than
+// comparing them.
+inline bool SameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char *x = a.data();
+    const char *y = b.data();
+    std::size_t rest = a.size();
+    for (; rest >= 8; rest -= 8, x += 8, y += 8)
+        if (Load64(x) != Load64(y))
+            return false;
+    for (; rest > 0; --rest, ++x, ++y)
+        if (*x != *y)
+            return false;
+    return true;
 }
 
 inline bool StartsWith(std::string_view text, std::string_view prefix)

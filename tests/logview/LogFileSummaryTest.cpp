@@ -1,5 +1,5 @@
-#include "SummaryTestSupport.h"
 #include "logview/LogFileSummary.h"
+#include "SummaryTestSupport.h"
 #include "logview/LogLines.h"
 #include "logview/LogSummarizer.h"
 #include "support/TempFolder.h"
@@ -35,9 +35,9 @@ TEST(LogFileSummary, Firebird3LogGivesOneRowPerDistinctError)
     const auto summary = SummarizeLogFile(FixturePath("firebird3.log"));
     ASSERT_EQ(summary.status, LogFileSummary::Status::eDone);
     std::vector<std::pair<std::string, std::uint64_t>> rows;
-    for (const SummaryRow &row : summary.rows)
+    for (const RowValues &row : Values(summary.rows))
         rows.emplace_back(std::string(EntryTypeText(row.type)) + " | " + row.error, row.count);
-    const std::vector<std::pair<std::string, std::uint64_t>> expected{
+    const std::vector<std::pair<std::string, std::uint64_t>> expected {
         {"Other | /usr/sbin/fbguard: guardian starting /usr/sbin/firebird ", 2},
         {"Other | setsockopt: error setting IPV6_V6ONLY to 0 ", 2},
         {"Database | Validation started ", 2},
@@ -62,11 +62,11 @@ TEST(LogFileSummary, SmallPiecesGiveTheSameRowsAsTheWholeText)
     const std::string path = FixturePath("firebird3.log");
     const std::string text = ReadFile(path);
     ASSERT_FALSE(text.empty());
-    for (const SummaryOptions options : {SummaryOptions{}, SummaryOptions{false, false, false}}) {
-        const auto whole = SummarizeText(text, options);
+    for (const SummaryOptions options : {SummaryOptions {}, SummaryOptions {false, false, false}}) {
+        const auto whole = Values(SummarizeText(text, options));
         for (std::size_t pieceSize : {1u, 7u, 64u, 4096u}) {
             const auto summary = SummarizeLogFile(path, options, pieceSize);
-            EXPECT_EQ(summary.rows, whole) << "piece size " << pieceSize;
+            EXPECT_EQ(Values(summary.rows), whole) << "piece size " << pieceSize;
             EXPECT_EQ(summary.lines, CountLines(text));
         }
     }
@@ -78,10 +78,11 @@ TEST(LogFileSummary, LastLineWithoutLineBreakAndCarriageReturns)
     folder.write("crlf.log", "SRV1 (Server)\tTue Jan 02 10:11:12 2007\r\n\tPage 4 is bad\r\n"
                              "SRV1 (Server)\tTue Jan 02 10:11:13 2007\r\n\tPage 5 is bad");
     const auto summary = SummarizeLogFile(folder.file("crlf.log"), {true, true, false}, 16);
-    ASSERT_EQ(summary.rows.size(), 1u);
-    EXPECT_EQ(summary.rows[0].error, "Page # is bad ");
-    EXPECT_EQ(summary.rows[0].date, "Jan 02 2007");
-    EXPECT_EQ(summary.rows[0].count, 2u);
+    const auto rows = Values(summary.rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].error, "Page # is bad ");
+    EXPECT_EQ(rows[0].date, "Jan 02 2007");
+    EXPECT_EQ(rows[0].count, 2u);
     EXPECT_EQ(summary.lines, 4u);
 }
 

@@ -1,5 +1,5 @@
-#include "SummaryTestSupport.h"
 #include "logview/LogSummarizer.h"
+#include "SummaryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@ using namespace logview;
 
 namespace {
 
-const SummaryOptions kAllTicked{true, true, true};
-const SummaryOptions kAllOff{false, false, false};
+const SummaryOptions kAllTicked {true, true, true};
+const SummaryOptions kAllOff {false, false, false};
 
-// The example log: four entries of host SRV1, two page errors, a network error, orphan back versions.
+// The example log: four entries of host SRV1, two page errors, a network error, orphan back
+// versions.
 const std::string kExampleLog = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n"
                                 "\tDatabase: C:\\DATA\\SHOP.GDB\n"
                                 "\tPage 4711 is damaged in table ORDERS\n"
@@ -29,18 +30,23 @@ const std::string kExampleLog = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n"
                                 "\tDatabase: C:\\DATA\\STOCK.GDB\n"
                                 "\tRelation 128: 5 orphan backversions (2 in use)\n";
 
-SummaryRow Row(EntryType type, std::string error, std::string database, std::string date,
-               std::string key, std::uint64_t count)
+RowValues Row(EntryType type, std::string error, std::string database, std::string date,
+              std::string key, std::uint64_t count)
 {
-    return SummaryRow{type, std::move(error), std::move(database), std::move(date), std::move(key),
+    return RowValues {type, std::move(error), std::move(database), std::move(date), std::move(key),
                       count};
+}
+
+std::vector<RowValues> Summarize(std::string_view text, SummaryOptions options)
+{
+    return Values(SummarizeText(text, options));
 }
 
 } // namespace
 
 TEST(LogSummary, ExampleWithTheOptionsAViewerOpensWith)
 {
-    const std::vector<SummaryRow> expected{
+    const std::vector<RowValues> expected {
         Row(EntryType::eDatabase, "Page # is damaged in table ORDERS ", "", "",
             "Page # is damaged in table ORDERS", 2),
         Row(EntryType::eINet, "INET/inet_error: connect failed ", "", "",
@@ -48,12 +54,12 @@ TEST(LogSummary, ExampleWithTheOptionsAViewerOpensWith)
         Row(EntryType::eDatabase, "Relation 128: # orphan backversions (# in use) ", "", "",
             "Relation 128: # orphan backversions (# in use)", 1),
     };
-    EXPECT_EQ(SummarizeText(kExampleLog, kAllTicked), expected);
+    EXPECT_EQ(Summarize(kExampleLog, kAllTicked), expected);
 }
 
 TEST(LogSummary, ExampleGroupedWithDatabaseAndDate)
 {
-    const std::vector<SummaryRow> expected{
+    const std::vector<RowValues> expected {
         Row(EntryType::eDatabase, "Page # is damaged in table ORDERS ", " C:\\DATA\\SHOP.GDB",
             "Jan 02 2007", "Jan 02 2007 C:\\DATA\\SHOP.GDBPage # is damaged in table ORDERS", 2),
         Row(EntryType::eINet, "INET/inet_error: connect failed ", "", "Jan 03 2007",
@@ -62,25 +68,25 @@ TEST(LogSummary, ExampleGroupedWithDatabaseAndDate)
             " C:\\DATA\\STOCK.GDB", "Jan 03 2007",
             "Jan 03 2007 C:\\DATA\\STOCK.GDBRelation 128: # orphan backversions (# in use)", 1),
     };
-    EXPECT_EQ(SummarizeText(kExampleLog, {true, false, false}), expected);
+    EXPECT_EQ(Summarize(kExampleLog, {true, false, false}), expected);
 }
 
 TEST(LogSummary, ExampleUngroupedKeepsPageNumbersApart)
 {
-    const std::vector<SummaryRow> rows = SummarizeText(kExampleLog, {false, true, true});
+    const std::vector<RowValues> rows = Summarize(kExampleLog, {false, true, true});
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].error, "Page 4711 is damaged in table ORDERS ");
     EXPECT_EQ(rows[1].error, "Page 815 is damaged in table ORDERS ");
     EXPECT_EQ(rows[2].error, "INET/inet_error: connect failed ");
     EXPECT_EQ(rows[3].error, "Relation 128: 5 orphan backversions (2 in use) ");
-    for (const SummaryRow &row : rows)
+    for (const RowValues &row : rows)
         EXPECT_EQ(row.count, 1u) << row.error;
 }
 
 TEST(LogSummary, EmptyLogGivesNoRows)
 {
-    EXPECT_TRUE(SummarizeText("", kAllTicked).empty());
-    EXPECT_TRUE(SummarizeText("\n\n  \n", kAllTicked).empty());
+    EXPECT_TRUE(Summarize("", kAllTicked).empty());
+    EXPECT_TRUE(Summarize("\n\n  \n", kAllTicked).empty());
 }
 
 // Firebird 3 and later: an empty first line, then headers of host, tab and time stamp.
@@ -97,7 +103,7 @@ TEST(LogSummary, Firebird3HeadersBeginEntries)
                             "vm\tThu Dec 17 05:11:15 2026\n"
                             "\tDatabase: /tmp/t2.fdb\n"
                             "\tValidation started\n";
-    const std::vector<SummaryRow> expected{
+    const std::vector<RowValues> expected {
         Row(EntryType::eOther, "/usr/sbin/fbguard: guardian starting /usr/sbin/firebird ", "",
             "Dec 16 2026", "Dec 16 2026/usr/sbin/fbguard: guardian starting /usr/sbin/firebird", 1),
         Row(EntryType::eDatabase, "Validation started ", " /tmp/t1.fdb", "Dec 16 2026",
@@ -105,8 +111,8 @@ TEST(LogSummary, Firebird3HeadersBeginEntries)
         Row(EntryType::eDatabase, "Validation started ", " /tmp/t2.fdb", "Dec 17 2026",
             "Dec 17 2026 /tmp/t2.fdbValidation started", 1),
     };
-    EXPECT_EQ(SummarizeText(log, kAllOff), expected);
-    const auto grouped = SummarizeText(log, kAllTicked);
+    EXPECT_EQ(Summarize(log, kAllOff), expected);
+    const auto grouped = Summarize(log, kAllTicked);
     ASSERT_EQ(grouped.size(), 2u);
     EXPECT_EQ(grouped[1].key, "Validation started");
     EXPECT_EQ(grouped[1].count, 2u);
@@ -118,10 +124,10 @@ TEST(LogSummary, WithoutParenthesisOrTabEveryLineIsAnEntry)
                             "\tDatabase: /a.fdb\n"
                             "\n"
                             "another line\n";
-    const auto byDate = SummarizeText(log, {true, true, false});
+    const auto byDate = Summarize(log, {true, true, false});
     // Each line is an entry of its own without text; only the dates cut from the lines differ.
     ASSERT_EQ(byDate.size(), 4u);
-    for (const SummaryRow &row : byDate) {
+    for (const RowValues &row : byDate) {
         EXPECT_EQ(row.type, EntryType::eOther);
         EXPECT_EQ(row.error, "");
     }
@@ -129,7 +135,7 @@ TEST(LogSummary, WithoutParenthesisOrTabEveryLineIsAnEntry)
     EXPECT_EQ(byDate[1].date, "base: /");
     EXPECT_EQ(byDate[2].date, "");
     EXPECT_EQ(byDate[3].date, "her lin");
-    const auto oneRow = SummarizeText(log, kAllTicked);
+    const auto oneRow = Summarize(log, kAllTicked);
     ASSERT_EQ(oneRow.size(), 1u);
     EXPECT_EQ(oneRow[0].count, 4u);
     EXPECT_EQ(oneRow[0].key, "");
@@ -137,7 +143,7 @@ TEST(LogSummary, WithoutParenthesisOrTabEveryLineIsAnEntry)
 
 TEST(LogSummary, FirstLineBeginningWithParenthesisGivesEmptyPrefix)
 {
-    const auto rows = SummarizeText("(Server)\tTue Jan 02 10:11:12 2007\n\tPage 1\n", kAllTicked);
+    const auto rows = Summarize("(Server)\tTue Jan 02 10:11:12 2007\n\tPage 1\n", kAllTicked);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].count, 2u);
 }
@@ -149,7 +155,7 @@ TEST(LogSummary, LinesOfAnotherHostAreTextOfTheEntryBefore)
                             "SRV2 (Server)\tTue Jan 02 10:11:13 2007\n"
                             "\tsecond\n"
                             "srv1 (Server)\tTue Jan 02 10:11:14 2007\n";
-    const auto rows = SummarizeText(log, kAllTicked);
+    const auto rows = Summarize(log, kAllTicked);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].error, "first SRV2 (Server)\tTue Jan 02 10:11:13 2007 second "
                              "srv1 (Server)\tTue Jan 02 10:11:14 2007 ");
@@ -165,12 +171,13 @@ struct ContinuationCase
 };
 
 class ContinuationLines : public testing::TestWithParam<ContinuationCase>
-{};
+{
+};
 
 TEST_P(ContinuationLines, FillTextDatabaseAndType)
 {
     const ContinuationCase &c = GetParam();
-    const auto rows = SummarizeText("SRV1 (Server)\tTue Jan 02 10:11:12 2007\n" + c.lines, kAllOff);
+    const auto rows = Summarize("SRV1 (Server)\tTue Jan 02 10:11:12 2007\n" + c.lines, kAllOff);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].error, c.text);
     EXPECT_EQ(rows[0].database, c.database);
@@ -180,25 +187,26 @@ TEST_P(ContinuationLines, FillTextDatabaseAndType)
 INSTANTIATE_TEST_SUITE_P(
     LogSummary, ContinuationLines,
     testing::Values(
-        ContinuationCase{"Trimmed", "  \t one \r\n\x01two\t \n", "one two ", "", EntryType::eOther},
-        ContinuationCase{"EmptyLinesSkipped", "\n \t\none\n\n", "one ", "", EntryType::eOther},
-        ContinuationCase{"NoLines", "", "", "", EntryType::eOther},
-        ContinuationCase{"LastDatabaseCounts", "\tDatabase: /a\nx\n\tDatabase: /b\n", "x ", " /b",
-                         EntryType::eDatabase},
-        ContinuationCase{"DatabaseWithoutBlank", "Database:/a\n", "", "/a", EntryType::eDatabase},
-        ContinuationCase{"DatabaseLabelOnly", "Database:\n", "", "", EntryType::eDatabase},
-        ContinuationCase{"DatabaseInCapitals", "DATABASE: /a\n", "DATABASE: /a ", "",
-                         EntryType::eOther},
-        ContinuationCase{"WNetFirst", "WNET/wnet_error: x\n\tDatabase: /a\n", "WNET/wnet_error: x ",
-                         " /a", EntryType::eWNet},
-        ContinuationCase{"INet", "INET/inet_error: read errno = 104\n",
-                         "INET/inet_error: read errno = 104 ", "", EntryType::eINet},
-        ContinuationCase{"INetOnlyInCapitals", "inet/inet_error\n", "inet/inet_error ", "",
-                         EntryType::eOther},
-        ContinuationCase{"INetDecidesBeforeDatabase", "Database: /a\nINET/x\n", "INET/x ", " /a",
-                         EntryType::eINet},
-        ContinuationCase{"CarriageReturnLineBreaks", "\tDatabase: /a\r\n\tone\r\n", "one ", " /a",
-                         EntryType::eDatabase}),
+        ContinuationCase {"Trimmed", "  \t one \r\n\x01two\t \n", "one two ", "",
+                          EntryType::eOther},
+        ContinuationCase {"EmptyLinesSkipped", "\n \t\none\n\n", "one ", "", EntryType::eOther},
+        ContinuationCase {"NoLines", "", "", "", EntryType::eOther},
+        ContinuationCase {"LastDatabaseCounts", "\tDatabase: /a\nx\n\tDatabase: /b\n", "x ", " /b",
+                          EntryType::eDatabase},
+        ContinuationCase {"DatabaseWithoutBlank", "Database:/a\n", "", "/a", EntryType::eDatabase},
+        ContinuationCase {"DatabaseLabelOnly", "Database:\n", "", "", EntryType::eDatabase},
+        ContinuationCase {"DatabaseInCapitals", "DATABASE: /a\n", "DATABASE: /a ", "",
+                          EntryType::eOther},
+        ContinuationCase {"WNetFirst", "WNET/wnet_error: x\n\tDatabase: /a\n",
+                          "WNET/wnet_error: x ", " /a", EntryType::eWNet},
+        ContinuationCase {"INet", "INET/inet_error: read errno = 104\n",
+                          "INET/inet_error: read errno = 104 ", "", EntryType::eINet},
+        ContinuationCase {"INetOnlyInCapitals", "inet/inet_error\n", "inet/inet_error ", "",
+                          EntryType::eOther},
+        ContinuationCase {"INetDecidesBeforeDatabase", "Database: /a\nINET/x\n", "INET/x ", " /a",
+                          EntryType::eINet},
+        ContinuationCase {"CarriageReturnLineBreaks", "\tDatabase: /a\r\n\tone\r\n", "one ", " /a",
+                          EntryType::eDatabase}),
     [](const testing::TestParamInfo<ContinuationCase> &info) { return info.param.name; });
 
 struct HeaderDateCase
@@ -209,25 +217,27 @@ struct HeaderDateCase
 };
 
 class HeaderDates : public testing::TestWithParam<HeaderDateCase>
-{};
+{
+};
 
 TEST_P(HeaderDates, AreCutAtFixedPlacesBehindTheTab)
 {
     const HeaderDateCase &c = GetParam();
-    const auto rows = SummarizeText(c.header + "\n\tx\n", {true, true, false});
+    const auto rows = Summarize(c.header + "\n\tx\n", {true, true, false});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].date, c.date);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LogSummary, HeaderDates,
-    testing::Values(HeaderDateCase{"Classic", "SRV1 (Server)\tTue Jan 02 10:11:12 2007", "Jan 02 2007"},
-                    HeaderDateCase{"Firebird3", "vm\tWed Dec 16 04:51:53 2026", "Dec 16 2026"},
-                    HeaderDateCase{"SecondTabIgnored", "SRV1 (Server)\tTue Jan 02\t10:11:12 2007",
-                                   "Jan 02\t2007"},
-                    HeaderDateCase{"NoTab", "SRV1 (Server) Tue Jan 02 10:11:12 2007", " (Serven 02"},
-                    HeaderDateCase{"ShortHeader", "SRV1 (Server)\tTue Jan", "Jan"},
-                    HeaderDateCase{"TabAtEnd", "SRV1 (Server)\t", ""}),
+    testing::Values(
+        HeaderDateCase {"Classic", "SRV1 (Server)\tTue Jan 02 10:11:12 2007", "Jan 02 2007"},
+        HeaderDateCase {"Firebird3", "vm\tWed Dec 16 04:51:53 2026", "Dec 16 2026"},
+        HeaderDateCase {"SecondTabIgnored", "SRV1 (Server)\tTue Jan 02\t10:11:12 2007",
+                        "Jan 02\t2007"},
+        HeaderDateCase {"NoTab", "SRV1 (Server) Tue Jan 02 10:11:12 2007", " (Serven 02"},
+        HeaderDateCase {"ShortHeader", "SRV1 (Server)\tTue Jan", "Jan"},
+        HeaderDateCase {"TabAtEnd", "SRV1 (Server)\t", ""}),
     [](const testing::TestParamInfo<HeaderDateCase> &info) { return info.param.name; });
 
 TEST(LogSummary, AllOptionsOffGroupsOnlyEqualEntries)
@@ -237,7 +247,7 @@ TEST(LogSummary, AllOptionsOffGroupsOnlyEqualEntries)
                             "SRV1 (Server)\tTue Jan 02 11:00:00 2007\n\tDatabase: /a\n\tpage 1\n"
                             "SRV1 (Server)\tTue Jan 02 11:00:00 2007\n\tDatabase: /b\n\tPage 1\n"
                             "SRV1 (Server)\tTue Jan 03 11:00:00 2007\n\tDatabase: /a\n\tPage 1\n";
-    const auto rows = SummarizeText(log, kAllOff);
+    const auto rows = Summarize(log, kAllOff);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].count, 2u);
     EXPECT_EQ(rows[1].error, "page 1 ");
@@ -251,7 +261,7 @@ TEST(LogSummary, IgnoredDatabaseKeepsTheTypeOfTheFirstEntry)
                             "SRV1 (Server)\tTue Jan 02 10:11:13 2007\n\tshutdown\n"
                             "SRV1 (Server)\tTue Jan 02 10:11:14 2007\n\tstartup\n"
                             "SRV1 (Server)\tTue Jan 02 10:11:15 2007\n\tDatabase: /b\n\tstartup\n";
-    const auto rows = SummarizeText(log, kAllTicked);
+    const auto rows = Summarize(log, kAllTicked);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].type, EntryType::eDatabase);
     EXPECT_EQ(rows[0].database, "");
@@ -263,15 +273,15 @@ TEST(LogSummary, IgnoredDatabaseKeepsTheTypeOfTheFirstEntry)
 TEST(LogSummary, PageAtTheEndOfAMessageLine)
 {
     const std::string lastLine = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\terror on page\n";
-    EXPECT_EQ(SummarizeText(lastLine, kAllTicked).at(0).error, "error on page #");
+    EXPECT_EQ(Summarize(lastLine, kAllTicked).at(0).error, "error on page #");
     const std::string innerLine
         = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\terror on page\n\t4711 of table X\n";
-    EXPECT_EQ(SummarizeText(innerLine, kAllTicked).at(0).error, "error on page # of table X ");
+    EXPECT_EQ(Summarize(innerLine, kAllTicked).at(0).error, "error on page # of table X ");
 }
 
 TEST(LogSummary, FeedingInPiecesOrTwiceGivesTheSameRows)
 {
-    const auto whole = SummarizeText(kExampleLog, kAllTicked);
+    const auto whole = Summarize(kExampleLog, kAllTicked);
     LogSummarizer summarizer(kAllTicked);
     std::size_t lines = 0;
     std::size_t start = 0;
@@ -281,17 +291,18 @@ TEST(LogSummary, FeedingInPiecesOrTwiceGivesTheSameRows)
         start = end + 1;
     }
     EXPECT_EQ(lines, 14u);
-    EXPECT_EQ(summarizer.Finish(), whole);
+    EXPECT_EQ(Values(summarizer.Finish()), whole);
     summarizer.AddText(kExampleLog);
-    EXPECT_EQ(summarizer.Finish(), whole);
+    EXPECT_EQ(Values(summarizer.Finish()), whole);
 }
 
 TEST(LogSummary, ManyDistinctRowsKeepTheirOrder)
 {
     std::string log;
     for (int i = 0; i < 5000; ++i)
-        log += "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\terror " + std::to_string(i % 2500) + "\n";
-    const auto rows = SummarizeText(log, kAllTicked);
+        log += "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\terror " + std::to_string(i % 2500)
+               + "\n";
+    const auto rows = Summarize(log, kAllTicked);
     ASSERT_EQ(rows.size(), 2500u);
     for (int i = 0; i < 2500; ++i) {
         EXPECT_EQ(rows[static_cast<std::size_t>(i)].key, "error " + std::to_string(i));
@@ -301,13 +312,9 @@ TEST(LogSummary, ManyDistinctRowsKeepTheirOrder)
 
 TEST(LogSummary, FixedTexts)
 {
-    const SummaryRow row = NotLoadedRow();
-    EXPECT_EQ(row.error, "Das Logfile konnte nicht geladen werden");
-    EXPECT_EQ(EntryTypeText(row.type), "Other");
-    EXPECT_EQ(row.count, 1u);
-    EXPECT_EQ(row.database, "");
-    EXPECT_EQ(row.date, "");
-    EXPECT_EQ(row.key, "");
+    const std::vector<RowValues> notLoaded {
+        Row(EntryType::eOther, "Das Logfile konnte nicht geladen werden", "", "", "", 1)};
+    EXPECT_EQ(Values(NotLoadedSummary()), notLoaded);
     EXPECT_EQ(RowCountText(0), "Die Anzeige enthält 0 Einträge.");
     EXPECT_EQ(RowCountText(1234), "Die Anzeige enthält 1234 Einträge.");
     EXPECT_EQ(EntryTypeText(EntryType::eWNet), "WNet");

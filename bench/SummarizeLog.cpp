@@ -1,0 +1,59 @@
+// summarize-log: prints the summary of a log file, one row a line:
+//   Anzahl<TAB>Typ<TAB>Fehler<TAB>Datenbank<TAB>Datum
+//   summarize-log [--no-group] [--keep-database] [--keep-date] <file>
+// The options are those of the viewer's summary page; without any, all three are ticked.
+#include "logview/LogFileSummary.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char *argv[])
+{
+    logview::SummaryOptions options;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--no-group")
+            options.group = false;
+        else if (argument == "--keep-database")
+            options.ignoreDatabase = false;
+        else if (argument == "--keep-date")
+            options.ignoreDate = false;
+        else
+            path = argument;
+    }
+    if (path.empty()) {
+        std::fprintf(stderr,
+                     "usage: summarize-log [--no-group] [--keep-database] [--keep-date] <file>\n");
+        return 2;
+    }
+    const logview::LogFileSummary summary = logview::SummarizeLogFile(path, options);
+    if (summary.status != logview::LogFileSummary::Status::eDone) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                     summary.status == logview::LogFileSummary::Status::eMissing
+                         ? "not found"
+                         : "cannot be read");
+        return 1;
+    }
+    std::string out;
+    out.reserve(1 << 20);
+    for (std::size_t i = 0; i < summary.rows.size(); ++i) {
+        const logview::SummaryRow &row = summary.rows[i];
+        out += std::to_string(row.Count());
+        out += '\t';
+        out += logview::EntryTypeText(row.Type());
+        out += '\t';
+        out += row.Error();
+        out += '\t';
+        out += row.Database();
+        out += '\t';
+        out += row.Date();
+        out += '\n';
+        if (out.size() >= (1 << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}

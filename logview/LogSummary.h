@@ -1,0 +1,74 @@
+#pragma once
+
+#include "logview/SummaryRow.h"
+#include "logview/TextArena.h"
+#include "platform/LargeBuffer.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace logview {
+
+// The rows of a summary in the order of their first entries, with their texts. Rows are found by
+// key through a hash table (open addressing, linear probing), so that building a summary takes time
+// linear in the size of the log however many distinct rows it has. Rows and texts are kept in large
+// blocks that never move: a row stays where it is while more are added.
+class LogSummary
+{
+public:
+    LogSummary();
+    // A moved-from summary is empty and can be filled again.
+    LogSummary(LogSummary &&other) noexcept;
+    LogSummary &operator=(LogSummary &&other) noexcept;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const SummaryRow &operator[](std::size_t index) const { return RowAt(index); }
+
+    static std::uint64_t Hash(std::string_view key);
+
+    // For a batch of lookups, in steps that each go over the whole batch before the next, so that
+    // the batch waits for memory once rather than once a key: PrefetchSlot starts loading the slot
+    // the key's search begins with; Candidate then gives the first row whose slot carries the key's
+    // tag (or nullptr), whose memory the caller prefetches in turn. The candidate is the key's row
+    // when their keys are equal; otherwise Find decides.
+    void PrefetchSlot(std::uint64_t hash) const;
+    SummaryRow *Candidate(std::uint64_t hash) const;
+    // The row with this key (hash from Hash(key)), or nullptr.
+    SummaryRow *Find(std::string_view key, std::uint64_t hash);
+    // Appends a row whose text, date + database + error, is head followed by tail, and whose key
+    // (that text trimmed) is not in the summary yet; hash is Hash of that key. Throws
+    // std::length_error beyond 2^32 - 1 rows.
+    SummaryRow &Add(EntryType type, std::string_view head, std::string_view tail,
+                    std::size_t dateSize, std::size_t databaseSize, std::uint64_t hash);
+    // Appends a row with an empty key that no Find reaches.
+    SummaryRow &AddWithoutKey(EntryType type, std::string_view error);
+
+private:
+    // Slots keep the upper half of the key's hash; the table's index is the top bits of it, so the
+    // table can grow without hashing the keys again.
+    struct Slot
+    {
+        std::uint32_t tag;
+        std::uint32_t rowPlusOne; // 0: the slot is free
+    };
+
+    SummaryRow &RowAt(std::size_t index) const;
+    SummaryRow &AppendRow(EntryType type, std::string_view head, std::string_view tail,
+                          std::size_t dateSize, std::size_t databaseSize, bool keyed);
+    Slot *Slots() const { return reinterpret_cast<Slot *>(m_slots.data()); }
+    std::size_t IndexOf(std::uint32_t tag) const
+    {
+        return m_slotBits ? tag >> (32 - m_slotBits) : 0;
+    }
+    void Grow();
+
+    std::size_t m_size = 0;
+    std::vector<platform::LargeBuffer> m_rowBlocks;
+    TextArena m_texts;
+    platform::LargeBuffer m_slots; // 2^m_slotBits of them, at most half in use
+    unsigned m_slotBits = 0;
+};
+
+} // namespace logview

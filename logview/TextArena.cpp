@@ -1,0 +1,50 @@
+#include "logview/TextArena.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace logview {
+namespace {
+
+constexpr std::size_t kFirstBlock = std::size_t(2) << 20;
+constexpr std::size_t kLargestBlock = std::size_t(64) << 20;
+
+} // namespace
+
+TextArena::TextArena(TextArena &&other) noexcept
+    : m_blocks(std::move(other.m_blocks)), m_used(std::exchange(other.m_used, 0))
+{
+    other.m_blocks.clear();
+}
+
+TextArena &TextArena::operator=(TextArena &&other) noexcept
+{
+    if (this != &other) {
+        m_blocks = std::move(other.m_blocks);
+        other.m_blocks.clear();
+        m_used = std::exchange(other.m_used, 0);
+    }
+    return *this;
+}
+
+const char *TextArena::Store(std::string_view head, std::string_view tail)
+{
+    const std::size_t size = head.size() + tail.size();
+    if (m_blocks.empty() || m_blocks.back().size() - m_used < size) {
+        // Blocks grow with the arena, so a large summary needs few of them.
+        const std::size_t grown
+            = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size() * 2, kLargestBlock);
+        m_blocks.emplace_back(std::max(grown, size));
+        m_used = 0;
+    }
+    char *target = m_blocks.back().data() + m_used;
+    if (!head.empty())
+        std::memcpy(target, head.data(), head.size());
+    if (!tail.empty())
+        std::memcpy(target + head.size(), tail.data(), tail.size());
+    m_used += size;
+    return target;
+}
+
+} // namespace logview

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/LargeBuffer.h"
+
+#include <string_view>
+#include <vector>
+
+namespace logview {
+
+// Append-only storage for many short texts: they are copied into large blocks that never move, so a
+// text's address stays valid as long as the arena lives.
+class TextArena
+{
+public:
+    TextArena() = default;
+    TextArena(TextArena &&other) noexcept;
+    TextArena &operator=(TextArena &&other) noexcept;
+
+    // Copies head and tail, one behind the other, into the arena and returns where they now stand.
+    const char *Store(std::string_view head, std::string_view tail = {});
+
+private:
+    std::vector<platform::LargeBuffer> m_blocks;
+    std::size_t m_used = 0; // bytes used in the last block
+};
+
+} // namespace logview
