@@ -1,0 +1,54 @@
+# Installation and the Debian package.
+#
+# The programs live in lib/wartungskonsole/ together with their default settings files, because the
+# program looks for its settings in the working folder and then beside its executable. bin/ holds a
+# launcher for the desktop program (it gives every user a settings folder of their own) and a link to
+# the command-line tool.
+
+include(GNUInstallDirs)
+
+set(WK_PROGRAM_DIR lib/wartungskonsole)
+set(WK_PROGRAM_FOLDER ${CMAKE_INSTALL_PREFIX}/${WK_PROGRAM_DIR})
+
+foreach(program wartungskonsole wartung)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${WK_PROGRAM_DIR})
+    endif()
+endforeach()
+install(FILES resources/Setting.Ini resources/wartungskonsole.ini DESTINATION ${WK_PROGRAM_DIR})
+
+set(PROGRAM_FOLDER ${WK_PROGRAM_FOLDER})
+set(PROGRAM wartungskonsole)
+configure_file(resources/wartungskonsole-launcher.sh ${CMAKE_BINARY_DIR}/install/wartungskonsole @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/install/wartungskonsole DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET wartung)
+    install(CODE "
+        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        file(CREATE_LINK ../${WK_PROGRAM_DIR}/wartung
+             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wartung\" SYMBOLIC)")
+endif()
+
+install(FILES resources/wartungskonsole.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES resources/wartungskonsole.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES resources/wartungskonsole.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+if(EXISTS ${CMAKE_SOURCE_DIR}/cli/wartung.1)
+    install(FILES cli/wartung.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME wartungskonsole)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Wartungskonsole <wartungskonsole@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wartungskonsole für Firebird- und InterBase-Server")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Prüft, sichert, stellt wieder her, baut neu auf und repariert Firebird-Datenbanken;\nzeigt und verdichtet die Logdatei des Servers.")
+set(CPACK_DEBIAN_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)

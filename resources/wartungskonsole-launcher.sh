@@ -1,0 +1,16 @@
+#!/bin/sh
+# Starts the Wartungskonsole with the user's own settings files. On the first start the defaults are
+# copied into the user's folder, so every user keeps toolbar, folders and database names of their own.
+set -e
+PROGRAM_FOLDER="@PROGRAM_FOLDER@"
+USER_FOLDER="${XDG_CONFIG_HOME:-$HOME/.config}/wartungskonsole"
+if [ ! -e "$USER_FOLDER/Setting.Ini" ]; then
+    mkdir -p "$USER_FOLDER"
+    # Global=. keeps the program INI file beside Setting.Ini in the user's folder.
+    sed 's/^Global=[^[:cntrl:]]*/Global=./' "$PROGRAM_FOLDER/Setting.Ini" > "$USER_FOLDER/Setting.Ini"
+    grep -q '^Global=' "$USER_FOLDER/Setting.Ini" \
+        || printf '[INI-DATEI]\r\nGlobal=.\r\n\r\n' >> "$USER_FOLDER/Setting.Ini"
+    cp -n "$PROGRAM_FOLDER/@PROGRAM@.ini" "$USER_FOLDER/@PROGRAM@.ini"
+fi
+cd "$USER_FOLDER"
+exec "$PROGRAM_FOLDER/@PROGRAM@" "$@"

@@ -1,0 +1,122 @@
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct CommandResult
+{
+    int status = -1;
+    std::string output;
+};
+
+CommandResult run(const std::string &command)
+{
+    CommandResult result;
+    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        result.output.append(buffer.data(), read);
+    result.status = ::pclose(pipe);
+    return result;
+}
+
+// Builds the Debian package once for all tests of this suite.
+class Package : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new TempFolder;
+        const std::string binary = std::getenv("WK_BINARY_DIR");
+        const auto built = run("cd '" + binary + "' && cpack -G DEB -B '" + s_folder->folder() + "out'");
+        ASSERT_EQ(built.status, 0) << built.output;
+        for (const auto &entry : std::filesystem::directory_iterator(s_folder->path() / "out"))
+            if (entry.path().extension() == ".deb")
+                s_deb = entry.path().string();
+        ASSERT_FALSE(s_deb.empty()) << built.output;
+        const auto extracted = run("dpkg-deb -x '" + s_deb + "' '" + root() + "'");
+        ASSERT_EQ(extracted.status, 0) << extracted.output;
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    static std::string root() { return s_folder->folder() + "root"; }
+    static std::string field(const std::string &name)
+    {
+        return run("dpkg-deb -f '" + s_deb + "' " + name).output;
+    }
+
+    static inline TempFolder *s_folder = nullptr;
+    static inline std::string s_deb;
+};
+
+TEST_F(Package, InstallsProgramsSettingsAndDesktopIntegrationUnderUsr)
+{
+    const char *files[] = {
+        "/usr/bin/wartungskonsole",
+        "/usr/bin/wartung",
+        "/usr/lib/wartungskonsole/wartungskonsole",
+        "/usr/lib/wartungskonsole/wartung",
+        "/usr/lib/wartungskonsole/Setting.Ini",
+        "/usr/lib/wartungskonsole/wartungskonsole.ini",
+        "/usr/share/applications/wartungskonsole.desktop",
+        "/usr/share/metainfo/wartungskonsole.metainfo.xml",
+        "/usr/share/icons/hicolor/scalable/apps/wartungskonsole.svg",
+        "/usr/share/man/man1/wartung.1",
+    };
+    for (const char *file : files)
+        EXPECT_TRUE(std::filesystem::exists(root() + file)) << file;
+    EXPECT_TRUE(std::filesystem::is_symlink(root() + "/usr/bin/wartung"));
+}
+
+TEST_F(Package, DeclaresItsDependencies)
+{
+    const std::string depends = field("Depends");
+    EXPECT_NE(depends.find("libqt6widgets6"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libfbclient2"), std::string::npos) << depends;
+    EXPECT_NE(field("Recommends").find("firebird3.0-utils"), std::string::npos);
+    // apt resolves every dependency on this Debian 12 system.
+    const auto simulated = run("apt-get install -s -q '" + s_deb + "'");
+    EXPECT_EQ(simulated.status, 0) << simulated.output;
+}
+
+TEST_F(Package, DesktopEntryAndMetadataValidate)
+{
+    const auto desktop = run("desktop-file-validate '" + root()
+                             + "/usr/share/applications/wartungskonsole.desktop'");
+    EXPECT_EQ(desktop.status, 0) << desktop.output;
+    EXPECT_EQ(desktop.output, "");
+    const auto metainfo = run("appstreamcli validate --no-net --pedantic '" + root()
+                              + "/usr/share/metainfo/wartungskonsole.metainfo.xml'");
+    EXPECT_EQ(metainfo.status, 0) << metainfo.output;
+}
+
+TEST_F(Package, LauncherGivesEveryUserTheirOwnSettingsFolder)
+{
+    // Run the installed launcher against the extracted tree with a stand-in program that prints
+    // where it was started.
+    const std::string program = root() + "/usr/lib/wartungskonsole/wartungskonsole";
+    std::filesystem::remove(program);
+    s_folder->write("root/usr/lib/wartungskonsole/wartungskonsole", "#!/bin/sh\npwd\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string launcher = root() + "/usr/bin/wartungskonsole";
+    const std::string config = s_folder->folder() + "config";
+    const auto started = run("sed -i 's#^PROGRAM_FOLDER=.*#PROGRAM_FOLDER=\"" + root()
+                             + "/usr/lib/wartungskonsole\"#' '" + launcher + "' && XDG_CONFIG_HOME='"
+                             + config + "' sh '" + launcher + "'");
+    ASSERT_EQ(started.status, 0) << started.output;
+    EXPECT_EQ(started.output, config + "/wartungskonsole\n");
+    const std::string settings = s_folder->read("config/wartungskonsole/Setting.Ini");
+    EXPECT_NE(settings.find("Global=.\r"), std::string::npos) << settings;
+    EXPECT_TRUE(std::filesystem::exists(config + "/wartungskonsole/wartungskonsole.ini"));
+}
+
+} // namespace
