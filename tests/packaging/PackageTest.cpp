@@ -22,7 +22,7 @@ CommandResult run(const std::string &command)
     FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe)
         return result;
-    std::array<char, 4096> buffer{};
+    std::array<char, 4096> buffer {};
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
         result.output.append(buffer.data(), read);
     result.status = ::pclose(pipe);
@@ -37,7 +37,8 @@ protected:
     {
         s_folder = new TempFolder;
         const std::string binary = std::getenv("WK_BINARY_DIR");
-        const auto built = run("cd '" + binary + "' && cpack -G DEB -B '" + s_folder->folder() + "out'");
+        const auto built
+            = run("cd '" + binary + "' && cpack -G DEB -B '" + s_folder->folder() + "out'");
         ASSERT_EQ(built.status, 0) << built.output;
         for (const auto &entry : std::filesystem::directory_iterator(s_folder->path() / "out"))
             if (entry.path().extension() == ".deb")
@@ -110,8 +111,8 @@ TEST_F(Package, LauncherGivesEveryUserTheirOwnSettingsFolder)
     const std::string launcher = root() + "/usr/bin/wartungskonsole";
     const std::string config = s_folder->folder() + "config";
     const auto started = run("sed -i 's#^PROGRAM_FOLDER=.*#PROGRAM_FOLDER=\"" + root()
-                             + "/usr/lib/wartungskonsole\"#' '" + launcher + "' && XDG_CONFIG_HOME='"
-                             + config + "' sh '" + launcher + "'");
+                             + "/usr/lib/wartungskonsole\"#' '" + launcher
+                             + "' && XDG_CONFIG_HOME='" + config + "' sh '" + launcher + "'");
     ASSERT_EQ(started.status, 0) << started.output;
     EXPECT_EQ(started.output, config + "/wartungskonsole\n");
     const std::string settings = s_folder->read("config/wartungskonsole/Setting.Ini");

@@ -1,0 +1,208 @@
+#include "cli/CommandLine.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+using Command = CommandLine::Command;
+
+const std::map<std::string, Command> &commandNames()
+{
+    static const std::map<std::string, Command> names = {
+        {"pruefen", Command::Validate},
+        {"trennen", Command::Shutdown},
+        {"sweep-an", Command::SweepOn},
+        {"sweep-aus", Command::SweepOff},
+        {"sweep", Command::Sweep},
+        {"neuaufbau", Command::Restruct},
+        {"reparieren", Command::Repair},
+        {"sichern", Command::Backup},
+        {"wiederherstellen", Command::Restore},
+        {"log-zusammenfassung", Command::LogSummary},
+        {"dienst-beenden", Command::StopServer},
+        {"dienst-starten", Command::StartServer},
+        {"verzeichnis", Command::Directory},
+    };
+    return names;
+}
+
+// The options each command accepts besides --liste for the database commands.
+std::set<std::string> optionsOf(Command command)
+{
+    switch (command) {
+    case Command::Backup:
+    case Command::Restore:
+        return {"--ordner", "--struktur", "--liste"};
+    case Command::LogSummary:
+        return {"--datei", "--ohne-gruppierung", "--mit-datenbanken", "--mit-datum", "--tsv"};
+    case Command::StopServer:
+        return {"--ja"};
+    case Command::Directory:
+        return {"--filter", "--endung", "--server"};
+    case Command::StartServer:
+    case Command::Help:
+        return {};
+    default:
+        return {"--liste"};
+    }
+}
+
+bool takesValue(const std::string &option)
+{
+    static const std::set<std::string> withValue
+        = {"--einstellungen", "--liste", "--ordner", "--datei", "--filter", "--endung", "--server"};
+    return withValue.count(option) > 0;
+}
+
+void applyOption(CommandLine &line, const std::string &option, const std::string &value)
+{
+    static const std::map<std::string, std::function<void(CommandLine &, const std::string &)>>
+        setters = {
+            {"--liste", [](CommandLine &l, const std::string &v) { l.listFile = v; }},
+            {"--ordner", [](CommandLine &l, const std::string &v) { l.folder = v; }},
+            {"--struktur", [](CommandLine &l, const std::string &) { l.structure = true; }},
+            {"--datei", [](CommandLine &l, const std::string &v) { l.logFile = v; }},
+            {"--ohne-gruppierung", [](CommandLine &l, const std::string &) { l.group = false; }},
+            {"--mit-datenbanken",
+             [](CommandLine &l, const std::string &) { l.ignoreDatabase = false; }},
+            {"--mit-datum", [](CommandLine &l, const std::string &) { l.ignoreDate = false; }},
+            {"--tsv", [](CommandLine &l, const std::string &) { l.tabSeparated = true; }},
+            {"--ja", [](CommandLine &l, const std::string &) { l.confirmed = true; }},
+            {"--filter", [](CommandLine &l, const std::string &v) { l.filter = v; }},
+            {"--endung", [](CommandLine &l, const std::string &v) { l.extension = v; }},
+            {"--server", [](CommandLine &l, const std::string &v) { l.server = v; }},
+        };
+    setters.at(option)(line, value);
+}
+
+ParseResult failure(const std::string &error)
+{
+    return ParseResult {std::nullopt, error};
+}
+
+// Checks what the command needs besides its options.
+std::string missingArguments(const CommandLine &line, const std::vector<std::string> &positional)
+{
+    if (line.command == Command::Directory) {
+        if (positional.size() != 1)
+            return "Der Befehl verzeichnis braucht genau einen Basisordner";
+        return {};
+    }
+    if (line.RunsOnDatabases()) {
+        if (positional.empty() && !line.listFile)
+            return "Es muss eine Datenbank oder --liste angegeben werden";
+        if (!positional.empty() && line.listFile)
+            return "Datenbanken und --liste können nicht zusammen angegeben werden";
+        return {};
+    }
+    if (!positional.empty())
+        return "Unerwartetes Argument: " + positional.front();
+    return {};
+}
+
+} // namespace
+
+bool CommandLine::RunsOnDatabases() const
+{
+    switch (command) {
+    case Command::Validate:
+    case Command::Shutdown:
+    case Command::SweepOn:
+    case Command::SweepOff:
+    case Command::Sweep:
+    case Command::Restruct:
+    case Command::Repair:
+    case Command::Backup:
+    case Command::Restore:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
+{
+    CommandLine line;
+    std::vector<std::string> positional;
+    bool commandSeen = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "--hilfe" || argument == "-h" || argument == "--help") {
+            line = CommandLine {};
+            return ParseResult {line, {}};
+        }
+        if (argument.size() > 2 && argument.rfind("--", 0) == 0) {
+            std::string value;
+            if (takesValue(argument)) {
+                if (i + 1 >= arguments.size())
+                    return failure("Der Option " + argument + " fehlt ihr Wert");
+                value = arguments[++i];
+            }
+            if (argument == "--einstellungen") {
+                line.settingsFolder = value;
+                continue;
+            }
+            if (!commandSeen || optionsOf(line.command).count(argument) == 0)
+                return failure("Unbekannte Option: " + argument);
+            applyOption(line, argument, value);
+            continue;
+        }
+        if (!commandSeen) {
+            const auto found = commandNames().find(argument);
+            if (found == commandNames().end())
+                return failure("Unbekannter Befehl: " + argument);
+            line.command = found->second;
+            commandSeen = true;
+            continue;
+        }
+        positional.push_back(argument);
+    }
+    if (!commandSeen)
+        return failure("Es wurde kein Befehl angegeben");
+    if (const std::string missing = missingArguments(line, positional); !missing.empty())
+        return failure(missing);
+    if (line.command == Command::Directory)
+        line.baseFolder = positional.front();
+    else
+        line.databases = positional;
+    return ParseResult {line, {}};
+}
+
+std::string UsageText()
+{
+    return "Aufruf: wartung [--einstellungen ORDNER] BEFEHL [OPTIONEN] [DATENBANK ...]\n"
+           "\n"
+           "Befehle für Datenbanken (eine Datenbank, mehrere, oder --liste DATEI):\n"
+           "  pruefen             Datenbank(en) auf Fehler prüfen\n"
+           "  trennen             alle Benutzer von der/den Datenbank(en) trennen\n"
+           "  sweep-an            automatisches Aufräumen (Sweep) aktivieren\n"
+           "  sweep-aus           automatisches Aufräumen (Sweep) deaktivieren\n"
+           "  sweep               manuellen Sweep durchführen\n"
+           "  neuaufbau           Neuaufbau (Sichern und Wiederherstellen) durchführen\n"
+           "  reparieren          Reparatur durchführen\n"
+           "  sichern [--ordner ORDNER] [--struktur]\n"
+           "                      Sicherung durchführen\n"
+           "  wiederherstellen [--ordner ORDNER] [--struktur]\n"
+           "                      Datenbank(en) aus einer Sicherung wiederherstellen\n"
+           "\n"
+           "Weitere Befehle:\n"
+           "  log-zusammenfassung [--datei DATEI] [--ohne-gruppierung] [--mit-datenbanken]\n"
+           "                      [--mit-datum] [--tsv]\n"
+           "                      Logdatei des Servers zusammenfassen\n"
+           "  dienst-beenden --ja Firebird-Dienst beenden\n"
+           "  dienst-starten      Firebird-Dienst starten\n"
+           "  verzeichnis BASISORDNER [--filter MASKE] [--endung ENDUNG] [--server NAME]\n"
+           "                      Datenbanken unterhalb eines Ordners auflisten\n"
+           "\n"
+           "Optionen:\n"
+           "  --einstellungen ORDNER  Ordner mit \"Setting.Ini\"; wird Arbeitsordner\n"
+           "  --liste DATEI           Datenbankliste, ein Name je Zeile (\"-\" liest die\n"
+           "                          Standardeingabe)\n"
+           "  --hilfe                 diese Hilfe anzeigen\n"
+           "\n"
+           "Rückgabewerte: 0 alles erfolgreich, 1 Fehler bei mindestens einer Aktion,\n"
+           "2 Aufruf- oder Einstellungsfehler, 3 erfolgreich, aber die Prüfung hat Fehler "
+           "gemeldet.\n";
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command-line tool was asked to do, read from its arguments.
+struct CommandLine
+{
+    enum class Command {
+        Help,
+        Validate,
+        Shutdown,
+        SweepOn,
+        SweepOff,
+        Sweep,
+        Restruct,
+        Repair,
+        Backup,
+        Restore,
+        LogSummary,
+        StopServer,
+        StartServer,
+        Directory,
+    };
+
+    Command command = Command::Help;
+    std::optional<std::string> settingsFolder; // --einstellungen
+    std::vector<std::string> databases; // the database arguments
+    std::optional<std::string> listFile; // --liste ("-" = standard input)
+
+    std::optional<std::string> folder; // --ordner (backup and restore)
+    bool structure = false; // --struktur (mirror folders)
+
+    std::optional<std::string> logFile; // --datei
+    bool group = true; // cleared by --ohne-gruppierung
+    bool ignoreDatabase = true; // cleared by --mit-datenbanken
+    bool ignoreDate = true; // cleared by --mit-datum
+    bool tabSeparated = false; // --tsv
+
+    bool confirmed = false; // --ja
+
+    std::string baseFolder; // verzeichnis BASISORDNER
+    std::optional<std::string> filter; // --filter
+    std::optional<std::string> extension; // --endung
+    std::optional<std::string> server; // --server
+
+    // The operations that run on databases: validate to restore.
+    bool RunsOnDatabases() const;
+};
+
+struct ParseResult
+{
+    std::optional<CommandLine> commandLine;
+    std::string error; // German; set when commandLine is empty
+};
+
+// Reads the arguments after the program name.
+ParseResult ParseCommandLine(const std::vector<std::string> &arguments);
+
+// The usage text printed by --hilfe and after a usage error.
+std::string UsageText();

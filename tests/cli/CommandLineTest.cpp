@@ -1,0 +1,75 @@
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Command = CommandLine::Command;
+
+CommandLine parsed(const std::vector<std::string> &arguments)
+{
+    const ParseResult result = ParseCommandLine(arguments);
+    EXPECT_TRUE(result.commandLine.has_value()) << result.error;
+    return result.commandLine.value_or(CommandLine {});
+}
+
+TEST(CommandLine, ReadsCommandsOptionsAndDatabases)
+{
+    const CommandLine validate
+        = parsed({"--einstellungen", "/etc/wk", "pruefen", "a.fdb", "host:/b.fdb"});
+    EXPECT_EQ(validate.command, Command::Validate);
+    EXPECT_EQ(validate.settingsFolder, "/etc/wk");
+    EXPECT_EQ(validate.databases, (std::vector<std::string> {"a.fdb", "host:/b.fdb"}));
+
+    const CommandLine backup
+        = parsed({"sichern", "--ordner", "/sich", "--struktur", "--liste", "-"});
+    EXPECT_EQ(backup.command, Command::Backup);
+    EXPECT_EQ(backup.folder, "/sich");
+    EXPECT_TRUE(backup.structure);
+    EXPECT_EQ(backup.listFile, "-");
+    EXPECT_TRUE(backup.databases.empty());
+
+    const CommandLine summary = parsed({"log-zusammenfassung", "--mit-datum", "--tsv"});
+    EXPECT_TRUE(summary.group);
+    EXPECT_TRUE(summary.ignoreDatabase);
+    EXPECT_FALSE(summary.ignoreDate);
+    EXPECT_TRUE(summary.tabSeparated);
+
+    const CommandLine scan
+        = parsed({"verzeichnis", "/daten", "--filter", "*.FDB", "--server", "srv"});
+    EXPECT_EQ(scan.baseFolder, "/daten");
+    EXPECT_EQ(scan.filter, "*.FDB");
+    EXPECT_EQ(scan.server, "srv");
+
+    EXPECT_EQ(parsed({"dienst-beenden"}).confirmed, false);
+    EXPECT_EQ(parsed({"dienst-beenden", "--ja"}).confirmed, true);
+    EXPECT_EQ(parsed({"pruefen", "--hilfe"}).command, Command::Help);
+}
+
+TEST(CommandLine, RefusesWhatItCannotRunWithAGermanReason)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{}, "Es wurde kein Befehl angegeben"},
+        {{"loeschen"}, "Unbekannter Befehl: loeschen"},
+        {{"pruefen"}, "Es muss eine Datenbank oder --liste angegeben werden"},
+        {{"pruefen", "a.fdb", "--liste", "l.txt"},
+         "Datenbanken und --liste können nicht zusammen angegeben werden"},
+        {{"pruefen", "--ordner", "/x", "a.fdb"}, "Unbekannte Option: --ordner"},
+        {{"--liste", "l.txt", "pruefen"}, "Unbekannte Option: --liste"},
+        {{"sichern", "--ordner"}, "Der Option --ordner fehlt ihr Wert"},
+        {{"verzeichnis"}, "Der Befehl verzeichnis braucht genau einen Basisordner"},
+        {{"dienst-starten", "extra"}, "Unerwartetes Argument: extra"},
+        {{"log-zusammenfassung", "--ja"}, "Unbekannte Option: --ja"},
+    };
+    for (const auto &c : cases) {
+        const ParseResult result = ParseCommandLine(c.arguments);
+        EXPECT_FALSE(result.commandLine.has_value());
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
+} // namespace
