@@ -10,7 +10,7 @@
 class PrintingMessagesList : public MemoryMessagesList
 {
 public:
-    explicit PrintingMessagesList(std::ostream &out) : m_out(out) {}
+    explicit PrintingMessagesList(std::ostream &out) : m_out(out) { }
 
     // Called before each line is printed: the terminal's progress line is wiped first.
     void SetBeforeLine(std::function<void()> beforeLine) { m_beforeLine = std::move(beforeLine); }

@@ -5,11 +5,11 @@
 TerminalUserInterface::TerminalUserInterface(std::ostream &out, std::ostream &progress,
                                              bool progressIsTerminal, bool confirmed,
                                              ProgressEstimate::Clock clock)
-    : m_out(out)
-    , m_progress(progress)
-    , m_progressIsTerminal(progressIsTerminal)
-    , m_confirmed(confirmed)
-    , m_clock(std::move(clock))
+    : m_out(out),
+      m_progress(progress),
+      m_progressIsTerminal(progressIsTerminal),
+      m_confirmed(confirmed),
+      m_clock(std::move(clock))
 {
 }
 

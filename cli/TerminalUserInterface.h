@@ -18,8 +18,8 @@ public:
                           bool confirmed, ProgressEstimate::Clock clock = {});
 
     Answer ShowMessage(MessageKind kind, const std::string &text, Buttons buttons) override;
-    void ProcessPendingMessages() override {}
-    void RepaintWhileWaiting() override {}
+    void ProcessPendingMessages() override { }
+    void RepaintWhileWaiting() override { }
     void ShowProgress(const std::string &message, int maximum, int startPosition) override;
     void StepProgress(int steps) override;
     void CloseProgress() override;

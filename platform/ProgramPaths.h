@@ -16,6 +16,10 @@ struct ProgramPaths
 // The paths of this process, read once; or the ones a test has set.
 const ProgramPaths &CurrentProgramPaths();
 
+// Lets a companion program share the settings of the program it belongs to: from now on the paths
+// name that program's executable (in this program's folder), so its program INI file is used.
+void ShareSettingsOfProgram(const std::string &executableName);
+
 // Replaces the paths for the rest of the process (tests only).
 void SetProgramPathsForTesting(const ProgramPaths &paths);
 

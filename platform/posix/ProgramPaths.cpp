@@ -47,6 +47,13 @@ const ProgramPaths &CurrentProgramPaths()
     return *paths;
 }
 
+void ShareSettingsOfProgram(const std::string &executableName)
+{
+    ProgramPaths paths = CurrentProgramPaths();
+    paths.executableName = executableName;
+    storedPaths() = paths;
+}
+
 void SetProgramPathsForTesting(const ProgramPaths &paths)
 {
     storedPaths() = paths;

@@ -1,0 +1,169 @@
+#include "cli/WartungTool.h"
+
+#include "app/DatabaseSelection.h"
+#include "app/MainWindowSettings.h"
+#include "app/RunDriver.h"
+#include "cli/PrintingMessagesList.h"
+#include "cli/TerminalUserInterface.h"
+#include "discovery/DatabasesFromDirectories.h"
+#include "discovery/DirectoryScanner.h"
+#include "operations/CheckOperations.h"
+#include "server/InstallationDiscovery.h"
+#include "settings/SettingsMessages.h"
+#include "settings/SettingsStore.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using Command = CommandLine::Command;
+
+// The settings store's message boxes become lines on standard error.
+class StreamSettingsMessages : public SettingsMessages
+{
+public:
+    explicit StreamSettingsMessages(std::ostream &err) : m_err(err) { }
+    void showWarning(const std::string &text) override { m_err << text << '\n'; }
+    void showError(const std::string &text) override { m_err << text << '\n'; }
+
+private:
+    std::ostream &m_err;
+};
+
+Operation operationOf(Command command)
+{
+    static const std::map<Command, Operation> operations = {
+        {Command::Validate, DoValidate}, {Command::Shutdown, DoShutdown},
+        {Command::SweepOn, SweepOn},     {Command::SweepOff, SweepOff},
+        {Command::Sweep, DoSweep},
+    };
+    const auto found = operations.find(command);
+    return found == operations.end() ? Operation {} : found->second;
+}
+
+std::string joinLines(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    return text;
+}
+
+} // namespace
+
+WartungTool::WartungTool(std::istream &in, std::ostream &out, std::ostream &err,
+                         bool progressIsTerminal)
+    : m_in(in), m_out(out), m_err(err), m_progressIsTerminal(progressIsTerminal)
+{
+}
+
+int WartungTool::Run(const CommandLine &commandLine)
+{
+    if (commandLine.command == Command::Help) {
+        m_out << UsageText();
+        return kSuccess;
+    }
+    if (commandLine.command == Command::Directory)
+        return listDirectory(commandLine);
+    if (commandLine.RunsOnDatabases())
+        return runOnDatabases(commandLine);
+    m_err << "Dieser Befehl ist noch nicht verfügbar\n";
+    return kUsageOrSettings;
+}
+
+bool WartungTool::openSettingsOrReport()
+{
+    try {
+        if (OpenSettings())
+            return true;
+    } catch (const std::exception &failure) {
+        m_err << failure.what() << '\n';
+    }
+    return false;
+}
+
+bool WartungTool::readDatabaseList(const CommandLine &commandLine, std::string &listText)
+{
+    if (!commandLine.listFile) {
+        listText = joinLines(commandLine.databases);
+        return true;
+    }
+    if (*commandLine.listFile == "-") {
+        listText.assign(std::istreambuf_iterator<char>(m_in), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream file(*commandLine.listFile, std::ios::binary);
+    if (!file) {
+        m_err << "Die Datenbankliste " << *commandLine.listFile << " konnte nicht gelesen werden\n";
+        return false;
+    }
+    listText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int WartungTool::runOnDatabases(const CommandLine &commandLine)
+{
+    StreamSettingsMessages settingsMessages(m_err);
+    SetSettingsMessages(&settingsMessages);
+    PrintingMessagesList messages(m_out);
+    TerminalUserInterface ui(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
+    messages.SetBeforeLine([&ui] { ui.ClearProgressLine(); });
+    MaintenanceContext context(messages, ui);
+
+    if (!openSettingsOrReport())
+        return kUsageOrSettings;
+    try {
+        ReadInterbaseSettings(context.State(), [] { return installation::FindGbakExe(); });
+        CloseSettings();
+    } catch (const std::exception &failure) {
+        m_err << failure.what() << '\n';
+        return kUsageOrSettings;
+    }
+
+    MemoryDatabaseSelection selection;
+    if (!commandLine.listFile && commandLine.databases.size() == 1) {
+        selection.databaseText = commandLine.databases.front();
+    } else {
+        selection.singleDatabaseMode = false;
+        if (!readDatabaseList(commandLine, selection.databaseListText))
+            return kUsageOrSettings;
+    }
+
+    int calls = 0;
+    int failures = 0;
+    bool findings = false;
+    const Operation operation = operationOf(commandLine.command);
+    const Operation counted = [&](MaintenanceContext &runContext, const std::string &database,
+                                  const std::string &text1, const std::string &text2,
+                                  const std::string &text3, const std::string &text4,
+                                  const std::string &text5) {
+        ++calls;
+        const bool succeeded = operation(runContext, database, text1, text2, text3, text4, text5);
+        if (!succeeded)
+            ++failures;
+        // A validation that printed gfix's findings still succeeded, but a night job must see it.
+        else if (commandLine.command == Command::Validate
+                 && !runContext.State().outputLines.empty())
+            findings = true;
+        return succeeded;
+    };
+    RunOnSelection(context, selection, counted);
+
+    if (calls == 0 || failures > 0)
+        return kFailures;
+    return findings ? kValidationFindings : kSuccess;
+}
+
+int WartungTool::listDirectory(const CommandLine &commandLine)
+{
+    const std::string filter = commandLine.filter.value_or(discovery::kInitialDatabaseFilter);
+    const std::string server = commandLine.server.value_or(discovery::GetLocalComputerName());
+    for (const std::string &name : discovery::DatabaseNamesFromDirectories(
+             commandLine.baseFolder, filter, commandLine.extension.value_or(""), server))
+        m_out << name << '\n';
+    return kSuccess;
+}

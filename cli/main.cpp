@@ -1,0 +1,32 @@
+#include "cli/CommandLine.h"
+#include "cli/WartungTool.h"
+#include "platform/ProgramPaths.h"
+#include "settings/SettingsStore.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+int main(int argc, char *argv[])
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParseResult parsed = ParseCommandLine(arguments);
+    if (!parsed.commandLine) {
+        std::cerr << "wartung: " << parsed.error << "\n\n" << UsageText();
+        return WartungTool::kUsageOrSettings;
+    }
+    const CommandLine &commandLine = *parsed.commandLine;
+    // The settings folder becomes the working folder before the settings store looks for its files.
+    if (commandLine.settingsFolder && ::chdir(commandLine.settingsFolder->c_str()) != 0) {
+        std::cerr << "wartung: Der Einstellungsordner " << *commandLine.settingsFolder
+                  << " kann nicht geöffnet werden\n";
+        return WartungTool::kUsageOrSettings;
+    }
+    // The tool works with the desktop program's settings files, not with files of its own.
+    platform::ShareSettingsOfProgram("wartungskonsole");
+    InitSettingsStore();
+    WartungTool tool(std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    const int status = tool.Run(commandLine);
+    FinishSettingsStore();
+    return status;
+}

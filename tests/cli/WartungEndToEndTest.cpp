@@ -1,0 +1,95 @@
+#include "WartungFixture.h"
+
+#include "operations/DatabaseDamage.h"
+#include "support/FirebirdTestDatabase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+const std::string kSeparator(61, '-');
+
+TEST(WartungEndToEnd, ValidatesAListOfThreeWithTheRunDriversRules)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    for (const char *name : {"eins.fdb", "zwei.fdb", "drei.fdb"})
+        firebird_test::CreateDatabase(folder.file(name), 5);
+    folder.write("liste.txt", folder.file("eins.fdb") + "\n" + folder.file("zwei.fdb") + "\n\n"
+                                  + folder.file("drei.fdb") + "\n");
+
+    const auto result = wartung.run("pruefen --liste '" + folder.file("liste.txt") + "'");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Überprüfe " + folder.file("eins.fdb")
+                              + "\nEs wurden keine Fehler gefunden\n" + kSeparator + "\nÜberprüfe "
+                              + folder.file("zwei.fdb") + "\nEs wurden keine Fehler gefunden\n"
+                              + kSeparator + "\nÜberprüfe " + folder.file("drei.fdb")
+                              + "\nEs wurden keine Fehler gefunden\n" + kSeparator
+                              + "\n4 Aktionen erfolgreich abgeschlossen\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_THAT(result.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
+}
+
+TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
+    firebird_test::CreateDatabase(folder.file("kaputt.fdb"), 400);
+    firebird_test::DamageDataPages(folder.file("kaputt.fdb"), 2);
+
+    const auto findings = wartung.run("pruefen '" + folder.file("kaputt.fdb") + "'");
+    EXPECT_EQ(findings.status, 3) << findings.out;
+    EXPECT_THAT(findings.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
+
+    const auto failed = wartung.run("sweep-an --liste -",
+                                    folder.file("gut.fdb") + "\n" + folder.file("fehlt.fdb"));
+    EXPECT_EQ(failed.status, 1) << failed.out;
+    EXPECT_THAT(failed.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
+
+    const auto sweep = wartung.run("sweep '" + folder.file("gut.fdb") + "'");
+    EXPECT_EQ(sweep.status, 0) << sweep.out;
+    EXPECT_EQ(firebird_test::QueryValue(folder.file("gut.fdb"), "select count(*) from ITEMS"), "5");
+}
+
+TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
+{
+    WartungRun wartung;
+    const auto unknown = wartung.run("loeschen x.fdb");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_THAT(unknown.err,
+                StartsWith("wartung: Unbekannter Befehl: loeschen\n\nAufruf: wartung"));
+
+    std::filesystem::remove(wartung.folder().file("Setting.Ini"));
+    const auto missing = wartung.run("pruefen /tmp/x.fdb");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_THAT(missing.err, HasSubstr("Setting.Ini"));
+
+    const auto help = wartung.run("--hilfe");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, StartsWith("Aufruf: wartung [--einstellungen ORDNER] BEFEHL"));
+}
+
+TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    folder.write("daten/a/kunde.FDB", "x");
+    folder.write("daten/lager.fdb", "x");
+    folder.write("daten/notiz.txt", "x");
+    const auto result
+        = wartung.run("verzeichnis '" + folder.folder() + "daten' --filter '*.fdb' --server srv");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "srv:" + folder.folder() + "daten/a/kunde.FDB\nsrv:" + folder.folder()
+                              + "daten/lager.fdb\n");
+}
+
+} // namespace

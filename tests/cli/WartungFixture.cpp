@@ -1,0 +1,39 @@
+#include "WartungFixture.h"
+
+#include "support/FirebirdTestDatabase.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+WartungRun::WartungRun(bool isVersion7)
+{
+    firebird_test::GiveToServer(m_folder.path().string());
+    m_folder.write(
+        "Setting.Ini",
+        "[INI-DATEI]\nGlobal=.\n\n[interbase]\nPath=/usr/bin/\nOutputText=" + m_folder.folder()
+            + "Output.Txt\nTempPath=" + m_folder.folder() + "\nBackupPath=" + m_folder.folder()
+            + "sicherung/\nisVersion7=" + (isVersion7 ? "True" : "False")
+            + "\nAdminUser=SYSDBA\nAdminPassword=" + firebird_test::SysdbaPassword() + "\n");
+    m_folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=False\n");
+}
+
+WartungRun::Result WartungRun::run(const std::string &arguments, const std::string &input) const
+{
+    m_folder.write("stdin.txt", input);
+    const std::string command
+        = std::string(WARTUNG_PROGRAM) + " --einstellungen '" + m_folder.folder() + "' " + arguments
+          + " < '" + m_folder.file("stdin.txt") + "' 2> '" + m_folder.file("stderr.txt") + "'";
+    Result result;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer {};
+    while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        result.out.append(buffer.data(), read);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = m_folder.read("stderr.txt");
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "support/TempFolder.h"
+
+#include <string>
+
+// Runs the built `wartung` in a settings folder of its own, set up for this machine's Firebird.
+class WartungRun
+{
+public:
+    struct Result
+    {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // Writes Setting.Ini (tools in /usr/bin/, the local server's SYSDBA password, isVersion7 as
+    // given, the program INI file beside it) and wartungskonsole.ini into the folder.
+    explicit WartungRun(bool isVersion7 = false);
+
+    const TempFolder &folder() const { return m_folder; }
+
+    // Runs `wartung --einstellungen <folder> <arguments>`; arguments are passed to the shell as
+    // written, so quote them there. The text goes to standard input.
+    Result run(const std::string &arguments, const std::string &input = {}) const;
+
+private:
+    TempFolder m_folder;
+};
