@@ -7,9 +7,14 @@ USER_FOLDER="${XDG_CONFIG_HOME:-$HOME/.config}/wartungskonsole"
 if [ ! -e "$USER_FOLDER/Setting.Ini" ]; then
     mkdir -p "$USER_FOLDER"
     # Global=. keeps the program INI file beside Setting.Ini in the user's folder.
-    sed 's/^Global=[^[:cntrl:]]*/Global=./' "$PROGRAM_FOLDER/Setting.Ini" > "$USER_FOLDER/Setting.Ini"
-    grep -q '^Global=' "$USER_FOLDER/Setting.Ini" \
-        || printf '[INI-DATEI]\r\nGlobal=.\r\n\r\n' >> "$USER_FOLDER/Setting.Ini"
+    DEFAULTS="$PROGRAM_FOLDER/Setting.Ini"
+    if grep -q '^Global=' "$DEFAULTS"; then
+        sed 's/^Global=[^[:cntrl:]]*/Global=./' "$DEFAULTS" > "$USER_FOLDER/Setting.Ini"
+    elif grep -q '^\[INI-DATEI\]' "$DEFAULTS"; then
+        sed '/^\[INI-DATEI\]/a Global=.' "$DEFAULTS" > "$USER_FOLDER/Setting.Ini"
+    else
+        { cat "$DEFAULTS"; printf '\n[INI-DATEI]\nGlobal=.\n'; } > "$USER_FOLDER/Setting.Ini"
+    fi
     cp -n "$PROGRAM_FOLDER/@PROGRAM@.ini" "$USER_FOLDER/@PROGRAM@.ini"
 fi
 cd "$USER_FOLDER"

@@ -116,7 +116,7 @@ TEST_F(Package, LauncherGivesEveryUserTheirOwnSettingsFolder)
     ASSERT_EQ(started.status, 0) << started.output;
     EXPECT_EQ(started.output, config + "/wartungskonsole\n");
     const std::string settings = s_folder->read("config/wartungskonsole/Setting.Ini");
-    EXPECT_NE(settings.find("Global=.\r"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Global=.\n"), std::string::npos) << settings;
     EXPECT_TRUE(std::filesystem::exists(config + "/wartungskonsole/wartungskonsole.ini"));
 }
 
