@@ -7,7 +7,11 @@
 #include "cli/TerminalUserInterface.h"
 #include "discovery/DatabasesFromDirectories.h"
 #include "discovery/DirectoryScanner.h"
+#include "operations/BackupActions.h"
+#include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
+#include "operations/Rebuild.h"
+#include "operations/Repair.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsStore.h"
@@ -39,10 +43,47 @@ Operation operationOf(Command command)
     static const std::map<Command, Operation> operations = {
         {Command::Validate, DoValidate}, {Command::Shutdown, DoShutdown},
         {Command::SweepOn, SweepOn},     {Command::SweepOff, SweepOff},
-        {Command::Sweep, DoSweep},
+        {Command::Sweep, DoSweep},       {Command::Restruct, DoRestruct},
+        {Command::Repair, DoRepair},     {Command::Backup, DoBackup},
+        {Command::Restore, DoRestore},
     };
     const auto found = operations.find(command);
     return found == operations.end() ? Operation {} : found->second;
+}
+
+// The backup and restore dialogs answered from the command line: --ordner takes the place of the
+// folder (the configured backup folder when absent), --struktur that of the mirror check box.
+class CommandLineBackupDialogs : public BackupDialogs
+{
+public:
+    explicit CommandLineBackupDialogs(const CommandLine &commandLine) : m_commandLine(commandLine)
+    {
+    }
+
+    bool AskBackupTarget(std::string &folder, bool &mirrorFolders) override
+    {
+        return answer(folder, mirrorFolders);
+    }
+    bool AskRestoreSource(std::string &folder, bool &mirrorFolders) override
+    {
+        return answer(folder, mirrorFolders);
+    }
+
+private:
+    bool answer(std::string &folder, bool &mirrorFolders) const
+    {
+        if (m_commandLine.folder)
+            folder = *m_commandLine.folder;
+        mirrorFolders = m_commandLine.structure;
+        return true;
+    }
+
+    const CommandLine &m_commandLine;
+};
+
+bool isBackupOrRestore(Command command)
+{
+    return command == Command::Backup || command == Command::Restore;
 }
 
 std::string joinLines(const std::vector<std::string> &lines)
@@ -124,6 +165,13 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         return kUsageOrSettings;
     }
 
+    if (isBackupOrRestore(commandLine.command) && context.State().isVersion7
+        && (commandLine.folder || commandLine.structure)) {
+        m_err << "wartung: Mit isVersion7 sichert der Server selbst in den Ordner der Datenbank; "
+                 "--ordner und --struktur sind dann nicht möglich\n";
+        return kUsageOrSettings;
+    }
+
     MemoryDatabaseSelection selection;
     if (!commandLine.listFile && commandLine.databases.size() == 1) {
         selection.databaseText = commandLine.databases.front();
@@ -151,7 +199,14 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
             findings = true;
         return succeeded;
     };
-    RunOnSelection(context, selection, counted);
+    if (isBackupOrRestore(commandLine.command)) {
+        CommandLineBackupDialogs dialogs(commandLine);
+        const auto direction = commandLine.command == Command::Backup ? BackupDirection::Backup
+                                                                      : BackupDirection::Restore;
+        ExecuteBackupAction(context, selection, dialogs, direction, counted);
+    } else {
+        RunOnSelection(context, selection, counted);
+    }
 
     if (calls == 0 || failures > 0)
         return kFailures;

@@ -4,12 +4,9 @@
 #include "app/RunDriver.h"
 #include "operations/BackupRestore.h"
 
-namespace {
-
-using AskFunction = bool (BackupDialogs::*)(std::string &, bool &);
-
-void Execute(MaintenanceContext &context, DatabaseSelection &selection, BackupDialogs &dialogs,
-             AskFunction ask, const Operation &operation)
+void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,
+                         BackupDialogs &dialogs, BackupDirection direction,
+                         const Operation &operation)
 {
     if (context.State().isVersion7) {
         RunOnSelection(context, selection, operation);
@@ -17,22 +14,23 @@ void Execute(MaintenanceContext &context, DatabaseSelection &selection, BackupDi
     }
     std::string folder = context.State().backupFolder;
     bool mirror = true;
-    if (!(dialogs.*ask)(folder, mirror))
+    const bool confirmed = direction == BackupDirection::Backup
+                               ? dialogs.AskBackupTarget(folder, mirror)
+                               : dialogs.AskRestoreSource(folder, mirror);
+    if (!confirmed)
         return;
     AddTrailingBackslash(folder);
     RunOnSelection(context, selection, operation, folder, mirror ? "1" : "0");
 }
 
-} // namespace
-
 void acDoBackupExecute(MaintenanceContext &context, DatabaseSelection &selection,
                        BackupDialogs &dialogs)
 {
-    Execute(context, selection, dialogs, &BackupDialogs::AskBackupTarget, DoBackup);
+    ExecuteBackupAction(context, selection, dialogs, BackupDirection::Backup, DoBackup);
 }
 
 void acDoRestoreExecute(MaintenanceContext &context, DatabaseSelection &selection,
                         BackupDialogs &dialogs)
 {
-    Execute(context, selection, dialogs, &BackupDialogs::AskRestoreSource, DoRestore);
+    ExecuteBackupAction(context, selection, dialogs, BackupDirection::Restore, DoRestore);
 }

@@ -25,5 +25,11 @@ public:
 // driver.
 void acDoBackupExecute(MaintenanceContext &context, DatabaseSelection &selection,
                        BackupDialogs &dialogs);
+// The steps of those handlers with the operation given (DoBackup or DoRestore, or one that watches
+// it), for callers that need each database's result.
+enum class BackupDirection { Backup, Restore };
+void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,
+                         BackupDialogs &dialogs, BackupDirection direction,
+                         const Operation &operation);
 void acDoRestoreExecute(MaintenanceContext &context, DatabaseSelection &selection,
                         BackupDialogs &dialogs);

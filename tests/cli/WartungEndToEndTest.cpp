@@ -58,6 +58,68 @@ TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
     EXPECT_EQ(firebird_test::QueryValue(folder.file("gut.fdb"), "select count(*) from ITEMS"), "5");
 }
 
+TEST(WartungEndToEnd, RebuildsADatabaseWithItsDataIntact)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("lager.fdb"), 250);
+
+    const auto result = wartung.run("neuaufbau '" + folder.file("lager.fdb") + "'");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Der Neuaufbau wurde erfolgreich abgeschlossen"));
+    EXPECT_EQ(firebird_test::QueryValue(folder.file("lager.fdb"), "select count(*) from ITEMS"),
+              "250");
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr(firebird_test::SysdbaPassword())));
+}
+
+TEST(WartungEndToEnd, BacksUpAndRestoresIntoAFolderWithoutTheFlag)
+{
+    WartungRun wartung(false);
+    const TempFolder &folder = wartung.folder();
+    std::filesystem::create_directories(folder.path() / "a");
+    std::filesystem::create_directories(folder.path() / "b");
+    firebird_test::CreateDatabase(folder.file("a/kunde.fdb"), 40);
+    firebird_test::CreateDatabase(folder.file("b/lager.fdb"), 60);
+    const std::string list = folder.file("a/kunde.fdb") + "\n" + folder.file("b/lager.fdb") + "\n";
+    const std::string target = folder.folder() + "sich";
+
+    const auto backup = wartung.run("sichern --ordner '" + target + "' --struktur --liste -", list);
+    EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
+    EXPECT_THAT(backup.out, EndsWith("2 Aktionen erfolgreich abgeschlossen\n"));
+    EXPECT_TRUE(std::filesystem::exists(target + folder.file("a/kunde.Bak")));
+
+    firebird_test::QueryValue(folder.file("a/kunde.fdb"), "delete from ITEMS; commit");
+    const auto restore
+        = wartung.run("wiederherstellen --ordner '" + target + "' --struktur --liste -", list);
+    EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
+    EXPECT_EQ(firebird_test::QueryValue(folder.file("a/kunde.fdb"), "select count(*) from ITEMS"),
+              "40");
+    EXPECT_EQ(firebird_test::QueryValue(folder.file("b/lager.fdb"), "select count(*) from ITEMS"),
+              "60");
+}
+
+TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
+{
+    WartungRun wartung(true);
+    const TempFolder &folder = wartung.folder();
+    const std::string database = "localhost:" + folder.file("kasse.fdb");
+    firebird_test::CreateDatabase(folder.file("kasse.fdb"), 30);
+
+    const auto refused = wartung.run("sichern --ordner /tmp '" + database + "'");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, HasSubstr("--ordner und --struktur sind dann nicht möglich"));
+
+    const auto backup = wartung.run("sichern '" + database + "'");
+    EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.file("kasse.Bak")));
+
+    firebird_test::QueryValue(database, "delete from ITEMS; commit");
+    const auto restore = wartung.run("wiederherstellen '" + database + "'");
+    EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "30");
+    EXPECT_THAT(backup.out + restore.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
+}
+
 TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
 {
     WartungRun wartung;
