@@ -5,6 +5,7 @@
 #include "app/MemoMessagesList.h"
 #include "app/QtUserInterface.h"
 #include "app/RunDriver.h"
+#include "app/ServerCommands.h"
 #include "discovery/TfmDBsFromDirectories.h"
 #include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
@@ -528,10 +529,21 @@ void TfmMain::acDoRestoreExecute()
     ::acDoRestoreExecute(*m_context, *this, dialogs);
 }
 
-void TfmMain::acStopServerExecute() { }
-void TfmMain::acStartServerExecute() { }
+void TfmMain::acStopServerExecute()
+{
+    StopServer(*m_context);
+}
+
+void TfmMain::acStartServerExecute()
+{
+    StartServer(*m_context);
+}
+
 void TfmMain::acViewLogExecute() { }
-void TfmMain::acDeleteLogExecute() { }
+void TfmMain::acDeleteLogExecute()
+{
+    DeleteLogFile(*m_context);
+}
 
 void TfmMain::acInfoExecute()
 {

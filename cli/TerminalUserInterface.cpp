@@ -16,12 +16,13 @@ TerminalUserInterface::TerminalUserInterface(std::ostream &out, std::ostream &pr
 UserInterface::Answer TerminalUserInterface::ShowMessage(MessageKind kind, const std::string &text,
                                                          Buttons buttons)
 {
+    // A question was answered before the run (--ja); a night job's log need not repeat it.
+    if (buttons == Buttons::YesNo)
+        return m_confirmed ? Answer::Yes : Answer::No;
     if (kind == MessageKind::Error)
         m_showedError = true;
     ClearProgressLine();
     m_out << text << '\n' << std::flush;
-    if (buttons == Buttons::YesNo)
-        return m_confirmed ? Answer::Yes : Answer::No;
     return Answer::Ok;
 }
 

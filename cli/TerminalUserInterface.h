@@ -8,9 +8,9 @@
 #include <string>
 
 // The user interface of the command-line tool. Message boxes become lines on standard output (the
-// summary of a list run is the last line); a question is answered yes only when the caller
-// confirmed it beforehand (--ja). The progress window becomes a progress line on standard error
-// when that is a terminal.
+// summary of a list run is the last line); a question is not shown and is answered yes only when
+// the caller confirmed it beforehand (--ja). The progress window becomes a progress line on
+// standard error when that is a terminal.
 class TerminalUserInterface : public UserInterface
 {
 public:

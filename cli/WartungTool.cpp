@@ -3,6 +3,7 @@
 #include "app/DatabaseSelection.h"
 #include "app/MainWindowSettings.h"
 #include "app/RunDriver.h"
+#include "app/ServerCommands.h"
 #include "cli/PrintingMessagesList.h"
 #include "cli/TerminalUserInterface.h"
 #include "discovery/DatabasesFromDirectories.h"
@@ -81,6 +82,52 @@ private:
     const CommandLine &m_commandLine;
 };
 
+// What one command needs around it: the settings' messages on standard error, the messages list on
+// standard output, the terminal as user interface, and the main window's state read from the
+// settings.
+class ToolSession
+{
+public:
+    ToolSession(std::ostream &out, std::ostream &err, bool progressIsTerminal, bool confirmed)
+        : m_err(err),
+          m_settingsMessages(err),
+          m_messages(out),
+          m_ui(out, err, progressIsTerminal, confirmed),
+          m_context(m_messages, m_ui)
+    {
+        SetSettingsMessages(&m_settingsMessages);
+        m_messages.SetBeforeLine([this] { m_ui.ClearProgressLine(); });
+    }
+    ~ToolSession() { SetSettingsMessages(nullptr); }
+    ToolSession(const ToolSession &) = delete;
+    ToolSession &operator=(const ToolSession &) = delete;
+
+    MaintenanceContext &Context() { return m_context; }
+
+    // Reads section interbase as the main window does; false (after saying why) when the settings
+    // cannot be opened.
+    bool ReadSettings()
+    {
+        try {
+            if (!OpenSettings())
+                return false;
+            ReadInterbaseSettings(m_context.State(), [] { return installation::FindGbakExe(); });
+            CloseSettings();
+            return true;
+        } catch (const std::exception &failure) {
+            m_err << failure.what() << '\n';
+            return false;
+        }
+    }
+
+private:
+    std::ostream &m_err;
+    StreamSettingsMessages m_settingsMessages;
+    PrintingMessagesList m_messages;
+    TerminalUserInterface m_ui;
+    MaintenanceContext m_context;
+};
+
 bool isBackupOrRestore(Command command)
 {
     return command == Command::Backup || command == Command::Restore;
@@ -112,19 +159,24 @@ int WartungTool::Run(const CommandLine &commandLine)
         return listDirectory(commandLine);
     if (commandLine.RunsOnDatabases())
         return runOnDatabases(commandLine);
+    if (commandLine.command == Command::StopServer || commandLine.command == Command::StartServer)
+        return controlServer(commandLine);
     m_err << "Dieser Befehl ist noch nicht verfügbar\n";
     return kUsageOrSettings;
 }
 
-bool WartungTool::openSettingsOrReport()
+int WartungTool::controlServer(const CommandLine &commandLine)
 {
-    try {
-        if (OpenSettings())
-            return true;
-    } catch (const std::exception &failure) {
-        m_err << failure.what() << '\n';
+    if (commandLine.command == Command::StopServer && !commandLine.confirmed) {
+        m_err << "wartung: Der Dienst wird nur mit --ja beendet\n";
+        return kUsageOrSettings;
     }
-    return false;
+    ToolSession session(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
+    if (!session.ReadSettings())
+        return kUsageOrSettings;
+    const bool done = commandLine.command == Command::StopServer ? StopServer(session.Context())
+                                                                 : StartServer(session.Context());
+    return done ? kSuccess : kFailures;
 }
 
 bool WartungTool::readDatabaseList(const CommandLine &commandLine, std::string &listText)
@@ -148,22 +200,10 @@ bool WartungTool::readDatabaseList(const CommandLine &commandLine, std::string &
 
 int WartungTool::runOnDatabases(const CommandLine &commandLine)
 {
-    StreamSettingsMessages settingsMessages(m_err);
-    SetSettingsMessages(&settingsMessages);
-    PrintingMessagesList messages(m_out);
-    TerminalUserInterface ui(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
-    messages.SetBeforeLine([&ui] { ui.ClearProgressLine(); });
-    MaintenanceContext context(messages, ui);
-
-    if (!openSettingsOrReport())
+    ToolSession session(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
+    if (!session.ReadSettings())
         return kUsageOrSettings;
-    try {
-        ReadInterbaseSettings(context.State(), [] { return installation::FindGbakExe(); });
-        CloseSettings();
-    } catch (const std::exception &failure) {
-        m_err << failure.what() << '\n';
-        return kUsageOrSettings;
-    }
+    MaintenanceContext &context = session.Context();
 
     if (isBackupOrRestore(commandLine.command) && context.State().isVersion7
         && (commandLine.folder || commandLine.structure)) {

@@ -23,8 +23,8 @@ public:
 private:
     int runOnDatabases(const CommandLine &commandLine);
     int listDirectory(const CommandLine &commandLine);
+    int controlServer(const CommandLine &commandLine);
 
-    bool openSettingsOrReport();
     bool readDatabaseList(const CommandLine &commandLine, std::string &listText);
 
     std::istream &m_in;

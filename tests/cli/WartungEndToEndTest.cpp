@@ -140,6 +140,28 @@ TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
     EXPECT_THAT(help.out, StartsWith("Aufruf: wartung [--einstellungen ORDNER] BEFEHL"));
 }
 
+TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    folder.write("bin/systemctl", "#!/bin/sh\necho \"$*\" >> '" + folder.file("calls") + "'\n");
+    std::filesystem::permissions(folder.file("bin/systemctl"), std::filesystem::perms::owner_all);
+    const std::string path = "PATH='" + folder.folder() + "bin':\"$PATH\"";
+
+    const auto unconfirmed = wartung.run("dienst-beenden", {}, path);
+    EXPECT_EQ(unconfirmed.status, 2);
+    EXPECT_THAT(unconfirmed.err, HasSubstr("--ja"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("calls")));
+
+    const auto stopped = wartung.run("dienst-beenden --ja", {}, path);
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_EQ(stopped.out, "Der Interbase Server wurde beendet\n");
+    const auto started = wartung.run("dienst-starten", {}, path);
+    EXPECT_EQ(started.status, 0) << started.err;
+    EXPECT_EQ(started.out, "Der Interbase Guardian wurde gestarted\n");
+    EXPECT_THAT(folder.read("calls"), StartsWith("--no-ask-password stop "));
+}
+
 TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)
 {
     WartungRun wartung;

@@ -19,12 +19,14 @@ WartungRun::WartungRun(bool isVersion7)
     m_folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=False\n");
 }
 
-WartungRun::Result WartungRun::run(const std::string &arguments, const std::string &input) const
+WartungRun::Result WartungRun::run(const std::string &arguments, const std::string &input,
+                                   const std::string &environment) const
 {
     m_folder.write("stdin.txt", input);
-    const std::string command
-        = std::string(WARTUNG_PROGRAM) + " --einstellungen '" + m_folder.folder() + "' " + arguments
-          + " < '" + m_folder.file("stdin.txt") + "' 2> '" + m_folder.file("stderr.txt") + "'";
+    const std::string command = environment + " " + std::string(WARTUNG_PROGRAM)
+                                + " --einstellungen '" + m_folder.folder() + "' " + arguments
+                                + " < '" + m_folder.file("stdin.txt") + "' 2> '"
+                                + m_folder.file("stderr.txt") + "'";
     Result result;
     FILE *pipe = ::popen(command.c_str(), "r");
     if (!pipe)

@@ -22,8 +22,10 @@ public:
     const TempFolder &folder() const { return m_folder; }
 
     // Runs `wartung --einstellungen <folder> <arguments>`; arguments are passed to the shell as
-    // written, so quote them there. The text goes to standard input.
-    Result run(const std::string &arguments, const std::string &input = {}) const;
+    // written, so quote them there. The text goes to standard input; environment is put before the
+    // call (e.g. "PATH=/x:$PATH").
+    Result run(const std::string &arguments, const std::string &input = {},
+               const std::string &environment = {}) const;
 
 private:
     TempFolder m_folder;
