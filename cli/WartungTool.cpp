@@ -5,9 +5,11 @@
 #include "app/RunDriver.h"
 #include "app/ServerCommands.h"
 #include "cli/PrintingMessagesList.h"
+#include "cli/SummaryTable.h"
 #include "cli/TerminalUserInterface.h"
 #include "discovery/DatabasesFromDirectories.h"
 #include "discovery/DirectoryScanner.h"
+#include "logview/LogFileSummary.h"
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
@@ -161,8 +163,29 @@ int WartungTool::Run(const CommandLine &commandLine)
         return runOnDatabases(commandLine);
     if (commandLine.command == Command::StopServer || commandLine.command == Command::StartServer)
         return controlServer(commandLine);
-    m_err << "Dieser Befehl ist noch nicht verfügbar\n";
-    return kUsageOrSettings;
+    return summarizeLog(commandLine);
+}
+
+int WartungTool::summarizeLog(const CommandLine &commandLine)
+{
+    std::string logFile;
+    if (commandLine.logFile) {
+        logFile = *commandLine.logFile;
+    } else {
+        ToolSession session(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
+        if (!session.ReadSettings())
+            return kUsageOrSettings;
+        logFile = session.Context().State().logFile;
+    }
+    const logview::SummaryOptions options {commandLine.group, commandLine.ignoreDatabase,
+                                           commandLine.ignoreDate};
+    const logview::LogFileSummary summary = logview::SummarizeLogFile(logFile, options);
+    if (summary.status != logview::LogFileSummary::Status::eDone) {
+        m_err << "wartung: Das Logfile konnte nicht geladen werden: " << logFile << '\n';
+        return kFailures;
+    }
+    m_out << FormatSummaryTable(summary.rows, options, commandLine.tabSeparated);
+    return kSuccess;
 }
 
 int WartungTool::controlServer(const CommandLine &commandLine)

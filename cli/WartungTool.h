@@ -24,6 +24,7 @@ private:
     int runOnDatabases(const CommandLine &commandLine);
     int listDirectory(const CommandLine &commandLine);
     int controlServer(const CommandLine &commandLine);
+    int summarizeLog(const CommandLine &commandLine);
 
     bool readDatabaseList(const CommandLine &commandLine, std::string &listText);
 

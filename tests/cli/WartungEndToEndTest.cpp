@@ -162,6 +162,36 @@ TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
     EXPECT_THAT(folder.read("calls"), StartsWith("--no-ask-password stop "));
 }
 
+TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    folder.write("firebird.log",
+                 "\nsrv\tWed Dec 16 04:51:53 2026\n\tDatabase: /data/shop.fdb\n"
+                 "\tPage 815 is damaged\n\n"
+                 "srv\tWed Dec 16 05:11:15 2026\n\tDatabase: /data/lager.fdb\n"
+                 "\tPage 17 is damaged\n\n"
+                 "srv\tThu Dec 17 01:00:00 2026\n\tINET/inet_error: read errno = 104\n");
+    const std::string log = "--datei '" + folder.file("firebird.log") + "'";
+
+    const auto table = wartung.run("log-zusammenfassung " + log);
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, "Typ       Fehler                              Anzahl\n"
+                         "Database  Page # is damaged                        2\n"
+                         "INet      INET/inet_error: read errno = 104        1\n");
+
+    const auto tsv = wartung.run("log-zusammenfassung --tsv --mit-datenbanken " + log);
+    EXPECT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_THAT(tsv.out, StartsWith("Typ\tFehler\tDatenbank\tAnzahl\n"
+                                    "Database\tPage # is damaged \t /data/shop.fdb\t1\n"
+                                    "Database\tPage # is damaged \t /data/lager.fdb\t1\n"));
+
+    const auto missing
+        = wartung.run("log-zusammenfassung --datei '" + folder.file("fehlt.log") + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr("Das Logfile konnte nicht geladen werden"));
+}
+
 TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)
 {
     WartungRun wartung;
