@@ -3,7 +3,8 @@
 # `wc -l` on the same file (the floor), of summarize-log with the viewer's default options, and of
 # an awk program doing the same grouping (bench/log-summary.awk), the peak memory of the summary,
 # and the ratios. Targets: summary <= 3 x wc -l, awk >= 10 x summary, peak memory <= 2 x file size.
-# Then runs the Google Benchmark program on logs held in memory.
+# Then times the log viewer's first page on the Firebird 3 log (target: within 2 s) and runs the
+# Google Benchmark program on logs held in memory.
 #
 # Usage: bench/log-summary.sh [build folder]
 #   WK_BENCH_SIZE  size of the generated logs in bytes (default 1073741824)
@@ -23,7 +24,8 @@ export CCACHE_BASEDIR="$ROOT"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD_DIR" -j2 --target generate-log summarize-log bench_log_summary >/dev/null
+cmake --build "$BUILD_DIR" -j2 --target generate-log summarize-log bench_log_summary \
+    logview-first-page >/dev/null
 BIN="$BUILD_DIR/bin"
 mkdir -p "$WORK"
 
@@ -70,6 +72,12 @@ for form in firebird3 classic; do
                 ratio(peak * 1024, bytes), bytes / 1048576
             printf "  Ausgabe von Zusammenfassung und awk: %s\n", same
         }'
+done
+
+echo
+echo "Erste Seite der Logdatei im Betrachter (Ziel <= 2000 ms; drei Läufe):"
+for _ in 1 2 3; do
+    QT_QPA_PLATFORM=offscreen "$BIN/logview-first-page" "$WORK/firebird3-$SIZE.log" 2>/dev/null
 done
 
 echo

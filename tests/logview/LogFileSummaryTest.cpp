@@ -1,5 +1,7 @@
 #include "logview/LogFileSummary.h"
 #include "SummaryTestSupport.h"
+#include "logview/DocumentSummary.h"
+#include "logview/LogDocument.h"
 #include "logview/LogLines.h"
 #include "logview/LogSummarizer.h"
 #include "support/TempFolder.h"
@@ -92,4 +94,55 @@ TEST(LogFileSummary, MissingAndUnreadableFiles)
     EXPECT_EQ(SummarizeLogFile(folder.file("none.log")).status, LogFileSummary::Status::eMissing);
     // A folder exists but cannot be read as a log.
     EXPECT_EQ(SummarizeLogFile(folder.folder()).status, LogFileSummary::Status::eUnreadable);
+}
+
+TEST(LogDocument, LoadsLinesAndFindsThemAcrossTheSampledIndex)
+{
+    TempFolder folder;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
+    text += "last without break";
+    folder.write("log.txt", text);
+    LogDocument document;
+    ASSERT_EQ(document.Load(folder.file("log.txt")), LogDocument::Status::eLoaded);
+    ASSERT_EQ(document.LineCount(), 301u);
+    for (std::size_t i : {0u, 1u, 63u, 64u, 65u, 128u, 299u})
+        EXPECT_EQ(document.Line(i), "line " + std::to_string(i));
+    EXPECT_EQ(document.Line(300), "last without break");
+    EXPECT_EQ(document.LineStart(301), text.size());
+    EXPECT_EQ(document.Text(), text);
+}
+
+TEST(LogDocument, MissingUnreadableAndEmptyFiles)
+{
+    TempFolder folder;
+    LogDocument document;
+    document.SetText("old");
+    EXPECT_EQ(document.Load(folder.file("none.log")), LogDocument::Status::eMissing);
+    EXPECT_EQ(document.LineCount(), 0u);
+    EXPECT_EQ(document.Load(folder.folder()), LogDocument::Status::eUnreadable);
+    folder.write("empty.log", "");
+    EXPECT_EQ(document.Load(folder.file("empty.log")), LogDocument::Status::eLoaded);
+    EXPECT_EQ(document.LineCount(), 0u);
+    document.SetText("Die Logdatei /x wurde nicht gefunden");
+    EXPECT_EQ(document.LineCount(), 1u);
+}
+
+TEST(DocumentSummary, SlicesGiveTheRowsOfTheWholeTextAndCanBeStopped)
+{
+    const std::string text = ReadFile(FixturePath("firebird3.log"));
+    LogDocument document;
+    document.SetText(text);
+    std::size_t stepped = 0;
+    const auto summary = SummarizeDocument(
+        document, {}, [&](std::size_t lines) { return (stepped += lines) > 0; }, 5);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(Values(*summary), Values(SummarizeText(text)));
+    EXPECT_EQ(stepped, document.LineCount());
+
+    std::size_t calls = 0;
+    EXPECT_FALSE(SummarizeDocument(
+        document, {}, [&](std::size_t) { return ++calls < 3; }, 5));
+    EXPECT_EQ(calls, 3u);
 }
