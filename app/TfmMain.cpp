@@ -13,6 +13,7 @@
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "server/InstallationDiscovery.h"
+#include "settings/FormFont.h"
 #include "settings/SettingsStore.h"
 #include "settings/TfmConfig.h"
 #include "settings/WidgetPlacement.h"
@@ -56,18 +57,6 @@ struct ActionRow
     int picture;
     void (TfmMain::*handler)();
 };
-
-QFont formFont()
-{
-    // The window's pixel sizes are made for an 8-point sans serif of average width.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
 
 QWidget *newPanel(const char *name, int height, QWidget *parent)
 {
@@ -134,7 +123,7 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setFont(formFont());
+    setFont(FormFont());
     setGeometry(kBuiltInLeft, kBuiltInTop, kBuiltInWidth, kBuiltInHeight);
 
     createImageList();

@@ -1,6 +1,7 @@
 #include "settings/TfmConfig.h"
 
 #include "app/MainWindowRules.h"
+#include "settings/FormFont.h"
 #include "settings/SettingsStore.h"
 #include "settings/WidgetPlacement.h"
 #include "ui_TfmConfig.h"
@@ -39,18 +40,6 @@ std::string actionName(const QListWidgetItem &entry)
     return entry.data(kActionNameRole).toByteArray().toStdString();
 }
 
-QFont formFont()
-{
-    // The dialog's pixel sizes are made for an 8-point sans serif of average width.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
-
 } // namespace
 
 TfmConfig::TfmConfig(const std::vector<ConfigAction> &actionList, ConfigFolders &folders,
@@ -59,7 +48,7 @@ TfmConfig::TfmConfig(const std::vector<ConfigAction> &actionList, ConfigFolders 
 {
     initConfigResources();
     m_ui->setupUi(this);
-    setFont(formFont());
+    setFont(FormFont());
     // A fixed dialog border with only the system menu.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
