@@ -7,6 +7,7 @@
 #include "app/RunDriver.h"
 #include "app/ServerCommands.h"
 #include "discovery/TfmDBsFromDirectories.h"
+#include "logview/TfmLogView.h"
 #include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
 #include "operations/QtBackupDialogs.h"
@@ -21,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
@@ -528,7 +530,16 @@ void TfmMain::acStartServerExecute()
     StartServer(*m_context);
 }
 
-void TfmMain::acViewLogExecute() { }
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    TfmLogView::CloseAll();
+    QMainWindow::closeEvent(event);
+}
+
+void TfmMain::acViewLogExecute()
+{
+    TfmLogView::Open(m_context->State().logFile, m_ui);
+}
 void TfmMain::acDeleteLogExecute()
 {
     DeleteLogFile(*m_context);

@@ -76,6 +76,10 @@ public slots:
     void acDeleteLogExecute();
     void acInfoExecute();
 
+protected:
+    // The program ends with its main window: open log viewers close with it.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void FormCreate();
     void FormDestroy();

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "discovery/TfmDBsFromDirectories.h"
+#include "logview/TfmLogView.h"
 #include "platform/ServerLogFile.h"
 #include "platform/TemporaryFolder.h"
 
@@ -13,6 +14,15 @@
 #include <QToolButton>
 
 namespace {
+
+QList<TfmLogView *> findViewers()
+{
+    QList<TfmLogView *> viewers;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *viewer = qobject_cast<TfmLogView *>(widget); viewer && viewer->isVisible())
+            viewers.append(viewer);
+    return viewers;
+}
 
 QWidget *control(QWidget &window, const char *name)
 {
@@ -262,6 +272,23 @@ TEST_F(MainWindow, WithoutSettingsTheWindowStillOpensAndWorks)
     }
     EXPECT_EQ(settingsMessages.warnings.size(), 1u) << "closing is silent";
     EXPECT_FALSE(std::filesystem::exists(workingFolder + "Setting.Ini"));
+}
+
+TEST_F(MainWindow, EveryViewLogOpensAFurtherViewerOnTheLogFile)
+{
+    root.write("server.log", "\nsrv\tWed Dec 16 04:51:53 2026\n\tPage 815 is damaged\n");
+    install("[interbase]\r\nLogfile=" + root.file("server.log") + "\r\n");
+    auto window = open();
+    window->findChild<QAction *>("acViewLog")->trigger();
+    window->findChild<QAction *>("acViewLog")->trigger();
+    const QList<TfmLogView *> viewers = findViewers();
+    ASSERT_EQ(viewers.size(), 2);
+    for (TfmLogView *viewer : viewers) {
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_FALSE(viewer->isModal());
+        EXPECT_TRUE(viewer->LogLoaded());
+    }
+    TfmLogView::CloseAll();
 }
 
 TEST_F(MainWindow, WithoutTheProgramIniFileNothingIsRead)
