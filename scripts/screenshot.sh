@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes a picture of the main window under Xvfb, after a validation of the demo database, and saves
-# it as docs/main-window.png.
+# Takes pictures under Xvfb: the main window after a validation of the demo database
+# (docs/main-window.png) and a log viewer with the summary of a generated server log
+# (docs/log-summary.png).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
@@ -9,7 +10,7 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD_DIR" --target wk_main_window_screenshot
+cmake --build "$BUILD_DIR" --target wk_main_window_screenshot wk_log_summary_screenshot generate-log
 
 # A short, stable folder, since the picture shows the database's path.
 WORK="${TMPDIR:-/tmp}/wartungskonsole"
@@ -50,3 +51,7 @@ INI
 cd "$WORK/bin"
 XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/main-window.png" "$DATABASE" acDoValidate
+
+"$BUILD_DIR/bin/generate-log" firebird3 60000 "$WORK/firebird.log" >/dev/null
+XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
+    "$BUILD_DIR/bin/wk_log_summary_screenshot" "$ROOT/docs/log-summary.png" "$WORK/firebird.log"
