@@ -24,9 +24,13 @@ int main(int argc, char *argv[])
     auto *viewer = TfmLogView::Open(argv[1], &ui);
     QApplication::processEvents();
     const QPixmap page = viewer->rtLogFile->viewport()->grab(); // paints the visible lines
-    const qint64 elapsed = timer.elapsed();
-    std::printf("%lld ms, %zu Zeilen, erste Seite %dx%d\n", static_cast<long long>(elapsed),
-                viewer->rtLogFile->LineCount(), page.width(), page.height());
+    const qint64 firstPage = timer.elapsed();
+    while (viewer->Loading())
+        QApplication::processEvents();
+    const qint64 whole = timer.elapsed();
+    std::printf("erste Seite (%dx%d) nach %lld ms, ganze Logdatei (%zu Zeilen) nach %lld ms\n",
+                page.width(), page.height(), static_cast<long long>(firstPage),
+                viewer->rtLogFile->LineCount(), static_cast<long long>(whole));
     viewer->close();
     return 0;
 }

@@ -2,10 +2,9 @@
 
 #include "logview/LogLines.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <new>
 
 namespace logview {
@@ -13,78 +12,115 @@ namespace {
 
 constexpr std::size_t kSampleEvery = 64;
 
-struct FileCloser
-{
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-
 } // namespace
+
+LogDocument::LogDocument() = default;
+LogDocument::~LogDocument() = default;
+
+void LogDocument::Clear()
+{
+    m_file.reset();
+    m_bytes = platform::LargeBuffer();
+    m_size = 0;
+    m_indexedEnd = 0;
+    m_lineCount = 0;
+    m_sampledStarts.clear();
+}
 
 LogDocument::Status LogDocument::Load(const std::string &path)
 {
-    SetText({});
+    Status status = Open(path);
+    while (status == Status::eLoaded && !Complete())
+        status = ReadMore();
+    return status;
+}
+
+LogDocument::Status LogDocument::Open(const std::string &path, std::size_t pieceSize)
+{
+    Clear();
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return Status::eMissing;
     const auto fileSize = std::filesystem::file_size(path, error);
     if (error)
         return Status::eUnreadable;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    m_file.reset(std::fopen(path.c_str(), "rb"));
+    if (!m_file)
         return Status::eUnreadable;
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
     try {
         m_bytes = platform::LargeBuffer(static_cast<std::size_t>(fileSize));
     } catch (const std::bad_alloc &) {
+        Clear();
         return Status::eUnreadable;
     }
-    // The server may write on or cut the file meanwhile: what can be read up to the size it had
-    // is the document.
+    return ReadMore(pieceSize);
+}
+
+LogDocument::Status LogDocument::ReadMore(std::size_t pieceSize)
+{
+    if (!m_file)
+        return Status::eLoaded;
+    const std::size_t wanted
+        = std::min(std::max<std::size_t>(pieceSize, 1), m_bytes.size() - m_size);
     std::size_t read = 0;
-    while (read < m_bytes.size()) {
+    while (read < wanted) {
         const std::size_t got
-            = std::fread(m_bytes.data() + read, 1, m_bytes.size() - read, file.get());
+            = std::fread(m_bytes.data() + m_size + read, 1, wanted - read, m_file.get());
         if (got == 0)
             break;
         read += got;
     }
-    if (std::ferror(file.get())) {
-        SetText({});
+    m_size += read;
+    if (std::ferror(m_file.get())) {
+        m_file.reset();
+        IndexLines(true);
         return Status::eUnreadable;
     }
-    m_size = read;
-    IndexLines();
+    // The end of the file, or of the size it had when it was opened.
+    const bool end = read < wanted || m_size == m_bytes.size();
+    if (end)
+        m_file.reset();
+    IndexLines(end);
     return Status::eLoaded;
 }
 
 void LogDocument::SetText(std::string_view text)
 {
+    Clear();
     m_bytes = platform::LargeBuffer(text.size());
     if (!text.empty())
         std::memcpy(m_bytes.data(), text.data(), text.size());
     m_size = text.size();
-    IndexLines();
+    IndexLines(true);
 }
 
-void LogDocument::IndexLines()
+// Indexes the lines read since the last call; the last one only when it is complete or the file
+// has ended.
+void LogDocument::IndexLines(bool toTheEnd)
 {
-    m_sampledStarts.clear();
-    m_lineCount = 0;
-    const std::string_view text = Text();
-    ForEachLine(text, [&](std::string_view line) {
+    std::size_t end = m_size;
+    if (!toTheEnd) {
+        const char *data = m_bytes.data();
+        while (end > m_indexedEnd && data[end - 1] != '\n')
+            --end;
+    }
+    const std::string_view text(m_bytes.data(), end);
+    ForEachLine(text.substr(m_indexedEnd), [&](std::string_view line) {
         if (m_lineCount % kSampleEvery == 0)
             m_sampledStarts.push_back(static_cast<std::uint64_t>(line.data() - text.data()));
         ++m_lineCount;
     });
+    m_indexedEnd = end;
 }
 
 std::size_t LogDocument::LineStart(std::size_t index) const
 {
     if (index >= m_lineCount)
-        return m_size;
+        return m_indexedEnd;
     std::size_t start = static_cast<std::size_t>(m_sampledStarts[index / kSampleEvery]);
     for (std::size_t skip = index % kSampleEvery; skip > 0; --skip) {
-        const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_size - start);
+        const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_indexedEnd - start);
         start = static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.data()) + 1;
     }
     return start;
@@ -93,10 +129,10 @@ std::size_t LogDocument::LineStart(std::size_t index) const
 std::string_view LogDocument::Line(std::size_t index) const
 {
     const std::size_t start = LineStart(index);
-    const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_size - start);
+    const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_indexedEnd - start);
     const std::size_t end
         = lineFeed ? static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.data())
-                   : m_size;
+                   : m_indexedEnd;
     return WithoutCarriageReturn({m_bytes.data() + start, end - start});
 }
 

@@ -50,6 +50,12 @@ void LogTextView::SetDocument(const logview::LogDocument *document)
     viewport()->update();
 }
 
+void LogTextView::DocumentGrew()
+{
+    UpdateScrollBar();
+    viewport()->update();
+}
+
 std::size_t LogTextView::LineCount() const
 {
     return m_document ? m_document->LineCount() : 0;

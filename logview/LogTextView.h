@@ -21,6 +21,8 @@ public:
 
     // Shows the document, which must outlive the view or be replaced first.
     void SetDocument(const logview::LogDocument *document);
+    // The document has more lines now (read piece by piece); the selection stays.
+    void DocumentGrew();
 
     std::size_t LineCount() const;
     std::size_t FirstVisibleLine() const;

@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,19 +164,53 @@ void TfmLogView::FormCreate()
 void TfmLogView::LoadLog()
 {
     m_logLoaded = false;
-    switch (m_document.Load(m_logFile)) {
-    case logview::LogDocument::Status::eLoaded:
-        m_logLoaded = true;
-        break;
-    case logview::LogDocument::Status::eMissing:
+    const logview::LogDocument::Status status = m_document.Open(m_logFile);
+    if (status == logview::LogDocument::Status::eMissing)
         m_document.SetText("Die Logdatei " + m_logFile + " wurde nicht gefunden");
-        break;
-    case logview::LogDocument::Status::eUnreadable:
+    rtLogFile->SetDocument(&m_document);
+    if (status == logview::LogDocument::Status::eLoaded && !m_document.Complete()) {
+        // The rest follows between the window's messages.
+        m_loading = true;
+        QTimer::singleShot(0, this, &TfmLogView::ContinueLoading);
+        return;
+    }
+    if (status != logview::LogDocument::Status::eMissing)
+        LoadingEnded(status);
+}
+
+void TfmLogView::ContinueLoading()
+{
+    if (!m_loading)
+        return;
+    const logview::LogDocument::Status status = m_document.ReadMore();
+    rtLogFile->DocumentGrew();
+    if (status == logview::LogDocument::Status::eLoaded && !m_document.Complete()) {
+        QTimer::singleShot(0, this, &TfmLogView::ContinueLoading);
+        return;
+    }
+    LoadingEnded(status);
+}
+
+void TfmLogView::FinishLoading()
+{
+    if (!m_loading)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    logview::LogDocument::Status status = logview::LogDocument::Status::eLoaded;
+    while (status == logview::LogDocument::Status::eLoaded && !m_document.Complete())
+        status = m_document.ReadMore();
+    QApplication::restoreOverrideCursor();
+    rtLogFile->DocumentGrew();
+    LoadingEnded(status);
+}
+
+void TfmLogView::LoadingEnded(logview::LogDocument::Status status)
+{
+    m_loading = false;
+    m_logLoaded = status == logview::LogDocument::Status::eLoaded;
+    if (!m_logLoaded)
         m_ui->ShowMessage(UserInterface::MessageKind::Error,
                           "Die Logdatei konnte nicht geöffnet werden", UserInterface::Buttons::Ok);
-        break;
-    }
-    rtLogFile->SetDocument(&m_document);
 }
 
 logview::SummaryOptions TfmLogView::Options() const
@@ -188,6 +223,7 @@ void TfmLogView::sbStartClick()
     // One pass at a time in the whole program: the progress window is shared.
     if (m_passRunning || RunningPasses() > 0 || ProgressWindow::Current())
         return;
+    FinishLoading();
     const logview::SummaryOptions options = Options();
     cxGrid->SetSummary({});
     if (!m_logLoaded) {
@@ -254,6 +290,7 @@ void TfmLogView::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    m_loading = false;
     SaveWindowBounds(WidgetPlacement(*this, kFormName, WidgetPlacement::Border::Resizable));
     cxGrid->SetSummary({});
     event->accept();

@@ -46,6 +46,9 @@ public:
     static void CloseAll();
 
     bool LogLoaded() const { return m_logLoaded; }
+    // A large log is read piece by piece after the first page is on screen; a start of the
+    // summary meanwhile reads the rest first.
+    bool Loading() const { return m_loading; }
     bool PassRunning() const { return m_passRunning; }
     const logview::LogDocument &Document() const { return m_document; }
 
@@ -74,6 +77,9 @@ private:
     void createControls();
     void FormCreate();
     void LoadLog();
+    void ContinueLoading();
+    void FinishLoading();
+    void LoadingEnded(logview::LogDocument::Status status);
     logview::SummaryOptions Options() const;
     void BuildSummary(const logview::SummaryOptions &options);
 
@@ -82,6 +88,7 @@ private:
     UserInterface *m_ui;
     logview::LogDocument m_document;
     bool m_logLoaded = false;
+    bool m_loading = false;
     bool m_passRunning = false;
     bool m_closeRequested = false;
 };

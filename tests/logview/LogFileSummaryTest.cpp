@@ -146,3 +146,26 @@ TEST(DocumentSummary, SlicesGiveTheRowsOfTheWholeTextAndCanBeStopped)
         document, {}, [&](std::size_t) { return ++calls < 3; }, 5));
     EXPECT_EQ(calls, 3u);
 }
+
+TEST(LogDocument, ReadPieceByPieceGivesTheLinesOfTheWholeFile)
+{
+    const std::string path = FixturePath("firebird3.log");
+    LogDocument whole;
+    ASSERT_EQ(whole.Load(path), LogDocument::Status::eLoaded);
+    LogDocument pieces;
+    ASSERT_EQ(pieces.Open(path, 100), LogDocument::Status::eLoaded);
+    EXPECT_FALSE(pieces.Complete());
+    std::size_t shown = pieces.LineCount();
+    EXPECT_LT(shown, whole.LineCount());
+    for (std::size_t line = 0; line < shown; ++line)
+        EXPECT_EQ(pieces.Line(line), whole.Line(line));
+    while (!pieces.Complete()) {
+        ASSERT_EQ(pieces.ReadMore(7), LogDocument::Status::eLoaded);
+        EXPECT_GE(pieces.LineCount(), shown);
+        shown = pieces.LineCount();
+    }
+    EXPECT_EQ(pieces.Text(), whole.Text());
+    ASSERT_EQ(pieces.LineCount(), whole.LineCount());
+    for (std::size_t line = 0; line < whole.LineCount(); ++line)
+        EXPECT_EQ(pieces.Line(line), whole.Line(line));
+}

@@ -1,6 +1,7 @@
 #include "logview/GroupArea.h"
 #include "logview/GroupedSummaryModel.h"
 #include "logview/GroupingHeaderView.h"
+#include "logview/LogDocument.h"
 #include "logview/LogTextView.h"
 #include "logview/SummaryGrid.h"
 #include "logview/SummaryTableModel.h"
@@ -331,6 +332,33 @@ TEST_F(LogViewer, LogPageSelectsAndCopiesLines)
     text.SelectLines(99998, 99999);
     text.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), "Zeile 99998\nZeile 99999");
+}
+
+TEST_F(LogViewer, LargeLogShowsItsFirstPageBeforeTheRestIsRead)
+{
+    std::string log;
+    while (log.size() < 3 * logview::LogDocument::kPieceSize / 2)
+        log += "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\tPage " + std::to_string(log.size())
+               + " is damaged\n";
+    const std::string path = writeLog(log);
+    {
+        TfmLogView viewer(path, &ui);
+        EXPECT_TRUE(viewer.Loading());
+        EXPECT_FALSE(viewer.LogLoaded());
+        EXPECT_EQ(viewer.Document().Line(0), "SRV1 (Server)\tTue Jan 02 10:11:12 2007");
+        const std::size_t firstPiece = viewer.rtLogFile->LineCount();
+        for (int turn = 0; turn < 100 && viewer.Loading(); ++turn)
+            QApplication::processEvents();
+        EXPECT_TRUE(viewer.LogLoaded());
+        EXPECT_GT(viewer.rtLogFile->LineCount(), firstPiece);
+    }
+    // A start while the log is being read reads the rest first.
+    TfmLogView viewer(path, &ui);
+    ASSERT_TRUE(viewer.Loading());
+    viewer.sbStart->click();
+    EXPECT_FALSE(viewer.Loading());
+    ASSERT_EQ(viewer.cxGrid->RecordCount(), 1);
+    EXPECT_EQ(viewer.cxGrid->Records()->Count(0), viewer.Document().LineCount() / 2);
 }
 
 TEST_F(LogViewer, ClosingDuringAPassStopsItAndFreesTheWindowAfterwards)
