@@ -2,6 +2,7 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD_DIR="${WK_BUILD_DIR:-$ROOT/build}"
+SANITIZER_BUILD_DIR="${WK_ASAN_BUILD_DIR:-$BUILD_DIR-asan}"
 
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ ccache pkg-config
@@ -9,6 +10,7 @@ REQUIRED_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
     firebird-dev libfbclient2 firebird3.0-utils firebird3.0-server
     xvfb xauth time desktop-file-utils appstream dpkg-dev
+    clang-14 libclang-rt-14-dev
 )
 
 missing_packages() {
@@ -73,4 +75,40 @@ start_firebird_server() {
     done
     echo "Der lokale Firebird-Server konnte nicht gestartet werden." >&2
     return 1
+}
+
+# The suites that run a second time under AddressSanitizer and UndefinedBehaviorSanitizer: every
+# core suite (label unit) and the command-line tool's suites. Any finding ends the process with a
+# failure, leaks included.
+SANITIZER_OPTIONS=(
+    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+)
+
+sanitizer_suites() {
+    {
+        ctest --test-dir "$SANITIZER_BUILD_DIR" -N -L unit
+        ctest --test-dir "$SANITIZER_BUILD_DIR" -N -R '^test_cli'
+    } | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u
+}
+
+# Only the sanitizer suites and what they need are built; no Qt, no benchmarks.
+build_sanitizer_suites() {
+    export CCACHE_BASEDIR="$ROOT"
+    export CCACHE_NOHASHDIR=1
+    if [ ! -f "$SANITIZER_BUILD_DIR/build.ninja" ]; then
+        (cd "$ROOT" && cmake --preset asan -B "$SANITIZER_BUILD_DIR")
+    fi
+    local suites
+    mapfile -t suites < <(sanitizer_suites)
+    cmake --build "$SANITIZER_BUILD_DIR" --target "${suites[@]}"
+}
+
+run_sanitizer_suites() {
+    local suites
+    mapfile -t suites < <(sanitizer_suites)
+    local pattern
+    pattern="^($(IFS='|'; echo "${suites[*]}"))\$"
+    env "${SANITIZER_OPTIONS[@]}" \
+        ctest --test-dir "$SANITIZER_BUILD_DIR" --output-on-failure --timeout 1200 -R "$pattern"
 }
