@@ -31,7 +31,9 @@ struct ProcessOutcome
     int code = 0; // the exit code (Exited) or the signal's number (Signalled)
 };
 
-// Runs the program to its end, without a time limit. Standard input is this process's own.
+// Runs the program to its end, without a time limit. Its standard input is empty (/dev/null), as a
+// program without a console gives it on Windows: a question the tool asks ends in its refusal,
+// never in a wait for an answer nobody sees.
 ProcessOutcome RunProcess(const ProcessRequest &request);
 
 } // namespace platform

@@ -63,6 +63,10 @@ pid_t spawn(const ProcessRequest &request, int outputFd)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Nobody can answer a tool's question: it stands in the output file, unseen until the tool has
+    // ended. A tool that asks (gbak on a full disk asks for the next volume) reads the end of its
+    // input and gives up, instead of waiting for good on a terminal this program was started from.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
 

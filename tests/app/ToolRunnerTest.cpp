@@ -188,13 +188,11 @@ TEST_F(ToolRunnerTest, NeverUsesAShell)
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-TEST_F(ToolRunnerTest, TheToolGetsTheProgramsOwnStandardInput)
+TEST_F(ToolRunnerTest, TheToolsStandardInputIsEmptySoThatAQuestionNeverWaits)
 {
-    const std::string program = tool("stdin", "readlink /proc/$$/fd/0");
-    char own[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/fd/0", own, sizeof own - 1);
-    ASSERT_GT(length, 0);
-    EXPECT_EQ(run(program), Lines {std::string(own, static_cast<size_t>(length))});
+    const std::string program
+        = tool("stdin", "readlink /proc/$$/fd/0; read answer; echo \"[$answer]\"");
+    EXPECT_EQ(run(program), (Lines {"/dev/null", "[]"}));
 }
 
 TEST_F(ToolRunnerTest, WaitsForTheEndWhileRepaintingWithoutTakingInput)
