@@ -81,8 +81,13 @@ int RunBackupService(const std::string &databaseName, const std::string &backupF
     try {
         service.Detach();
     } catch (const std::exception &error) {
-        g_lastServiceError = error.what();
-        code = cServiceUnreachable;
+        // A service that failed while it ran stays failed: when the server went away in the
+        // middle, the detach fails too, and code 1 would send the caller to gbak as if the service
+        // manager had never been reached. The error of the run is the one to report.
+        if (code != cServiceFailed) {
+            g_lastServiceError = error.what();
+            code = cServiceUnreachable;
+        }
     }
     CloseMessageWindow();
     return code;

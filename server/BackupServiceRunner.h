@@ -8,7 +8,8 @@
 // Result codes of RunBackupService.
 enum BackupServiceResult {
     cServiceDone = 0, // the service ran to its end without error
-    cServiceUnreachable = 1, // the service manager could not be attached (or detached): use gbak
+    cServiceUnreachable = 1, // the service manager could not be attached (or detached after a
+                             // run without error): use gbak
     cServiceFailed = 2, // the service was attached but failed while starting or running
 };
 
