@@ -1,0 +1,181 @@
+// Tools that fail under the program's feet: the output file's folder vanishes, the disk fills up,
+// a file may grow no further, a tool is killed. None of them may pass for a success, a list run
+// goes on with the next database, and a rebuild never restores from a backup that failed.
+#include "app/ToolRunner.h"
+#include "hardening/FaultFixture.h"
+#include "operations/BackupRestore.h"
+#include "operations/CheckOperations.h"
+#include "operations/Rebuild.h"
+#include "settings/SettingsTestSupport.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+namespace {
+
+using Kind = UserInterface::MessageKind;
+
+const std::string kSeparator(61, '-');
+
+// No core files while a tool is killed by a signal whose default is to dump one.
+class NoCoreFiles
+{
+public:
+    NoCoreFiles()
+    {
+        getrlimit(RLIMIT_CORE, &m_previous);
+        rlimit none {0, m_previous.rlim_max};
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &m_previous); }
+
+private:
+    rlimit m_previous {};
+};
+
+using ToolFaults = FaultTest;
+
+TEST_F(ToolFaults, WhenTheOutputFolderVanishesNoFurtherToolRunsAndEveryDatabaseFails)
+{
+    const std::string outputFolder = folder.file("ausgabe");
+    std::filesystem::create_directory(outputFolder);
+    context.State().outputFile = outputFolder + "/Output.Txt";
+    const std::string first = createDatabase("erste.fdb");
+    const std::string second = createDatabase("zweite.fdb");
+    ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
+
+    runList({first, second}, SweepOff);
+
+    EXPECT_EQ(messages.Lines(),
+              (std::vector<std::string> {"Automatischen Sweep für " + first + " deaktivieren",
+                                         ToolRunner::kOutputFileFailed, kSeparator,
+                                         "Automatischen Sweep für " + second + " deaktivieren",
+                                         ToolRunner::kOutputFileFailed, kSeparator}));
+    EXPECT_EQ(context.commandLines.size(), 2u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, Kind::Error);
+    EXPECT_EQ(ui.messages[0].text, "Bei 2 von 2 Aktionen wurden Fehler festgestellt");
+    // The first gfix ran; the second found no output file and was not started.
+    EXPECT_EQ(firebird_test::QueryValue(first, "select MON$SWEEP_INTERVAL from MON$DATABASE"), "0");
+    EXPECT_EQ(firebird_test::QueryValue(second, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
+              "20000");
+}
+
+TEST_F(ToolFaults, ABackupWhoseAnswerIsLostWithItsFolderIsNoSuccess)
+{
+    const std::string outputFolder = folder.file("ausgabe");
+    std::filesystem::create_directory(outputFolder);
+    context.State().outputFile = outputFolder + "/Output.Txt";
+    const std::string database = createDatabase("kunde.fdb");
+    ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
+
+    EXPECT_FALSE(DoBackup(context, database, folder.folder() + "sicherung/", "0", "", "", ""));
+    EXPECT_EQ(messages.Lines().back(), ToolRunner::kOutputFileFailed);
+    EXPECT_FALSE(messagesContain(kBackupDone));
+}
+
+TEST_F(ToolFaults, AnErrorLostOnAFullDiskStillFailsByTheToolsExitCode)
+{
+    const std::string outputFolder = folder.file("voll");
+    std::filesystem::create_directory(outputFolder);
+    SmallFileSystem disk(outputFolder, 64);
+    disk.Fill();
+    context.State().outputFile = outputFolder + "/Output.Txt";
+    const std::string present = createDatabase("da.fdb");
+
+    runList({folder.file("fehlt.fdb"), present}, DoSweep);
+
+    // gfix could not write its message about the missing file, but it ended with code 1; the
+    // database that exists is swept, and a tool that prints nothing needs no room on the disk.
+    EXPECT_EQ(messages.Lines(),
+              (std::vector<std::string> {"Sweeping " + folder.file("fehlt.fdb") + " ... Fehler",
+                                         ToolRunner::ExitCodeLine(1), kSeparator,
+                                         "Sweeping " + present + " ... OK", kSeparator}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+}
+
+TEST_F(ToolFaults, ABackupOntoAFullDiskFailsAndTheRebuildKeepsTheDatabase)
+{
+    const std::string small = folder.file("klein");
+    std::filesystem::create_directory(small);
+    SmallFileSystem disk(small, 128);
+    firebird_test::GiveToServer(small);
+    const std::string database = createDatabase("gross.fdb", 20000);
+
+    {
+        // gbak asks for a further volume when the disk is full; it must get no chance to wait.
+        SilentInput terminal;
+        EXPECT_FALSE(DoBackup(context, database, small + "/", "0", "", "", ""));
+    }
+    EXPECT_FALSE(messagesContain(kBackupDone));
+    EXPECT_TRUE(messagesMention("ERROR")) << "gbak's own report of the failed write is shown";
+
+    messages.Clear();
+    context.State().tempFolder = small + "/";
+    EXPECT_FALSE(DoRestruct(context, database, "", "", "", "", ""));
+    EXPECT_TRUE(messagesContain("Die Sicherung wird erstellt"));
+    EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
+    EXPECT_FALSE(messagesContain("Der Neuaufbau wurde erfolgreich abgeschlossen"));
+    EXPECT_EQ(rowCount(database), "20000");
+}
+
+TEST_F(ToolFaults, ABackupStoppedByTheFileSizeLimitFailsAndTheRebuildKeepsTheDatabase)
+{
+    // Through the local server, so that gbak itself writes the backup file and meets the limit.
+    const std::string database = "localhost:" + createDatabase("gross.fdb", 20000);
+    context.State().tempFolder = folder.file("sicherung") + "/";
+    std::filesystem::create_directory(context.State().tempFolder);
+    {
+        NoCoreFiles noCore;
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(DoRestruct(context, database, "", "", "", "", ""));
+    }
+    EXPECT_TRUE(messagesContain(ToolRunner::SignalLine(SIGXFSZ)));
+    EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
+    EXPECT_EQ(rowCount(database), "20000");
+}
+
+TEST_F(ToolFaults, AToolKilledMidRunFailsAndTheListGoesOn)
+{
+    const std::string first = createDatabase("erste.fdb");
+    const std::string second = createDatabase("zweite.fdb");
+    bool killed = false;
+    ui.whileToolRuns = [&] {
+        if (!killed)
+            killed = SignalChildTool("gfix", SIGKILL);
+    };
+
+    runList({first, second}, DoSweep);
+
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(messages.Lines(),
+              (std::vector<std::string> {"Sweeping " + first + " ... Fehler",
+                                         ToolRunner::SignalLine(SIGKILL), kSeparator,
+                                         "Sweeping " + second + " ... OK", kSeparator}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, Kind::Error);
+    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+}
+
+TEST_F(ToolFaults, AKilledBackupEndsTheRebuildBeforeTheRestore)
+{
+    const std::string database = createDatabase("kunde.fdb", 5000);
+    bool killed = false;
+    ui.whileToolRuns = [&] {
+        if (!killed)
+            killed = SignalChildTool("gbak", SIGKILL);
+    };
+
+    EXPECT_FALSE(DoRestruct(context, database, "", "", "", "", ""));
+
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(messagesContain(ToolRunner::SignalLine(SIGKILL)));
+    EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
+    EXPECT_EQ(context.commandLines.size(), 2u) << "disconnect and backup, no restore";
+    EXPECT_EQ(rowCount(database), "5000");
+}
+
+} // namespace
