@@ -23,7 +23,8 @@ bool startsWith(const std::string &text, const std::string &start)
 
 bool endsWith(const std::string &text, const std::string &end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size()
+           && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 void checkPrefix(const std::string &name)

@@ -20,8 +20,8 @@ const std::string &ScratchFolder();
 
 } // namespace fuzzsupport
 
-#define FUZZ_CHECK(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            ::fuzzsupport::Fail(#condition, __FILE__, __LINE__);                                   \
+#define FUZZ_CHECK(condition)                                    \
+    do {                                                         \
+        if (!(condition))                                        \
+            ::fuzzsupport::Fail(#condition, __FILE__, __LINE__); \
     } while (false)

@@ -58,7 +58,7 @@ bool holdableSection(const std::string &section)
 bool holdableKey(const std::string &key)
 {
     return holdableValue(key) && !key.empty() && key.find('=') == std::string::npos
-        && key.front() != ';' && key.front() != '[';
+           && key.front() != ';' && key.front() != '[';
 }
 
 // Every section and key named in the bytes, as the readers see them.
@@ -95,7 +95,7 @@ std::vector<std::string> readAll(const IniFile &file, const std::vector<Name> &n
 bool sameName(const Name &left, const Name &right)
 {
     return initext::EqualsIgnoringCase(left.first, right.first)
-        && initext::EqualsIgnoringCase(left.second, right.second);
+           && initext::EqualsIgnoringCase(left.second, right.second);
 }
 
 // Lines at the start and at the end that the change left byte for byte as they were; what lies
@@ -155,8 +155,7 @@ void checkReadersAgree(const std::string &path, const std::string &bytes,
 }
 
 void checkMemoryWrite(const std::string &path, const std::string &bytes,
-                      const std::vector<Name> &names, const Name &target,
-                      const std::string &value)
+                      const std::vector<Name> &names, const Name &target, const std::string &value)
 {
     writeFile(path, bytes);
     MemIniFile file(path);
@@ -174,8 +173,7 @@ void checkMemoryWrite(const std::string &path, const std::string &bytes,
 }
 
 void checkDirectWrite(const std::string &path, const std::string &bytes,
-                      const std::vector<Name> &names, const Name &target,
-                      const std::string &value)
+                      const std::vector<Name> &names, const Name &target, const std::string &value)
 {
     writeFile(path, bytes);
     DirectIniFile file(path);
@@ -212,8 +210,9 @@ void checkDirectErase(const std::string &path, const std::string &bytes,
         FUZZ_CHECK(!file.sectionExists(target.first));
     const std::vector<std::string> after = readAll(file, names);
     for (size_t i = 0; i < names.size(); ++i) {
-        const bool touched = initext::EqualsIgnoringCase(names[i].first, target.first)
-            && (wholeSection || initext::EqualsIgnoringCase(names[i].second, target.second));
+        const bool touched
+            = initext::EqualsIgnoringCase(names[i].first, target.first)
+              && (wholeSection || initext::EqualsIgnoringCase(names[i].second, target.second));
         if (!touched)
             FUZZ_CHECK(after[i] == before[i]);
     }
@@ -249,11 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const std::string path = fuzzsupport::ScratchFolder() + "/fuzz.ini";
 
     const std::vector<Name> names = namesIn(content);
-    FuzzedDataProvider choose(reinterpret_cast<const uint8_t *>(selector.data()),
-                              selector.size());
+    FuzzedDataProvider choose(reinterpret_cast<const uint8_t *>(selector.data()), selector.size());
     const Name target = chooseName(choose, names);
-    const bool holdable = holdableSection(target.first) && holdableKey(target.second)
-        && holdableValue(value);
+    const bool holdable
+        = holdableSection(target.first) && holdableKey(target.second) && holdableValue(value);
 
     switch (check) {
     case 0:

@@ -41,9 +41,9 @@ platform::FormatSettings chooseFormats(FuzzedDataProvider &data)
         const char *format;
         char separator;
     };
-    static const DateConvention dates[] = {{"dd.MM.yyyy", '.'}, {"M/d/yyyy", '/'},
-                                           {"d.M.yyyy", '.'},   {"dd/MM/yyyy", '/'},
-                                           {"MM/dd/yy", '/'},   {"yyyy-MM-dd", '-'}};
+    static const DateConvention dates[]
+        = {{"dd.MM.yyyy", '.'}, {"M/d/yyyy", '/'}, {"d.M.yyyy", '.'},
+           {"dd/MM/yyyy", '/'}, {"MM/dd/yy", '/'}, {"yyyy-MM-dd", '-'}};
     struct NumberConvention
     {
         char decimal;
@@ -108,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     settings.mode = mode;
     settings.emptyIsValid = data.ConsumeBool();
     settings.separator = data.ConsumeBool();
-    settings.errorActions = data.ConsumeBool() ? controls::tErrorActions {controls::tErrorAction::eBeep}
-                                               : controls::tErrorActions {};
+    settings.errorActions = data.ConsumeBool()
+                                ? controls::tErrorActions {controls::tErrorAction::eBeep}
+                                : controls::tErrorActions {};
     char key = data.ConsumeIntegral<char>();
     const std::string text = data.ConsumeRemainingBytesAsString();
 

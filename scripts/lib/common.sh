@@ -96,9 +96,8 @@ sanitizer_suites() {
 build_sanitizer_suites() {
     export CCACHE_BASEDIR="$ROOT"
     export CCACHE_NOHASHDIR=1
-    if [ ! -f "$SANITIZER_BUILD_DIR/build.ninja" ]; then
-        (cd "$ROOT" && cmake --preset asan -B "$SANITIZER_BUILD_DIR")
-    fi
+    # Configured every time, so that the list of suites below is that of the sources as they are.
+    (cd "$ROOT" && cmake --preset asan -B "$SANITIZER_BUILD_DIR" >/dev/null)
     local suites
     mapfile -t suites < <(sanitizer_suites)
     cmake --build "$SANITIZER_BUILD_DIR" --target "${suites[@]}"
