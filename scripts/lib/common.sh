@@ -79,9 +79,12 @@ start_firebird_server() {
 
 # The suites that run a second time under AddressSanitizer and UndefinedBehaviorSanitizer: every
 # core suite (label unit) and the command-line tool's suites. Any finding ends the process with a
-# failure, leaks included.
+# failure, leaks included. intercept_tls_get_addr=0 works around a fault of GCC 12's sanitizer
+# runtime: it takes some dynamic TLS blocks of a loaded library (the Firebird client's, in the
+# command-line tool) for blocks with the header of an old glibc, reads a bogus range and crashes
+# while it looks for leaks ("Tracer caught signal 11"). No fault goes unreported for it.
 SANITIZER_OPTIONS=(
-    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
 )
 
