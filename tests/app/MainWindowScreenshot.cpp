@@ -6,20 +6,15 @@
 //   action    name of the action to run first, e.g. acDoValidate
 
 #include "app/TfmMain.h"
-#include "platform/ProgramPaths.h"
-#include "settings/SettingsMessageBoxes.h"
-#include "settings/SettingsStore.h"
 
+#include "support/ScreenshotSession.h"
 #include <QAction>
+
 #include <QApplication>
 #include <QComboBox>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPixmap>
 #include <QTimer>
-#include <QTranslator>
 
-#include <filesystem>
 #include <iostream>
 
 int main(int argc, char *argv[])
@@ -28,18 +23,8 @@ int main(int argc, char *argv[])
         std::cerr << "Aufruf: " << argv[0] << " <bild.png> [datenbank] [aktion]\n";
         return 2;
     }
-    const std::string folder = std::filesystem::current_path().string() + "/";
-    platform::SetProgramPathsForTesting({folder, folder, "wartungskonsole"});
-    InitSettingsStore();
-
-    QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QTranslator germanTexts;
-    if (germanTexts.load(QStringLiteral("qtbase_de"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&germanTexts);
-    SettingsMessageBoxes settingsMessages;
-    SetSettingsMessages(&settingsMessages);
+    ScreenshotSession session(argc, argv);
+    QApplication &application = session.application();
 
     const QString picture = QString::fromLocal8Bit(argv[1]);
     int result = 1;
@@ -61,8 +46,6 @@ int main(int argc, char *argv[])
         });
         application.exec();
     }
-    SetSettingsMessages(nullptr);
-    FinishSettingsStore();
     if (result == 0)
         std::cout << "Bild gespeichert: " << argv[1] << '\n';
     return result;

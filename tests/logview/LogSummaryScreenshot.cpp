@@ -5,20 +5,15 @@
 // Usage: wk_log_summary_screenshot <picture.png> <log file>
 
 #include "logview/TfmLogView.h"
-#include "platform/ProgramPaths.h"
-#include "settings/SettingsMessageBoxes.h"
-#include "settings/SettingsStore.h"
+
+#include "support/ScreenshotSession.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTranslator>
 
-#include <filesystem>
 #include <iostream>
 
 int main(int argc, char *argv[])
@@ -27,18 +22,8 @@ int main(int argc, char *argv[])
         std::cerr << "Aufruf: " << argv[0] << " <bild.png> <logdatei>\n";
         return 2;
     }
-    const std::string folder = std::filesystem::current_path().string() + "/";
-    platform::SetProgramPathsForTesting({folder, folder, "wartungskonsole"});
-    InitSettingsStore();
-
-    QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QTranslator germanTexts;
-    if (germanTexts.load(QStringLiteral("qtbase_de"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&germanTexts);
-    SettingsMessageBoxes settingsMessages;
-    SetSettingsMessages(&settingsMessages);
+    ScreenshotSession session(argc, argv);
+    QApplication &application = session.application();
 
     const QString picture = QString::fromLocal8Bit(argv[1]);
     int result = 1;
@@ -57,8 +42,6 @@ int main(int argc, char *argv[])
         });
         application.exec();
     }
-    SetSettingsMessages(nullptr);
-    FinishSettingsStore();
     if (result == 0)
         std::cout << "Bild gespeichert: " << argv[1] << '\n';
     return result;
