@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PasswordChecks.h"
+
 #include "app/DatabaseSelection.h"
 #include "app/RunDriver.h"
 #include "hardening/FaultSupport.h"
@@ -59,15 +61,7 @@ protected:
     }
 
     // Neither the messages list nor the output lines show the password.
-    void expectNoPasswordShown() const
-    {
-        const std::string &password = context.State().adminPassword;
-        ASSERT_FALSE(password.empty());
-        for (const auto &line : messages.Lines())
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
-        for (const auto &line : context.State().outputLines)
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
-    }
+    void expectNoPasswordShown() const { ExpectNoPasswordShown(context, messages); }
 
     void runList(const std::vector<std::string> &databases, const Operation &operation)
     {

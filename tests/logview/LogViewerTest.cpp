@@ -1,3 +1,5 @@
+#include "SummaryTestSupport.h"
+
 #include "logview/GroupArea.h"
 #include "logview/GroupedSummaryModel.h"
 #include "logview/GroupingHeaderView.h"
@@ -30,20 +32,7 @@
 
 namespace {
 
-const std::string kExampleLog = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n"
-                                "\tDatabase: C:\\DATA\\SHOP.GDB\n"
-                                "\tPage 4711 is damaged in table ORDERS\n"
-                                "\n"
-                                "SRV1 (Server)\tTue Jan 02 10:15:40 2007\n"
-                                "\tDatabase: C:\\DATA\\SHOP.GDB\n"
-                                "\tPage 815 is damaged in table ORDERS\n"
-                                "\n"
-                                "SRV1 (Client)\tWed Jan 03 08:00:01 2007\n"
-                                "\tINET/inet_error: connect failed\n"
-                                "\n"
-                                "SRV1 (Server)\tWed Jan 03 09:30:00 2007\n"
-                                "\tDatabase: C:\\DATA\\STOCK.GDB\n"
-                                "\tRelation 128: 5 orphan backversions (2 in use)\n";
+using logview::kExampleLog;
 
 // A user interface that records, and lets a suite act while a pass runs (as the user could while
 // the progress window lets messages through).

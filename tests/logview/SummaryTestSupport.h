@@ -9,6 +9,23 @@
 
 namespace logview {
 
+// The example log: four entries of host SRV1, two page errors, a network error, orphan back
+// versions.
+inline const std::string kExampleLog = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n"
+                                       "\tDatabase: C:\\DATA\\SHOP.GDB\n"
+                                       "\tPage 4711 is damaged in table ORDERS\n"
+                                       "\n"
+                                       "SRV1 (Server)\tTue Jan 02 10:15:40 2007\n"
+                                       "\tDatabase: C:\\DATA\\SHOP.GDB\n"
+                                       "\tPage 815 is damaged in table ORDERS\n"
+                                       "\n"
+                                       "SRV1 (Client)\tWed Jan 03 08:00:01 2007\n"
+                                       "\tINET/inet_error: connect failed\n"
+                                       "\n"
+                                       "SRV1 (Server)\tWed Jan 03 09:30:00 2007\n"
+                                       "\tDatabase: C:\\DATA\\STOCK.GDB\n"
+                                       "\tRelation 128: 5 orphan backversions (2 in use)\n";
+
 // A summary row as plain values, to compare whole summaries in one assertion.
 struct RowValues
 {

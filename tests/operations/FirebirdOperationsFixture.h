@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PasswordChecks.h"
+
 #include "app/MaintenanceContext.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/RecordingUserInterface.h"
@@ -53,15 +55,7 @@ protected:
     }
 
     // Neither the messages list nor the output lines show the password.
-    void expectNoPasswordShown() const
-    {
-        const std::string &password = context.State().adminPassword;
-        ASSERT_FALSE(password.empty());
-        for (const auto &line : messages.Lines())
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
-        for (const auto &line : context.State().outputLines)
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
-    }
+    void expectNoPasswordShown() const { ExpectNoPasswordShown(context, messages); }
 
     TempFolder folder;
     MemoryMessagesList messages;
