@@ -173,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     options.ignoreDatabase = data.ConsumeBool();
     options.ignoreDate = data.ConsumeBool();
     const size_t pieceSize = data.ConsumeIntegralInRange<size_t>(1, 64);
+    const size_t parts = data.ConsumeIntegralInRange<size_t>(1, 4);
     std::vector<uint8_t> cuts;
     for (int i = 0; i < 4; ++i)
         cuts.push_back(data.ConsumeIntegral<uint8_t>());
@@ -202,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    const logview::LogFileSummary fromFile = logview::SummarizeLogFile(path, options, pieceSize);
+    const logview::LogFileSummary fromFile
+        = logview::SummarizeLogFile(path, options, pieceSize, parts);
     FUZZ_CHECK(fromFile.status == logview::LogFileSummary::Status::eDone);
     FUZZ_CHECK(fromFile.lines == reference.lines);
     expectSame(fromFile.rows, reference);

@@ -1,20 +1,53 @@
 #include "logview/LogFileSummary.h"
 
+#include "logview/LogHeader.h"
+#include "logview/LogLines.h"
 #include "logview/LogSummarizer.h"
+#include "logview/TextRules.h"
 #include "platform/LargeBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace logview {
 namespace {
+
+// A part is worth a thread of its own from this size on.
+constexpr std::uint64_t kSmallestPart = std::uint64_t(16) << 20;
+constexpr std::size_t kMostParts = 8;
+constexpr std::size_t kSearchPieceSize = std::size_t(64) << 10;
+constexpr std::uint64_t kToEnd = UINT64_MAX;
 
 struct FileCloser
 {
     void operator()(std::FILE *file) const { std::fclose(file); }
 };
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File OpenLog(const std::string &path)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (file)
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file;
+}
+
+bool SeekTo(std::FILE *file, std::uint64_t offset)
+{
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
 
 const char *LastLineFeed(const char *begin, const char *end)
 {
@@ -24,10 +57,149 @@ const char *LastLineFeed(const char *begin, const char *end)
     return nullptr;
 }
 
+// Reads the bytes from begin up to end (kToEnd: up to the file's end) in pieces, each cut behind
+// its last line feed, the rest of the range as the last, and calls onPiece(text, offset of the
+// text in the file) for each until it returns false. A line longer than the buffer makes it grow.
+// Returns false when the file cannot be read.
+template<class OnPiece>
+bool ReadPieces(std::FILE *file, std::uint64_t begin, std::uint64_t end, std::size_t pieceSize,
+                OnPiece &&onPiece)
+{
+    if (!SeekTo(file, begin))
+        return false;
+    std::size_t capacity = std::max<std::size_t>(pieceSize, 1);
+    platform::LargeBuffer buffer(capacity);
+    std::size_t kept = 0; // bytes of an unfinished line carried to the buffer's front
+    std::uint64_t position = begin; // where the buffer's first byte stands in the file
+    std::uint64_t left = end - begin;
+    for (;;) {
+        if (kept == capacity) {
+            platform::LargeBuffer larger(capacity * 2);
+            std::memcpy(larger.data(), buffer.data(), kept);
+            buffer = std::move(larger);
+            capacity *= 2;
+        }
+        const std::size_t wanted
+            = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - kept, left));
+        const std::size_t read = wanted > 0 ? std::fread(buffer.data() + kept, 1, wanted, file) : 0;
+        if (read == 0)
+            break;
+        left -= read;
+        const char *text = buffer.data();
+        const char *filled = text + kept + read;
+        const char *lineFeed = LastLineFeed(text + kept, filled);
+        if (!lineFeed) {
+            kept += read;
+            continue;
+        }
+        const std::size_t size = static_cast<std::size_t>(lineFeed + 1 - text);
+        if (!onPiece(std::string_view(text, size), position))
+            return true;
+        position += size;
+        kept = static_cast<std::size_t>(filled - (lineFeed + 1));
+        std::memmove(buffer.data(), lineFeed + 1, kept);
+    }
+    if (std::ferror(file))
+        return false;
+    if (kept > 0)
+        onPiece(std::string_view(buffer.data(), kept), position);
+    return true;
+}
+
+// The host prefix from the first non-empty line that ends within the first limit bytes, or
+// nothing.
+std::optional<std::string> FindHostPrefix(std::FILE *file, std::uint64_t limit)
+{
+    std::optional<std::string> prefix;
+    ReadPieces(file, 0, limit, kSearchPieceSize, [&](std::string_view text, std::uint64_t) {
+        if (text.back() != '\n') // a line cut at the limit
+            return false;
+        ForEachLine(text, [&](std::string_view line) {
+            if (!prefix && !IsBlankLine(line))
+                prefix = std::string(HostPrefixOf(line));
+        });
+        return !prefix;
+    });
+    return prefix;
+}
+
+// Where the first entry's header that begins at or behind from and before to stands, or nothing.
+std::optional<std::uint64_t> FindEntryStart(std::FILE *file, std::uint64_t from, std::uint64_t to,
+                                            std::string_view prefix)
+{
+    // Reading from the byte in front of from, the first line is the end of a line that began
+    // earlier (or empty, when that byte is a line feed); every line behind it begins at or behind
+    // from.
+    std::optional<std::uint64_t> start;
+    bool first = true;
+    ReadPieces(file, from - 1, to, kSearchPieceSize,
+               [&](std::string_view text, std::uint64_t offset) {
+                   ForEachLine(text, [&](std::string_view line) {
+                       if (!start && !first && BeginsEntry(line, prefix))
+                           start = offset + static_cast<std::uint64_t>(line.data() - text.data());
+                       first = false;
+                   });
+                   return !start;
+               });
+    return start;
+}
+
+// Where the parts of the log begin: at 0 and at entry headers near equal shares of the file.
+std::vector<std::uint64_t> PartStarts(std::FILE *file, std::uint64_t size, std::size_t parts,
+                                      std::string_view prefix)
+{
+    std::vector<std::uint64_t> starts {0};
+    const std::uint64_t share = size / parts;
+    for (std::size_t i = 1; i < parts; ++i) {
+        const std::uint64_t from = std::max(share * i, starts.back() + 1);
+        if (from >= size)
+            break;
+        if (const auto start = FindEntryStart(file, from, std::min(share * (i + 1), size), prefix))
+            starts.push_back(*start);
+    }
+    return starts;
+}
+
+struct PartSummary
+{
+    LogSummary rows;
+    std::size_t lines = 0;
+    bool unreadable = false;
+    std::exception_ptr failure;
+};
+
+void SummarizePart(const std::string &path, std::uint64_t begin, std::uint64_t end,
+                   const std::optional<std::string> &prefix, SummaryOptions options,
+                   std::size_t pieceSize, PartSummary &part)
+{
+    try {
+        const File file = OpenLog(path);
+        LogSummarizer summarizer(options);
+        if (prefix)
+            summarizer.SetHostPrefix(*prefix);
+        part.unreadable
+            = !file
+              || !ReadPieces(file.get(), begin, end, pieceSize, [&](std::string_view text, auto) {
+                     part.lines += summarizer.AddText(text);
+                     return true;
+                 });
+        part.rows = summarizer.Finish();
+    } catch (...) {
+        part.failure = std::current_exception();
+    }
+}
+
+std::size_t PartsFor(std::uint64_t size)
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t bySize = std::max<std::uint64_t>(size / kSmallestPart, 1);
+    return static_cast<std::size_t>(std::min<std::uint64_t>({cores, bySize, kMostParts}));
+}
+
 } // namespace
 
 LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
-                                std::size_t pieceSize)
+                                std::size_t pieceSize, std::size_t parts)
 {
     LogFileSummary summary;
     std::error_code error;
@@ -35,45 +207,48 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
         summary.status = LogFileSummary::Status::eMissing;
         return summary;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const File file = OpenLog(path);
     if (!file) {
         summary.status = LogFileSummary::Status::eUnreadable;
         return summary;
     }
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-
-    LogSummarizer summarizer(options);
-    std::size_t capacity = pieceSize > 0 ? pieceSize : 1;
-    platform::LargeBuffer buffer(capacity);
-    std::size_t kept = 0; // bytes of an unfinished line carried to the buffer's front
-    for (;;) {
-        if (kept == capacity) { // one line longer than the buffer: give it room
-            platform::LargeBuffer larger(capacity * 2);
-            std::memcpy(larger.data(), buffer.data(), kept);
-            buffer = std::move(larger);
-            capacity *= 2;
-        }
-        const std::size_t read = std::fread(buffer.data() + kept, 1, capacity - kept, file.get());
-        if (read == 0)
-            break;
-        const char *begin = buffer.data();
-        const char *end = begin + kept + read;
-        const char *lineFeed = LastLineFeed(begin + kept, end);
-        if (!lineFeed) {
-            kept += read;
-            continue;
-        }
-        summary.lines
-            += summarizer.AddText({begin, static_cast<std::size_t>(lineFeed + 1 - begin)});
-        kept = static_cast<std::size_t>(end - (lineFeed + 1));
-        std::memmove(buffer.data(), lineFeed + 1, kept);
-    }
-    if (std::ferror(file.get())) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
         summary.status = LogFileSummary::Status::eUnreadable;
         return summary;
     }
-    summary.lines += summarizer.AddText({buffer.data(), kept});
-    summary.rows = summarizer.Finish();
+    if (parts == 0)
+        parts = PartsFor(size);
+
+    // The later parts need the host prefix before the first part has read it; where it is not
+    // found in the first part's share, the log is read as one part.
+    std::optional<std::string> prefix;
+    std::vector<std::uint64_t> starts {0};
+    if (parts > 1 && (prefix = FindHostPrefix(file.get(), size / parts)))
+        starts = PartStarts(file.get(), size, parts, *prefix);
+
+    std::vector<PartSummary> results(starts.size());
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : kToEnd;
+        workers.emplace_back(SummarizePart, std::cref(path), starts[i], end, std::cref(prefix),
+                             options, pieceSize, std::ref(results[i]));
+    }
+    SummarizePart(path, 0, starts.size() > 1 ? starts[1] : kToEnd, std::nullopt, options, pieceSize,
+                  results[0]);
+    for (std::thread &worker : workers)
+        worker.join();
+
+    for (PartSummary &part : results) {
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+        if (part.unreadable) {
+            summary.status = LogFileSummary::Status::eUnreadable;
+            return summary;
+        }
+        summary.lines += part.lines;
+        summary.rows.Merge(std::move(part.rows));
+    }
     return summary;
 }
 

@@ -13,6 +13,13 @@ namespace logview {
 // Otherwise, or when the line begins with "(", the prefix is empty and every line begins an entry.
 std::string_view HostPrefixOf(std::string_view firstLine);
 
+// Whether line (without its line break) begins an entry of a log with this host prefix: it begins
+// with the prefix, untrimmed and in the same case.
+inline bool BeginsEntry(std::string_view line, std::string_view prefix)
+{
+    return line.substr(0, prefix.size()) == prefix;
+}
+
 // The date of a header line: the 7 characters that begin 5 places behind the first tab and the 4
 // that begin 21 places behind it ("Jan 02 " + "2007"), fewer where the line is shorter. A line
 // without a tab is read as if the tab stood in front of its first character.

@@ -35,6 +35,12 @@ std::size_t LogSummarizer::AddText(std::string_view text)
     return lines;
 }
 
+void LogSummarizer::SetHostPrefix(std::string_view prefix)
+{
+    m_prefix = prefix;
+    m_prefixKnown = true;
+}
+
 inline void LogSummarizer::Line(std::string_view line)
 {
     if (!m_prefixKnown) {

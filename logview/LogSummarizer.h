@@ -33,6 +33,10 @@ public:
     // whole; nothing points into text once the call returns.
     std::size_t AddText(std::string_view text);
 
+    // For reading a later part of a log on its own: the host prefix is the one taken from the
+    // log's first non-empty line, and the part begins with an entry's header.
+    void SetHostPrefix(std::string_view prefix);
+
     // Ends the last entry and hands back the rows in the order of their first entries. The
     // summarizer is then empty and can read another log.
     LogSummary Finish();

@@ -1,5 +1,6 @@
 #include "logview/LogSummary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -117,10 +118,14 @@ SummaryRow *LogSummary::Candidate(std::uint64_t hash) const
 
 SummaryRow *LogSummary::Find(std::string_view key, std::uint64_t hash)
 {
+    return FindTagged(key, TagOf(hash));
+}
+
+SummaryRow *LogSummary::FindTagged(std::string_view key, std::uint32_t tag)
+{
     const Slot *slots = Slots();
     if (!slots)
         return nullptr;
-    const std::uint32_t tag = TagOf(hash);
     const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
     for (std::size_t i = IndexOf(tag);; i = (i + 1) & mask) {
         const Slot &slot = slots[i];
@@ -137,37 +142,88 @@ SummaryRow *LogSummary::Find(std::string_view key, std::uint64_t hash)
 SummaryRow &LogSummary::Add(EntryType type, std::string_view head, std::string_view tail,
                             std::size_t dateSize, std::size_t databaseSize, std::uint64_t hash)
 {
-    if (m_size >= UINT32_MAX - 1)
-        throw std::length_error("Die Zusammenfassung hat zu viele Zeilen");
-    if (!m_slots.data() || (m_size + 1) * 2 > (std::size_t(1) << m_slotBits))
-        Grow();
-    SummaryRow &row = AppendRow(type, head, tail, dateSize, databaseSize, true);
+    Reserve(m_size + 1);
     const std::uint32_t tag = TagOf(hash);
+    SummaryRow &row = AppendRow(type, head, tail, dateSize, databaseSize, true, tag);
+    InsertSlot(tag);
+    return row;
+}
+
+void LogSummary::InsertSlot(std::uint32_t tag)
+{
     const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
     Slot *slots = Slots();
     std::size_t i = IndexOf(tag);
     while (slots[i].rowPlusOne != 0)
         i = (i + 1) & mask;
     slots[i] = {tag, static_cast<std::uint32_t>(m_size)};
-    return row;
+}
+
+void LogSummary::Reserve(std::size_t rows)
+{
+    if (rows > UINT32_MAX - 1)
+        throw std::length_error("Die Zusammenfassung hat zu viele Zeilen");
+    while (!m_slots.data() || rows * 2 > (std::size_t(1) << m_slotBits))
+        Grow();
+}
+
+void LogSummary::Merge(LogSummary &&later)
+{
+    if (&later == this)
+        return;
+    if (m_size == 0) {
+        *this = std::move(later);
+        return;
+    }
+    Reserve(m_size + later.m_size);
+    // In batches, like the summarizer's lookups: first every slot of a batch is asked for, then
+    // the rows are looked up.
+    constexpr std::size_t kBatch = 16;
+    const Slot *slots = Slots();
+    for (std::size_t first = 0; first < later.m_size; first += kBatch) {
+        const std::size_t count = std::min(kBatch, later.m_size - first);
+        for (std::size_t i = 0; i < count; ++i)
+            __builtin_prefetch(slots + IndexOf(later.RowAt(first + i).KeyTag()));
+        for (std::size_t i = 0; i < count; ++i) {
+            const SummaryRow &row = later.RowAt(first + i);
+            SummaryRow *mine = row.IsKeyed() ? FindTagged(row.Key(), row.KeyTag()) : nullptr;
+            if (mine) {
+                mine->CountMore(row.Count());
+                continue;
+            }
+            new (NextRowPlace()) SummaryRow(row);
+            ++m_size;
+            if (row.IsKeyed())
+                InsertSlot(row.KeyTag());
+        }
+    }
+    m_texts.Adopt(std::move(later.m_texts));
+    later = LogSummary();
 }
 
 SummaryRow &LogSummary::AddWithoutKey(EntryType type, std::string_view error)
 {
-    return AppendRow(type, error, {}, 0, 0, false);
+    return AppendRow(type, error, {}, 0, 0, false, 0);
 }
 
 SummaryRow &LogSummary::AppendRow(EntryType type, std::string_view head, std::string_view tail,
-                                  std::size_t dateSize, std::size_t databaseSize, bool keyed)
+                                  std::size_t dateSize, std::size_t databaseSize, bool keyed,
+                                  std::uint32_t tag)
+{
+    void *place = NextRowPlace();
+    const char *stored = m_texts.Store(head, tail);
+    const std::size_t errorSize = head.size() + tail.size() - dateSize - databaseSize;
+    SummaryRow *row
+        = new (place) SummaryRow(type, stored, dateSize, databaseSize, errorSize, keyed, tag);
+    ++m_size;
+    return *row;
+}
+
+void *LogSummary::NextRowPlace()
 {
     if (m_size == m_rowBlocks.size() * kRowsPerBlock)
         m_rowBlocks.emplace_back(kRowsPerBlock * sizeof(SummaryRow));
-    const char *stored = m_texts.Store(head, tail);
-    const std::size_t errorSize = head.size() + tail.size() - dateSize - databaseSize;
-    SummaryRow *row = &RowAt(m_size);
-    new (row) SummaryRow(type, stored, dateSize, databaseSize, errorSize, keyed);
-    ++m_size;
-    return *row;
+    return &RowAt(m_size);
 }
 
 void LogSummary::Grow()

@@ -44,6 +44,10 @@ public:
                     std::size_t dateSize, std::size_t databaseSize, std::uint64_t hash);
     // Appends a row with an empty key that no Find reaches.
     SummaryRow &AddWithoutKey(EntryType type, std::string_view error);
+    // Adds the rows of the summary of the text that follows this summary's text: a row whose key is
+    // here already adds its count to that row, the others are appended in their order. later is
+    // then empty; its texts now belong to this summary.
+    void Merge(LogSummary &&later);
 
 private:
     // Slots keep the upper half of the key's hash; the table's index is the top bits of it, so the
@@ -56,7 +60,15 @@ private:
 
     SummaryRow &RowAt(std::size_t index) const;
     SummaryRow &AppendRow(EntryType type, std::string_view head, std::string_view tail,
-                          std::size_t dateSize, std::size_t databaseSize, bool keyed);
+                          std::size_t dateSize, std::size_t databaseSize, bool keyed,
+                          std::uint32_t tag);
+    SummaryRow *FindTagged(std::string_view key, std::uint32_t tag);
+    // Room for the next row, which the caller constructs and counts.
+    void *NextRowPlace();
+    // Makes the row just appended findable; the table has room for it.
+    void InsertSlot(std::uint32_t tag);
+    // Grows the table until it holds rows rows at most half full.
+    void Reserve(std::size_t rows);
     Slot *Slots() const { return reinterpret_cast<Slot *>(m_slots.data()); }
     std::size_t IndexOf(std::uint32_t tag) const
     {

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace logview {
 namespace {
 
@@ -188,8 +192,31 @@ bool MayNeedMasking(std::string_view text)
             return false;
         }
     };
-    return (!text.empty() && wordEndsAt(text.size()))
-           || FindBlankWhere(text, 4, wordEndsAt) != std::string_view::npos;
+    if (!text.empty() && wordEndsAt(text.size()))
+        return true;
+    std::size_t i = 4;
+#if defined(__SSE2__)
+    // Sixteen places at once: a blank with "e", "d" or "n" in front of it, in either case.
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i e = _mm_set1_epi8('e');
+    const __m128i d = _mm_set1_epi8('d');
+    const __m128i n = _mm_set1_epi8('n');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i before = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i - 1)), caseBit);
+        const __m128i letters
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, e), _mm_cmpeq_epi8(before, d)),
+                           _mm_cmpeq_epi8(before, n));
+        for (unsigned mask = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), letters)));
+             mask; mask &= mask - 1)
+            if (wordEndsAt(i + static_cast<std::size_t>(__builtin_ctz(mask))))
+                return true;
+    }
+#endif
+    return FindBlankWhere(text, i, wordEndsAt) != std::string_view::npos;
 }
 
 void MaskNumbers(std::string &text)

@@ -20,11 +20,13 @@ class SummaryRow
 public:
     // Sizes fit the fields: a date has at most 11 characters, the summarizer keeps an entry's
     // database and text below 4 GiB.
+    // keyTag: the upper half of the key's hash (see LogSummary::Hash), 0 for a row without key.
     SummaryRow(EntryType type, const char *text, std::size_t dateSize, std::size_t databaseSize,
-               std::size_t errorSize, bool keyed)
+               std::size_t errorSize, bool keyed, std::uint32_t keyTag)
         : m_text(text),
           m_databaseSize(static_cast<std::uint32_t>(databaseSize)),
           m_errorSize(static_cast<std::uint32_t>(errorSize)),
+          m_keyTag(keyTag),
           m_dateSize(static_cast<std::uint8_t>(dateSize)),
           m_type(type),
           m_keyed(keyed)
@@ -47,12 +49,18 @@ public:
     // "Anzahl".
     std::uint64_t Count() const { return m_count; }
     void CountOneMore() { ++m_count; }
+    void CountMore(std::uint64_t entries) { m_count += entries; }
+    // Whether a lookup by key can find the row.
+    bool IsKeyed() const { return m_keyed; }
+    // Kept so that summaries can be merged without hashing their keys again.
+    std::uint32_t KeyTag() const { return m_keyTag; }
 
 private:
     const char *m_text;
     std::uint64_t m_count = 1;
     std::uint32_t m_databaseSize;
     std::uint32_t m_errorSize;
+    std::uint32_t m_keyTag;
     std::uint8_t m_dateSize;
     EntryType m_type;
     bool m_keyed;

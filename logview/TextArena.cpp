@@ -13,9 +13,12 @@ constexpr std::size_t kLargestBlock = std::size_t(64) << 20;
 } // namespace
 
 TextArena::TextArena(TextArena &&other) noexcept
-    : m_blocks(std::move(other.m_blocks)), m_used(std::exchange(other.m_used, 0))
+    : m_blocks(std::move(other.m_blocks)),
+      m_adopted(std::move(other.m_adopted)),
+      m_used(std::exchange(other.m_used, 0))
 {
     other.m_blocks.clear();
+    other.m_adopted.clear();
 }
 
 TextArena &TextArena::operator=(TextArena &&other) noexcept
@@ -23,6 +26,8 @@ TextArena &TextArena::operator=(TextArena &&other) noexcept
     if (this != &other) {
         m_blocks = std::move(other.m_blocks);
         other.m_blocks.clear();
+        m_adopted = std::move(other.m_adopted);
+        other.m_adopted.clear();
         m_used = std::exchange(other.m_used, 0);
     }
     return *this;
@@ -45,6 +50,18 @@ const char *TextArena::Store(std::string_view head, std::string_view tail)
         std::memcpy(target + head.size(), tail.data(), tail.size());
     m_used += size;
     return target;
+}
+
+void TextArena::Adopt(TextArena &&other)
+{
+    if (&other == this)
+        return;
+    for (auto *blocks : {&other.m_blocks, &other.m_adopted})
+        for (platform::LargeBuffer &block : *blocks)
+            m_adopted.push_back(std::move(block));
+    other.m_blocks.clear();
+    other.m_adopted.clear();
+    other.m_used = 0;
 }
 
 } // namespace logview

@@ -19,8 +19,12 @@ public:
     // Copies head and tail, one behind the other, into the arena and returns where they now stand.
     const char *Store(std::string_view head, std::string_view tail = {});
 
+    // Takes over the texts of other, which stay where they are; other is then empty.
+    void Adopt(TextArena &&other);
+
 private:
     std::vector<platform::LargeBuffer> m_blocks;
+    std::vector<platform::LargeBuffer> m_adopted; // no longer written to
     std::size_t m_used = 0; // bytes used in the last block
 };
 

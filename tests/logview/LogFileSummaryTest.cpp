@@ -74,6 +74,54 @@ TEST(LogFileSummary, SmallPiecesGiveTheSameRowsAsTheWholeText)
     }
 }
 
+// Logs cut into parts at entry headers give the rows and lines of reading them whole, whatever the
+// header form, however the cut points fall (on blank lines in front of the first entry, inside a
+// long entry, behind the last header) and however many parts there are.
+TEST(LogFileSummary, PartsGiveTheSameRowsAsTheWholeText)
+{
+    std::string repeated;
+    for (int i = 0; i < 40; ++i)
+        repeated += kExampleLog + "\n";
+    std::string longEntry = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n";
+    for (int i = 0; i < 200; ++i)
+        longEntry += "\tPage " + std::to_string(i) + " is bad\n";
+    const std::string longHost(3000, 'h');
+    std::string longHeaders;
+    for (int i = 0; i < 3; ++i)
+        longHeaders += longHost + " (Server)\tTue Jan 02 10:11:12 2007\n\tPage 4 is bad\n\tmore\n";
+    const std::vector<std::pair<std::string, std::string>> logs {
+        {"firebird3", ReadFile(FixturePath("firebird3.log"))},
+        {"classic", repeated},
+        {"blank lines first", std::string(300, '\n') + repeated},
+        {"one long entry, then more", longEntry + repeated},
+        {"carriage returns, no last line feed",
+         "SRV1\tTue Jan 02 10:11:12 2007\r\n\tPage 4 is bad\r\n\r\n"
+         "SRV1\tTue Jan 02 10:11:13 2007\r\n\tPage 5 is bad\r\n\r\n"
+         "SRV1\tWed Jan 03 10:11:13 2007\r\n\tPage 6 is bad"},
+        {"no prefix: every line an entry", "(x)\nPage 1 bad\nPage 2 bad\n\nPage 3 bad\nother\n"},
+        {"prefix found late", std::string(200, ' ') + "\n" + repeated},
+        {"first line longer than a part", longHeaders},
+    };
+    TempFolder folder;
+    for (const auto &[name, text] : logs) {
+        folder.write("log", text);
+        for (const SummaryOptions options :
+             {SummaryOptions {}, SummaryOptions {false, false, false}}) {
+            const auto whole = Values(SummarizeText(text, options));
+            for (std::size_t parts : {2u, 3u, 7u}) {
+                for (std::size_t pieceSize : {5u, 4096u}) {
+                    const auto summary
+                        = SummarizeLogFile(folder.file("log"), options, pieceSize, parts);
+                    ASSERT_EQ(summary.status, LogFileSummary::Status::eDone);
+                    EXPECT_EQ(Values(summary.rows), whole)
+                        << name << ", " << parts << " parts, pieces of " << pieceSize;
+                    EXPECT_EQ(summary.lines, CountLines(text)) << name;
+                }
+            }
+        }
+    }
+}
+
 TEST(LogFileSummary, LastLineWithoutLineBreakAndCarriageReturns)
 {
     TempFolder folder;

@@ -293,6 +293,35 @@ TEST(LogSummary, ManyDistinctRowsKeepTheirOrder)
     }
 }
 
+// Summaries of consecutive parts of a log, merged in order, are the summary of the whole log:
+// shared keys add up in the row of their first entry, new keys follow in order, and the merged
+// summary still finds its rows by key.
+TEST(LogSummary, MergedPartsGiveTheRowsOfTheWholeLog)
+{
+    std::vector<std::string> parts(3);
+    for (int i = 0; i < 6000; ++i)
+        parts[static_cast<std::size_t>(i / 2000)]
+            += "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\terror "
+               + std::to_string(i % 2700 + i / 5000) + "\n";
+    LogSummary merged;
+    for (const std::string &part : parts) {
+        LogSummarizer summarizer(kAllOff);
+        summarizer.SetHostPrefix("SRV1 ");
+        summarizer.AddText(part);
+        merged.Merge(summarizer.Finish());
+    }
+    const std::string whole = parts[0] + parts[1] + parts[2];
+    EXPECT_EQ(Values(merged), Summarize(whole, kAllOff));
+    const std::string key = "Jan 02 2007error 2699";
+    ASSERT_NE(merged.Find(key, LogSummary::Hash(key)), nullptr);
+    EXPECT_EQ(merged.Find(key, LogSummary::Hash(key))->Count(), 2u);
+
+    LogSummary withUnkeyed = NotLoadedSummary();
+    withUnkeyed.Merge(NotLoadedSummary());
+    ASSERT_EQ(withUnkeyed.size(), 2u);
+    EXPECT_EQ(withUnkeyed[1].Count(), 1u);
+}
+
 TEST(LogSummary, FixedTexts)
 {
     const std::vector<RowValues> notLoaded {
