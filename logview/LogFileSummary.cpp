@@ -239,6 +239,7 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
     for (std::thread &worker : workers)
         worker.join();
 
+    std::vector<LogSummary> rows;
     for (PartSummary &part : results) {
         if (part.failure)
             std::rethrow_exception(part.failure);
@@ -247,8 +248,9 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
             return summary;
         }
         summary.lines += part.lines;
-        summary.rows.Merge(std::move(part.rows));
+        rows.push_back(std::move(part.rows));
     }
+    summary.rows = LogSummary::FromParts(std::move(rows));
     return summary;
 }
 

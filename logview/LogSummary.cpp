@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace logview {
@@ -43,7 +44,8 @@ LogSummary::LogSummary(LogSummary &&other) noexcept
       m_rowBlocks(std::move(other.m_rowBlocks)),
       m_texts(std::move(other.m_texts)),
       m_slots(std::move(other.m_slots)),
-      m_slotBits(std::exchange(other.m_slotBits, 0))
+      m_slotBits(std::exchange(other.m_slotBits, 0)),
+      m_indexStale(std::exchange(other.m_indexStale, false))
 {
     other.m_rowBlocks.clear();
 }
@@ -57,6 +59,7 @@ LogSummary &LogSummary::operator=(LogSummary &&other) noexcept
         m_texts = std::move(other.m_texts);
         m_slots = std::move(other.m_slots);
         m_slotBits = std::exchange(other.m_slotBits, 0);
+        m_indexStale = std::exchange(other.m_indexStale, false);
     }
     return *this;
 }
@@ -97,12 +100,14 @@ SummaryRow &LogSummary::RowAt(std::size_t index) const
 
 void LogSummary::PrefetchSlot(std::uint64_t hash) const
 {
-    if (const Slot *slots = Slots())
+    if (const Slot *slots = Slots(); slots && !m_indexStale)
         __builtin_prefetch(slots + IndexOf(TagOf(hash)));
 }
 
-SummaryRow *LogSummary::Candidate(std::uint64_t hash) const
+SummaryRow *LogSummary::Candidate(std::uint64_t hash)
 {
+    if (m_indexStale)
+        Reindex();
     const Slot *slots = Slots();
     if (!slots)
         return nullptr;
@@ -118,10 +123,12 @@ SummaryRow *LogSummary::Candidate(std::uint64_t hash) const
 
 SummaryRow *LogSummary::Find(std::string_view key, std::uint64_t hash)
 {
-    return FindTagged(key, TagOf(hash));
+    if (m_indexStale)
+        Reindex();
+    return LookUp(key, TagOf(hash));
 }
 
-SummaryRow *LogSummary::FindTagged(std::string_view key, std::uint32_t tag)
+SummaryRow *LogSummary::LookUp(std::string_view key, std::uint32_t tag) const
 {
     const Slot *slots = Slots();
     if (!slots)
@@ -142,21 +149,23 @@ SummaryRow *LogSummary::FindTagged(std::string_view key, std::uint32_t tag)
 SummaryRow &LogSummary::Add(EntryType type, std::string_view head, std::string_view tail,
                             std::size_t dateSize, std::size_t databaseSize, std::uint64_t hash)
 {
+    if (m_indexStale)
+        Reindex();
     Reserve(m_size + 1);
     const std::uint32_t tag = TagOf(hash);
     SummaryRow &row = AppendRow(type, head, tail, dateSize, databaseSize, true, tag);
-    InsertSlot(tag);
+    InsertSlot(tag, m_size);
     return row;
 }
 
-void LogSummary::InsertSlot(std::uint32_t tag)
+void LogSummary::InsertSlot(std::uint32_t tag, std::size_t rowPlusOne)
 {
     const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
     Slot *slots = Slots();
     std::size_t i = IndexOf(tag);
     while (slots[i].rowPlusOne != 0)
         i = (i + 1) & mask;
-    slots[i] = {tag, static_cast<std::uint32_t>(m_size)};
+    slots[i] = {tag, static_cast<std::uint32_t>(rowPlusOne)};
 }
 
 void LogSummary::Reserve(std::size_t rows)
@@ -167,38 +176,95 @@ void LogSummary::Reserve(std::size_t rows)
         Grow();
 }
 
-void LogSummary::Merge(LogSummary &&later)
+LogSummary LogSummary::FromParts(std::vector<LogSummary> parts)
 {
-    if (&later == this)
-        return;
-    if (m_size == 0) {
-        *this = std::move(later);
-        return;
-    }
-    Reserve(m_size + later.m_size);
-    // In batches, like the summarizer's lookups: first every slot of a batch is asked for, then
-    // the rows are looked up.
-    constexpr std::size_t kBatch = 16;
-    const Slot *slots = Slots();
-    for (std::size_t first = 0; first < later.m_size; first += kBatch) {
-        const std::size_t count = std::min(kBatch, later.m_size - first);
-        for (std::size_t i = 0; i < count; ++i)
-            __builtin_prefetch(slots + IndexOf(later.RowAt(first + i).KeyTag()));
-        for (std::size_t i = 0; i < count; ++i) {
-            const SummaryRow &row = later.RowAt(first + i);
-            SummaryRow *mine = row.IsKeyed() ? FindTagged(row.Key(), row.KeyTag()) : nullptr;
-            if (mine) {
-                mine->CountMore(row.Count());
-                continue;
+    if (parts.empty())
+        return {};
+    std::size_t rows = 0;
+    for (const LogSummary &part : parts)
+        rows += part.m_size;
+    if (rows > UINT32_MAX - 1)
+        throw std::length_error("Die Zusammenfassung hat zu viele Zeilen");
+    std::vector<std::vector<char>> absorbed(parts.size());
+    for (std::size_t later = 1; later < parts.size(); ++later)
+        AbsorbKnownRows(parts, later, absorbed[later]);
+    LogSummary whole = std::move(parts[0]);
+    for (std::size_t later = 1; later < parts.size(); ++later)
+        whole.AppendSurvivors(std::move(parts[later]), absorbed[later]);
+    return whole;
+}
+
+void LogSummary::AbsorbKnownRows(const std::vector<LogSummary> &parts, std::size_t later,
+                                 std::vector<char> &absorbed)
+{
+    const LogSummary &part = parts[later];
+    absorbed.assign(part.m_size, 0);
+    // A key is looked up in the earlier parts in their order: where an earlier part has it too,
+    // the first has it as a row of its own. Rows of one part have distinct keys, so no two threads
+    // ever count into the same row.
+    auto absorbRange = [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t kBatch = 16;
+        for (std::size_t first = begin; first < end; first += kBatch) {
+            const std::size_t count = std::min(kBatch, end - first);
+            for (std::size_t i = 0; i < count; ++i)
+                parts[0].PrefetchSlot(std::uint64_t(part.RowAt(first + i).KeyTag()) << 32);
+            for (std::size_t i = first; i < first + count; ++i) {
+                const SummaryRow &row = part.RowAt(i);
+                if (!row.IsKeyed())
+                    continue;
+                for (std::size_t earlier = 0; earlier < later; ++earlier) {
+                    if (SummaryRow *known = parts[earlier].LookUp(row.Key(), row.KeyTag())) {
+                        known->CountMore(row.Count());
+                        absorbed[i] = 1;
+                        break;
+                    }
+                }
             }
-            new (NextRowPlace()) SummaryRow(row);
-            ++m_size;
-            if (row.IsKeyed())
-                InsertSlot(row.KeyTag());
         }
+    };
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t share = (part.m_size + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (std::size_t begin = share; begin < part.m_size; begin += share)
+        helpers.emplace_back(absorbRange, begin, std::min(begin + share, part.m_size));
+    absorbRange(0, std::min(share, part.m_size));
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+void LogSummary::AppendSurvivors(LogSummary &&later, const std::vector<char> &absorbed)
+{
+    // later's blocks go behind this summary's; its rows move forward over the free places, so the
+    // place written never lies behind the row read.
+    const std::size_t laterBase = m_rowBlocks.size() * kRowsPerBlock;
+    for (platform::LargeBuffer &block : later.m_rowBlocks)
+        m_rowBlocks.push_back(std::move(block));
+    std::size_t written = m_size;
+    for (std::size_t i = 0; i < later.m_size; ++i) {
+        if (absorbed[i])
+            continue;
+        if (written != laterBase + i)
+            new (&RowAt(written)) SummaryRow(RowAt(laterBase + i));
+        ++written;
     }
+    m_size = written;
+    m_rowBlocks.resize((m_size + kRowsPerBlock - 1) / kRowsPerBlock);
     m_texts.Adopt(std::move(later.m_texts));
+    m_indexStale = m_indexStale || later.m_size > 0;
     later = LogSummary();
+}
+
+void LogSummary::Reindex()
+{
+    m_indexStale = false;
+    unsigned bits = kInitialSlotBits;
+    while ((m_size + 1) * 2 > (std::size_t(1) << bits))
+        ++bits;
+    m_slots = platform::LargeBuffer((std::size_t(1) << bits) * sizeof(Slot));
+    m_slotBits = bits;
+    for (std::size_t i = 0; i < m_size; ++i)
+        if (const SummaryRow &row = RowAt(i); row.IsKeyed())
+            InsertSlot(row.KeyTag(), i + 1);
 }
 
 SummaryRow &LogSummary::AddWithoutKey(EntryType type, std::string_view error)

@@ -34,7 +34,7 @@ public:
     // tag (or nullptr), whose memory the caller prefetches in turn. The candidate is the key's row
     // when their keys are equal; otherwise Find decides.
     void PrefetchSlot(std::uint64_t hash) const;
-    SummaryRow *Candidate(std::uint64_t hash) const;
+    SummaryRow *Candidate(std::uint64_t hash);
     // The row with this key (hash from Hash(key)), or nullptr.
     SummaryRow *Find(std::string_view key, std::uint64_t hash);
     // Appends a row whose text, date + database + error, is head followed by tail, and whose key
@@ -44,10 +44,11 @@ public:
                     std::size_t dateSize, std::size_t databaseSize, std::uint64_t hash);
     // Appends a row with an empty key that no Find reaches.
     SummaryRow &AddWithoutKey(EntryType type, std::string_view error);
-    // Adds the rows of the summary of the text that follows this summary's text: a row whose key is
-    // here already adds its count to that row, the others are appended in their order. later is
-    // then empty; its texts now belong to this summary.
-    void Merge(LogSummary &&later);
+    // The summary of a log read in consecutive parts, from the summaries of the parts in their
+    // order: a row whose key an earlier part has adds its count to that part's row, the others
+    // follow in their order. The parts' rows are looked up side by side on several threads; the
+    // parts' memory is taken over, so that nothing is copied.
+    static LogSummary FromParts(std::vector<LogSummary> parts);
 
 private:
     // Slots keep the upper half of the key's hash; the table's index is the top bits of it, so the
@@ -62,11 +63,19 @@ private:
     SummaryRow &AppendRow(EntryType type, std::string_view head, std::string_view tail,
                           std::size_t dateSize, std::size_t databaseSize, bool keyed,
                           std::uint32_t tag);
-    SummaryRow *FindTagged(std::string_view key, std::uint32_t tag);
+    // The row with this key and tag, or nullptr; only reads, so threads may call it side by side.
+    SummaryRow *LookUp(std::string_view key, std::uint32_t tag) const;
+    // Marks the rows of later that an earlier part in parts has (adding their counts there).
+    static void AbsorbKnownRows(const std::vector<LogSummary> &parts, std::size_t later,
+                                std::vector<char> &absorbed);
+    // Appends the rows of later that are not absorbed, in place in later's row blocks.
+    void AppendSurvivors(LogSummary &&later, const std::vector<char> &absorbed);
+    // Builds the table anew for every row.
+    void Reindex();
     // Room for the next row, which the caller constructs and counts.
     void *NextRowPlace();
     // Makes the row just appended findable; the table has room for it.
-    void InsertSlot(std::uint32_t tag);
+    void InsertSlot(std::uint32_t tag, std::size_t rowPlusOne);
     // Grows the table until it holds rows rows at most half full.
     void Reserve(std::size_t rows);
     Slot *Slots() const { return reinterpret_cast<Slot *>(m_slots.data()); }
@@ -81,6 +90,7 @@ private:
     TextArena m_texts;
     platform::LargeBuffer m_slots; // 2^m_slotBits of them, at most half in use
     unsigned m_slotBits = 0;
+    bool m_indexStale = false; // after FromParts: the table lacks rows until Reindex
 };
 
 } // namespace logview

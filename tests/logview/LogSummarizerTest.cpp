@@ -303,21 +303,28 @@ TEST(LogSummary, MergedPartsGiveTheRowsOfTheWholeLog)
         parts[static_cast<std::size_t>(i / 2000)]
             += "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\terror "
                + std::to_string(i % 2700 + i / 5000) + "\n";
-    LogSummary merged;
+    std::vector<LogSummary> summaries;
     for (const std::string &part : parts) {
         LogSummarizer summarizer(kAllOff);
         summarizer.SetHostPrefix("SRV1 ");
         summarizer.AddText(part);
-        merged.Merge(summarizer.Finish());
+        summaries.push_back(summarizer.Finish());
     }
+    LogSummary merged = LogSummary::FromParts(std::move(summaries));
     const std::string whole = parts[0] + parts[1] + parts[2];
     EXPECT_EQ(Values(merged), Summarize(whole, kAllOff));
     const std::string key = "Jan 02 2007error 2699";
     ASSERT_NE(merged.Find(key, LogSummary::Hash(key)), nullptr);
     EXPECT_EQ(merged.Find(key, LogSummary::Hash(key))->Count(), 2u);
+    const std::string newKey = "new";
+    merged.Add(EntryType::eOther, newKey, " ", 0, 0, LogSummary::Hash(newKey));
+    EXPECT_EQ(merged.Find(newKey, LogSummary::Hash(newKey)), &merged[merged.size() - 1]);
 
-    LogSummary withUnkeyed = NotLoadedSummary();
-    withUnkeyed.Merge(NotLoadedSummary());
+    std::vector<LogSummary> unkeyed;
+    unkeyed.push_back(NotLoadedSummary());
+    unkeyed.push_back(LogSummary());
+    unkeyed.push_back(NotLoadedSummary());
+    const LogSummary withUnkeyed = LogSummary::FromParts(std::move(unkeyed));
     ASSERT_EQ(withUnkeyed.size(), 2u);
     EXPECT_EQ(withUnkeyed[1].Count(), 1u);
 }
