@@ -1,16 +1,28 @@
 // summarize-log: prints the summary of a log file, one row a line:
 //   Anzahl<TAB>Typ<TAB>Fehler<TAB>Datenbank<TAB>Datum
-//   summarize-log [--no-group] [--keep-database] [--keep-date] <file>
-// The options are those of the viewer's summary page; without any, all three are ticked.
+//   summarize-log [--no-group] [--keep-database] [--keep-date] [--timing] <file>
+// The options are those of the viewer's summary page; without any, all three are ticked. With
+// --timing, the seconds the summary took and those its printing took go to standard error.
 #include "logview/LogFileSummary.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     logview::SummaryOptions options;
     std::string path;
+    bool timing = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--no-group")
@@ -19,15 +31,20 @@ int main(int argc, char *argv[])
             options.ignoreDatabase = false;
         else if (argument == "--keep-date")
             options.ignoreDate = false;
+        else if (argument == "--timing")
+            timing = true;
         else
             path = argument;
     }
     if (path.empty()) {
         std::fprintf(stderr,
-                     "usage: summarize-log [--no-group] [--keep-database] [--keep-date] <file>\n");
+                     "usage: summarize-log [--no-group] [--keep-database] [--keep-date] [--timing] "
+                     "<file>\n");
         return 2;
     }
+    const auto start = std::chrono::steady_clock::now();
     const logview::LogFileSummary summary = logview::SummarizeLogFile(path, options);
+    const double summarySeconds = SecondsSince(start);
     if (summary.status != logview::LogFileSummary::Status::eDone) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(),
                      summary.status == logview::LogFileSummary::Status::eMissing
@@ -55,5 +72,8 @@ int main(int argc, char *argv[])
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    if (timing)
+        std::fprintf(stderr, "%.3f %.3f\n", summarySeconds, SecondsSince(start) - summarySeconds);
     return 0;
 }

@@ -134,9 +134,11 @@ void LogSummarizer::CloseEntry()
         return;
     m_inEntry = false;
     const EntryType type = TypeOfEntry();
-    if (m_options.group && (m_textCopied || (m_hasText && MayNeedMasking(m_firstLine)))) {
-        CopyText();
-        MaskNumbers(m_text);
+    if (m_options.group) {
+        if (m_textCopied)
+            MaskNumbers(m_text);
+        else if (m_hasText && MaskLineWithBlank(m_firstLine, m_text))
+            m_textCopied = true; // m_text is the line, its blank and the masks
     }
     const std::string_view database = m_options.ignoreDatabase ? std::string_view() : m_database;
     const std::string_view date = m_options.ignoreDate ? std::string_view() : m_date;

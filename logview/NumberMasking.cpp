@@ -82,53 +82,137 @@ bool OrphanBackversionsAround(std::string_view text, std::size_t blank)
            && Folded64(data + blank + 1) == kBackvers && Folded32(data + blank + 9) == kIons;
 }
 
-// Calls visit(index) for every blank of text at or after from, in order, until visit returns true;
-// returns that index or npos. Eight bytes are tested at once.
-template<class Visit>
-std::size_t FindBlankWhere(std::string_view text, std::size_t from, Visit &&visit)
+enum PhraseWord : unsigned { kNoWord, kPageWord, kRecordWord, kOrphanWord };
+
+// Which phrase's first word ends right in front of place end (end >= 1).
+PhraseWord WordEndingAt(const char *data, std::size_t end)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-    const char *data = text.data();
-    std::size_t i = from;
-    for (; i + 8 <= text.size(); i += 8) {
-        const std::uint64_t x = Load64(data + i) ^ kBlanks;
-        // Marks every zero byte of x; bytes above a zero byte may be marked falsely, hence the
-        // check.
-        std::uint64_t marks = (x - kOnes) & ~x & kHigh;
-        while (marks) {
-            const std::size_t index = i + static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
-            if (data[index] == ' ' && visit(index))
-                return index;
-            marks &= marks - 1;
-        }
+    switch (data[end - 1] | 0x20) {
+    case 'e':
+        return PageEndsAt(data, end) ? kPageWord : kNoWord;
+    case 'd':
+        return RecordEndsAt(data, end) ? kRecordWord : kNoWord;
+    case 'n':
+        return OrphanEndsAt(data, end) ? kOrphanWord : kNoWord;
+    default:
+        return kNoWord;
     }
-    for (; i < text.size(); ++i)
-        if (data[i] == ' ' && visit(i))
+}
+
+// Calls visit(index) for every blank of text at or after from that has "e", "d" or "n" (in
+// either case) in front of it, in order, until visit returns true; returns that index or npos.
+// Every phrase word ends in one of these letters, which rules out most blanks at once.
+template<class Visit>
+std::size_t FindWordEnd(std::string_view text, std::size_t from, Visit &&visit)
+{
+    const char *data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = std::max<std::size_t>(from, 1);
+#if defined(__SSE2__)
+    // Sixteen places at once; the last window may reach back over places already looked at.
+    if (size >= 17) {
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        const __m128i e = _mm_set1_epi8('e');
+        const __m128i d = _mm_set1_epi8('d');
+        const __m128i n = _mm_set1_epi8('n');
+        while (i < size) {
+            const std::size_t at = std::min(i, size - 16);
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            const __m128i before = _mm_or_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at - 1)), caseBit);
+            const __m128i letters
+                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, e), _mm_cmpeq_epi8(before, d)),
+                               _mm_cmpeq_epi8(before, n));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), letters)));
+            mask &= ~0u << (i - at); // places in front of i were looked at before
+            for (; mask; mask &= mask - 1) {
+                const std::size_t index = at + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (visit(index))
+                    return index;
+            }
+            i = at + 16;
+        }
+        return std::string_view::npos;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char letter = static_cast<char>(data[i - 1] | 0x20);
+        if (data[i] == ' ' && (letter == 'e' || letter == 'd' || letter == 'n') && visit(i))
             return i;
+    }
     return std::string_view::npos;
 }
 
-// Where the first "page " begins, or npos; likewise for the other phrases.
-std::size_t FindPage(std::string_view text)
+// Where the first "page ", "record " and "orphan backversions" begin (npos where there is none),
+// found in one pass.
+struct PhrasePlaces
 {
-    const std::size_t blank = FindBlankWhere(
-        text, 0, [&](std::size_t index) { return PageEndsAt(text.data(), index); });
-    return blank == std::string_view::npos ? blank : blank - 4;
+    std::size_t page = std::string::npos;
+    std::size_t record = std::string::npos;
+    std::size_t orphan = std::string::npos;
+
+    bool Any() const
+    {
+        return page != std::string::npos || record != std::string::npos
+               || orphan != std::string::npos;
+    }
+};
+
+PhrasePlaces FindPhrases(std::string_view text)
+{
+    PhrasePlaces places;
+    FindWordEnd(text, 1, [&](std::size_t blank) {
+        switch (WordEndingAt(text.data(), blank)) {
+        case kPageWord:
+            if (places.page == std::string::npos)
+                places.page = blank - 4;
+            break;
+        case kRecordWord:
+            if (places.record == std::string::npos)
+                places.record = blank - 6;
+            break;
+        case kOrphanWord:
+            if (places.orphan == std::string::npos && OrphanBackversionsAround(text, blank))
+                places.orphan = blank - 6;
+            break;
+        case kNoWord:
+            break;
+        }
+        return places.page != std::string::npos && places.record != std::string::npos
+               && places.orphan != std::string::npos;
+    });
+    return places;
+}
+
+// The phrases of text followed by one blank: a phrase word that ends the text comes behind all
+// others. ("orphan" there would need "backversions" behind it.)
+PhrasePlaces FindPhrasesWithBlankBehind(std::string_view text)
+{
+    PhrasePlaces places = FindPhrases(text);
+    if (text.empty())
+        return places;
+    const std::size_t size = text.size();
+    const PhraseWord last = WordEndingAt(text.data(), size);
+    if (last == kPageWord && places.page == std::string::npos)
+        places.page = size - 4;
+    else if (last == kRecordWord && places.record == std::string::npos)
+        places.record = size - 6;
+    return places;
 }
 
 std::size_t FindRecord(std::string_view text)
 {
-    const std::size_t blank = FindBlankWhere(
-        text, 0, [&](std::size_t index) { return RecordEndsAt(text.data(), index); });
+    const std::size_t blank
+        = FindWordEnd(text, 1, [&](std::size_t index) { return RecordEndsAt(text.data(), index); });
     return blank == std::string_view::npos ? blank : blank - 6;
 }
 
 std::size_t FindOrphanBackversions(std::string_view text)
 {
-    const std::size_t blank = FindBlankWhere(
-        text, 0, [&](std::size_t index) { return OrphanBackversionsAround(text, index); });
+    const std::size_t blank = FindWordEnd(
+        text, 1, [&](std::size_t index) { return OrphanBackversionsAround(text, index); });
     return blank == std::string_view::npos ? blank : blank - 6;
 }
 
@@ -140,21 +224,42 @@ std::size_t FindUse(std::string_view text, std::size_t from)
     return std::string_view::npos;
 }
 
+// A part of the text that a rule replaced: [start, end) became length bytes.
+struct Replaced
+{
+    std::size_t start = std::string::npos;
+    std::size_t end = 0;
+    std::size_t length = 0;
+};
+
+// Where a phrase of size bytes that began at place stands after the replacement, or npos when the
+// replacement touched it. A replacement only ever leaves "#", blanks and the text it had: it can
+// move or spoil the phrases of the text but never make a new one.
+std::size_t PlaceAfter(std::size_t place, std::size_t size, const Replaced &replaced)
+{
+    if (place == std::string::npos || replaced.start == std::string::npos
+        || place + size <= replaced.start)
+        return place;
+    if (place >= replaced.end)
+        return place - (replaced.end - replaced.start) + replaced.length;
+    return std::string::npos;
+}
+
 // Rules 1 and 2: the word behind the phrase, up to the next blank, becomes "#".
-void MaskWordBehind(std::string &text, std::size_t phraseStart, std::size_t phraseLength)
+Replaced MaskWordBehind(std::string &text, std::size_t phraseStart, std::size_t phraseLength)
 {
     if (phraseStart == std::string::npos)
-        return;
+        return {};
     const std::size_t wordStart = phraseStart + phraseLength;
     const std::size_t blank = text.find(' ', wordStart + 1);
     const std::size_t wordEnd = blank == std::string::npos ? text.size() : blank;
     text.replace(wordStart, wordEnd - wordStart, "#");
+    return {wordStart, wordEnd, 1};
 }
 
 // Rule 3: the count in front of the phrase and the "(n in use)" behind it.
-void MaskOrphanCounts(std::string &text)
+void MaskOrphanCounts(std::string &text, std::size_t phrase)
 {
-    const std::size_t phrase = FindOrphanBackversions(text);
     if (phrase == std::string::npos)
         return;
     // The count is the word that ends right in front of the phrase's preceding character.
@@ -173,59 +278,49 @@ void MaskOrphanCounts(std::string &text)
     text.replace(restStart, use + 4 - restStart, kInUse);
 }
 
+// The rules, given where their phrases stand in text. Where a rule's replacement touched a later
+// rule's phrase, that rule looks for its phrase again in the text as it now is.
+void ApplyRules(std::string &text, const PhrasePlaces &places)
+{
+    const Replaced page = MaskWordBehind(text, places.page, kPageLength);
+    std::size_t record = PlaceAfter(places.record, kRecordLength, page);
+    if (record == std::string::npos && places.record != std::string::npos)
+        record = FindRecord(text);
+    const Replaced recordWord = MaskWordBehind(text, record, kRecordLength);
+    std::size_t orphan
+        = PlaceAfter(PlaceAfter(places.orphan, kOrphanLength, page), kOrphanLength, recordWord);
+    if (orphan == std::string::npos && places.orphan != std::string::npos)
+        orphan = FindOrphanBackversions(text);
+    MaskOrphanCounts(text, orphan);
+}
+
 } // namespace
 
 bool MayNeedMasking(std::string_view text)
 {
     // Every phrase has a blank behind its first word; the text's end counts as one.
-    // The last letter in front of the blank rules out most words at once.
     const char *data = text.data();
-    auto wordEndsAt = [&](std::size_t end) {
-        switch (data[end - 1] | 0x20) {
-        case 'e':
-            return PageEndsAt(data, end);
-        case 'd':
-            return RecordEndsAt(data, end);
-        case 'n':
-            return OrphanEndsAt(data, end);
-        default:
-            return false;
-        }
-    };
-    if (!text.empty() && wordEndsAt(text.size()))
+    if (!text.empty() && WordEndingAt(data, text.size()) != kNoWord)
         return true;
-    std::size_t i = 4;
-#if defined(__SSE2__)
-    // Sixteen places at once: a blank with "e", "d" or "n" in front of it, in either case.
-    const __m128i blank = _mm_set1_epi8(' ');
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    const __m128i e = _mm_set1_epi8('e');
-    const __m128i d = _mm_set1_epi8('d');
-    const __m128i n = _mm_set1_epi8('n');
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const __m128i before = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i - 1)), caseBit);
-        const __m128i letters
-            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, e), _mm_cmpeq_epi8(before, d)),
-                           _mm_cmpeq_epi8(before, n));
-        for (unsigned mask = static_cast<unsigned>(
-                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), letters)));
-             mask; mask &= mask - 1)
-            if (wordEndsAt(i + static_cast<std::size_t>(__builtin_ctz(mask))))
-                return true;
-    }
-#endif
-    return FindBlankWhere(text, i, wordEndsAt) != std::string_view::npos;
+    return FindWordEnd(text, 4,
+                       [&](std::size_t blank) { return WordEndingAt(data, blank) != kNoWord; })
+           != std::string_view::npos;
 }
 
 void MaskNumbers(std::string &text)
 {
-    if (!MayNeedMasking(text))
-        return;
-    MaskWordBehind(text, FindPage(text), kPageLength);
-    MaskWordBehind(text, FindRecord(text), kRecordLength);
-    MaskOrphanCounts(text);
+    ApplyRules(text, FindPhrases(text));
+}
+
+bool MaskLineWithBlank(std::string_view line, std::string &masked)
+{
+    const PhrasePlaces places = FindPhrasesWithBlankBehind(line);
+    if (!places.Any())
+        return false;
+    masked.assign(line);
+    masked += ' ';
+    ApplyRules(masked, places);
+    return true;
 }
 
 } // namespace logview

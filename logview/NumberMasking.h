@@ -17,6 +17,10 @@ namespace logview {
 // A rule that does not fit leaves the text as it is.
 void MaskNumbers(std::string &text);
 
+// The masked text of line followed by one blank, in one pass over line: when a rule changes it,
+// masked becomes that text and the result is true; otherwise masked is left alone.
+bool MaskLineWithBlank(std::string_view line, std::string &masked);
+
 // False when no rule can change text, nor text followed by one blank: the quick test that lets most
 // texts pass without a copy.
 bool MayNeedMasking(std::string_view text);
