@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logview/TextRules.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,10 @@ std::string_view HostPrefixOf(std::string_view firstLine);
 // with the prefix, untrimmed and in the same case.
 inline bool BeginsEntry(std::string_view line, std::string_view prefix)
 {
-    return line.substr(0, prefix.size()) == prefix;
+    // Most lines differ from the prefix in their first byte.
+    return line.size() >= prefix.size()
+           && (prefix.empty()
+               || (line[0] == prefix[0] && SameBytes(line.substr(0, prefix.size()), prefix)));
 }
 
 // The date of a header line: the 7 characters that begin 5 places behind the first tab and the 4

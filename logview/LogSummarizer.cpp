@@ -29,7 +29,28 @@ LogSummarizer::LogSummarizer(SummaryOptions options) : m_options(options)
 
 std::size_t LogSummarizer::AddText(std::string_view text)
 {
-    const std::size_t lines = ForEachLine(text, [this](std::string_view line) { Line(line); });
+    // The common lines (blank, a header, a message line) are handled right here in the loop; what
+    // is rare or long goes to functions of its own, so that the loop stays small.
+    const std::size_t lines = ForEachLine(
+        text, [this](std::string_view line) __attribute__((always_inline)) {
+            if (!m_prefixKnown) [[unlikely]] {
+                FirstLine(line);
+                return;
+            }
+            if (BeginsEntry(line, m_prefix)) {
+                NextEntry(line);
+                return;
+            }
+            const std::string_view trimmed = Trimmed(line);
+            if (trimmed.empty())
+                return;
+            if (!m_hasText && !m_textCopied && trimmed[0] != 'D' && trimmed.size() < kLongestText) {
+                m_firstLine = trimmed;
+                m_hasText = true;
+                return;
+            }
+            AddContinuation(trimmed);
+        });
     KeepOpenEntry();
     ResolvePending();
     return lines;
@@ -41,26 +62,20 @@ void LogSummarizer::SetHostPrefix(std::string_view prefix)
     m_prefixKnown = true;
 }
 
-inline void LogSummarizer::Line(std::string_view line)
+// Empty lines in front of the first non-empty one belong to no entry; that one gives the prefix.
+void LogSummarizer::FirstLine(std::string_view line)
 {
-    if (!m_prefixKnown) {
-        if (IsBlankLine(line))
-            return;
-        m_prefix = HostPrefixOf(line);
-        m_prefixKnown = true;
-        BeginEntry(line);
+    if (IsBlankLine(line))
         return;
-    }
-    const std::size_t prefixSize = m_prefix.size();
-    if (line.size() >= prefixSize
-        && (prefixSize == 0
-            || (line[0] == m_prefix[0]
-                && std::memcmp(line.data(), m_prefix.data(), prefixSize) == 0))) {
-        CloseEntry();
-        BeginEntry(line);
-        return;
-    }
-    AddContinuation(line);
+    m_prefix = HostPrefixOf(line);
+    m_prefixKnown = true;
+    BeginEntry(line);
+}
+
+void LogSummarizer::NextEntry(std::string_view header)
+{
+    CloseEntry();
+    BeginEntry(header);
 }
 
 void LogSummarizer::BeginEntry(std::string_view header)
@@ -75,11 +90,9 @@ void LogSummarizer::BeginEntry(std::string_view header)
     m_text.clear();
 }
 
-inline void LogSummarizer::AddContinuation(std::string_view line)
+// A trimmed, non-empty continuation line.
+void LogSummarizer::AddContinuation(std::string_view trimmed)
 {
-    const std::string_view trimmed = Trimmed(line);
-    if (trimmed.empty())
-        return;
     if (trimmed[0] == 'D' && StartsWith(trimmed, kDatabaseLabel)) {
         if (!m_options.ignoreDatabase)
             m_database.assign(trimmed.substr(kDatabaseLabel.size(), kLongestText));

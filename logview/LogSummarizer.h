@@ -42,9 +42,10 @@ public:
     LogSummary Finish();
 
 private:
-    void Line(std::string_view line);
+    void FirstLine(std::string_view line);
+    void NextEntry(std::string_view header);
     void BeginEntry(std::string_view header);
-    void AddContinuation(std::string_view line);
+    void AddContinuation(std::string_view trimmed);
     void CloseEntry();
     EntryType TypeOfEntry() const;
     void CopyText();

@@ -68,26 +68,34 @@ std::uint64_t LogSummary::Hash(std::string_view key)
 {
     // Two independent lanes of multiplications, so that the processor works on both at once; a
     // product carries every bit of its factors into its upper bits, and the final mixer spreads
-    // them.
+    // them. The last bytes are read as one word that ends with the key (overlapping bytes read
+    // before), which the size mixed in at the start keeps apart from other keys.
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
     constexpr std::uint64_t kOtherMultiplier = 0xC2B2AE3D27D4EB4FULL;
-    std::uint64_t first = key.size() * kMultiplier;
-    std::uint64_t second = ~key.size();
+    const std::size_t size = key.size();
+    std::uint64_t first = size * kMultiplier;
+    std::uint64_t second = ~size;
     const char *data = key.data();
-    std::size_t rest = key.size();
-    for (; rest >= 16; rest -= 16, data += 16) {
-        first = (first ^ Load64(data)) * kMultiplier;
-        second = (second ^ Load64(data + 8)) * kOtherMultiplier;
-    }
-    if (rest >= 8) {
-        first = (first ^ Load64(data)) * kMultiplier;
-        rest -= 8;
-        data += 8;
-    }
-    if (rest > 0) {
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, data, rest);
-        second = (second ^ tail) * kOtherMultiplier;
+    if (size >= 8) {
+        std::size_t rest = size;
+        for (; rest > 16; rest -= 16, data += 16) {
+            first = (first ^ Load64(data)) * kMultiplier;
+            second = (second ^ Load64(data + 8)) * kOtherMultiplier;
+        }
+        if (rest > 8)
+            first = (first ^ Load64(data)) * kMultiplier;
+        second = (second ^ Load64(key.data() + size - 8)) * kOtherMultiplier;
+    } else if (size >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, data, 4);
+        std::memcpy(&tail, data + size - 4, 4);
+        second = (second ^ (std::uint64_t(head) << 32 | tail)) * kOtherMultiplier;
+    } else if (size > 0) {
+        const std::uint64_t bytes = std::uint64_t(static_cast<unsigned char>(data[0])) << 16
+                                    | std::uint64_t(static_cast<unsigned char>(data[size / 2])) << 8
+                                    | static_cast<unsigned char>(data[size - 1]);
+        second = (second ^ bytes) * kOtherMultiplier;
     }
     return Mix(first ^ (second >> 32 | second << 32));
 }

@@ -85,7 +85,7 @@ bool OrphanBackversionsAround(std::string_view text, std::size_t blank)
 enum PhraseWord : unsigned { kNoWord, kPageWord, kRecordWord, kOrphanWord };
 
 // Which phrase's first word ends right in front of place end (end >= 1).
-PhraseWord WordEndingAt(const char *data, std::size_t end)
+inline __attribute__((always_inline)) PhraseWord WordEndingAt(const char *data, std::size_t end)
 {
     switch (data[end - 1] | 0x20) {
     case 'e':
@@ -109,30 +109,38 @@ std::size_t FindWordEnd(std::string_view text, std::size_t from, Visit &&visit)
     const std::size_t size = text.size();
     std::size_t i = std::max<std::size_t>(from, 1);
 #if defined(__SSE2__)
-    // Sixteen places at once; the last window may reach back over places already looked at.
+    // Sixteen places at once; the last window reaches back over places already looked at.
     if (size >= 17) {
         const __m128i blank = _mm_set1_epi8(' ');
         const __m128i caseBit = _mm_set1_epi8(0x20);
         const __m128i e = _mm_set1_epi8('e');
         const __m128i d = _mm_set1_epi8('d');
         const __m128i n = _mm_set1_epi8('n');
-        while (i < size) {
-            const std::size_t at = std::min(i, size - 16);
+        auto candidates = [&](std::size_t at) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
             const __m128i before = _mm_or_si128(
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at - 1)), caseBit);
             const __m128i letters
                 = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, e), _mm_cmpeq_epi8(before, d)),
                                _mm_cmpeq_epi8(before, n));
-            unsigned mask = static_cast<unsigned>(
+            return static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), letters)));
-            mask &= ~0u << (i - at); // places in front of i were looked at before
+        };
+        auto visitAll = [&](std::size_t at, unsigned mask) {
             for (; mask; mask &= mask - 1) {
                 const std::size_t index = at + static_cast<std::size_t>(__builtin_ctz(mask));
                 if (visit(index))
                     return index;
             }
-            i = at + 16;
+            return std::string_view::npos;
+        };
+        for (; i + 16 <= size; i += 16)
+            if (const unsigned mask = candidates(i))
+                if (const std::size_t found = visitAll(i, mask); found != std::string_view::npos)
+                    return found;
+        if (i < size) {
+            const std::size_t at = size - 16;
+            return visitAll(at, candidates(at) & (~0u << (i - at)));
         }
         return std::string_view::npos;
     }

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Small byte rules shared by the log parser. Texts are bytes; only ASCII letters have a case.
 namespace logview {
 
@@ -36,20 +40,37 @@ inline std::uint64_t Load64(const char *bytes)
     return word;
 }
 
-// Byte-wise equality, eight bytes at a time: keys are short, and a call to memcmp costs more than
-// comparing them.
+// Byte-wise equality, sixteen bytes at a time where the processor allows, eight otherwise: keys
+// are short, and a call to memcmp costs more than comparing them. The last bytes are compared as
+// one block that ends with the texts.
 inline bool SameBytes(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     const char *x = a.data();
     const char *y = b.data();
-    std::size_t rest = a.size();
-    for (; rest >= 8; rest -= 8, x += 8, y += 8)
-        if (Load64(x) != Load64(y))
-            return false;
-    for (; rest > 0; --rest, ++x, ++y)
-        if (*x != *y)
+    const std::size_t size = a.size();
+#if defined(__SSE2__)
+    if (size >= 16) {
+        auto same16 = [&](std::size_t at) {
+            const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(x + at));
+            const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(left, right)) == 0xFFFF;
+        };
+        for (std::size_t at = 0; at + 16 < size; at += 16)
+            if (!same16(at))
+                return false;
+        return same16(size - 16);
+    }
+#endif
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8)
+            if (Load64(x + at) != Load64(y + at))
+                return false;
+        return Load64(x + size - 8) == Load64(y + size - 8);
+    }
+    for (std::size_t at = 0; at < size; ++at)
+        if (x[at] != y[at])
             return false;
     return true;
 }
