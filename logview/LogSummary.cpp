@@ -12,9 +12,7 @@ namespace {
 
 constexpr unsigned kInitialSlotBits = 10;
 constexpr unsigned kLargestSlotBits = 32;
-// One block of rows fills one huge page.
 static_assert(sizeof(SummaryRow) == 32);
-constexpr std::size_t kRowsPerBlock = (std::size_t(2) << 20) / sizeof(SummaryRow);
 
 // The final mixer of MurmurHash3: every input bit reaches every output bit.
 std::uint64_t Mix(std::uint64_t h)
@@ -25,11 +23,6 @@ std::uint64_t Mix(std::uint64_t h)
     h *= 0xc4ceb9fe1a85ec53ULL;
     h ^= h >> 33;
     return h;
-}
-
-std::uint32_t TagOf(std::uint64_t hash)
-{
-    return static_cast<std::uint32_t>(hash >> 32);
 }
 
 } // namespace
@@ -98,35 +91,6 @@ std::uint64_t LogSummary::Hash(std::string_view key)
         second = (second ^ bytes) * kOtherMultiplier;
     }
     return Mix(first ^ (second >> 32 | second << 32));
-}
-
-SummaryRow &LogSummary::RowAt(std::size_t index) const
-{
-    char *block = m_rowBlocks[index / kRowsPerBlock].data();
-    return reinterpret_cast<SummaryRow *>(block)[index % kRowsPerBlock];
-}
-
-void LogSummary::PrefetchSlot(std::uint64_t hash) const
-{
-    if (const Slot *slots = Slots(); slots && !m_indexStale)
-        __builtin_prefetch(slots + IndexOf(TagOf(hash)));
-}
-
-SummaryRow *LogSummary::Candidate(std::uint64_t hash)
-{
-    if (m_indexStale)
-        Reindex();
-    const Slot *slots = Slots();
-    if (!slots)
-        return nullptr;
-    const std::uint32_t tag = TagOf(hash);
-    const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
-    for (std::size_t i = IndexOf(tag);; i = (i + 1) & mask) {
-        if (slots[i].rowPlusOne == 0)
-            return nullptr;
-        if (slots[i].tag == tag)
-            return &RowAt(slots[i].rowPlusOne - 1);
-    }
 }
 
 SummaryRow *LogSummary::Find(std::string_view key, std::uint64_t hash)

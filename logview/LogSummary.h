@@ -33,8 +33,27 @@ public:
     // the key's search begins with; Candidate then gives the first row whose slot carries the key's
     // tag (or nullptr), whose memory the caller prefetches in turn. The candidate is the key's row
     // when their keys are equal; otherwise Find decides.
-    void PrefetchSlot(std::uint64_t hash) const;
-    SummaryRow *Candidate(std::uint64_t hash);
+    void PrefetchSlot(std::uint64_t hash) const
+    {
+        if (const Slot *slots = Slots(); slots && !m_indexStale)
+            __builtin_prefetch(slots + IndexOf(TagOf(hash)));
+    }
+    SummaryRow *Candidate(std::uint64_t hash)
+    {
+        if (m_indexStale)
+            Reindex();
+        const Slot *slots = Slots();
+        if (!slots)
+            return nullptr;
+        const std::uint32_t tag = TagOf(hash);
+        const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
+        for (std::size_t i = IndexOf(tag);; i = (i + 1) & mask) {
+            if (slots[i].rowPlusOne == 0)
+                return nullptr;
+            if (slots[i].tag == tag)
+                return &RowAt(slots[i].rowPlusOne - 1);
+        }
+    }
     // The row with this key (hash from Hash(key)), or nullptr.
     SummaryRow *Find(std::string_view key, std::uint64_t hash);
     // Appends a row whose text, date + database + error, is head followed by tail, and whose key
@@ -59,7 +78,17 @@ private:
         std::uint32_t rowPlusOne; // 0: the slot is free
     };
 
-    SummaryRow &RowAt(std::size_t index) const;
+    // One block of rows fills one huge page.
+    static constexpr std::size_t kRowsPerBlock = (std::size_t(2) << 20) / sizeof(SummaryRow);
+    static std::uint32_t TagOf(std::uint64_t hash)
+    {
+        return static_cast<std::uint32_t>(hash >> 32);
+    }
+    SummaryRow &RowAt(std::size_t index) const
+    {
+        char *block = m_rowBlocks[index / kRowsPerBlock].data();
+        return reinterpret_cast<SummaryRow *>(block)[index % kRowsPerBlock];
+    }
     SummaryRow &AppendRow(EntryType type, std::string_view head, std::string_view tail,
                           std::size_t dateSize, std::size_t databaseSize, bool keyed,
                           std::uint32_t tag);
