@@ -35,23 +35,23 @@ public:
     // when their keys are equal; otherwise Find decides.
     void PrefetchSlot(std::uint64_t hash) const
     {
-        if (const Slot *slots = Slots(); slots && !m_indexStale)
-            __builtin_prefetch(slots + IndexOf(TagOf(hash)));
+        if (const Slot *table = Slots(); table && !m_indexStale)
+            __builtin_prefetch(table + IndexOf(TagOf(hash)));
     }
     SummaryRow *Candidate(std::uint64_t hash)
     {
         if (m_indexStale)
             Reindex();
-        const Slot *slots = Slots();
-        if (!slots)
+        const Slot *table = Slots();
+        if (!table)
             return nullptr;
         const std::uint32_t tag = TagOf(hash);
         const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
         for (std::size_t i = IndexOf(tag);; i = (i + 1) & mask) {
-            if (slots[i].rowPlusOne == 0)
+            if (table[i].rowPlusOne == 0)
                 return nullptr;
-            if (slots[i].tag == tag)
-                return &RowAt(slots[i].rowPlusOne - 1);
+            if (table[i].tag == tag)
+                return &RowAt(table[i].rowPlusOne - 1);
         }
     }
     // The row with this key (hash from Hash(key)), or nullptr.
