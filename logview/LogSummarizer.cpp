@@ -23,8 +23,10 @@ constexpr std::size_t kLongestText = std::size_t(1) << 31;
 LogSummarizer::LogSummarizer(SummaryOptions options) : m_options(options)
 {
     m_text.reserve(4096);
-    m_pending.reserve(kBatchSize);
-    m_pendingTexts.reserve(kBatchSize * 256);
+    for (PendingBatch &batch : m_batches) {
+        batch.entries.reserve(kBatchSize);
+        batch.texts.reserve(kBatchSize * 256);
+    }
 }
 
 std::size_t LogSummarizer::AddText(std::string_view text)
@@ -52,7 +54,7 @@ std::size_t LogSummarizer::AddText(std::string_view text)
             AddContinuation(trimmed);
         });
     KeepOpenEntry();
-    ResolvePending();
+    ResolveAll(); // the batches point into text
     return lines;
 }
 
@@ -156,6 +158,7 @@ void LogSummarizer::CloseEntry()
     const std::string_view database = m_options.ignoreDatabase ? std::string_view() : m_database;
     const std::string_view date = m_options.ignoreDate ? std::string_view() : m_date;
 
+    PendingBatch &batch = Batch(0);
     PendingEntry pending {0, nullptr, nullptr, 0, 0, date.size(), database.size(), type};
     std::string_view key;
     if (m_hasText && !m_textCopied && date.empty() && database.empty()) {
@@ -166,35 +169,56 @@ void LogSummarizer::CloseEntry()
         key = m_firstLine;
     } else {
         CopyText();
-        pending.offset = m_pendingTexts.size();
-        m_pendingTexts += date;
-        m_pendingTexts += database;
-        m_pendingTexts += m_text;
-        pending.size = m_pendingTexts.size() - pending.offset;
-        key = Trimmed(std::string_view(m_pendingTexts).substr(pending.offset));
+        pending.offset = batch.texts.size();
+        batch.texts += date;
+        batch.texts += database;
+        batch.texts += m_text;
+        pending.size = batch.texts.size() - pending.offset;
+        key = Trimmed(std::string_view(batch.texts).substr(pending.offset));
     }
     pending.hash = LogSummary::Hash(key);
     m_summary.PrefetchSlot(pending.hash);
-    m_pending.push_back(pending);
-    if (m_pending.size() == kBatchSize)
-        ResolvePending();
+    batch.entries.push_back(pending);
+    if (batch.entries.size() == kBatchSize)
+        AdvanceBatches();
 }
 
-void LogSummarizer::ResolvePending()
+void LogSummarizer::AdvanceBatches()
 {
-    // The slots were prefetched as the entries closed; now the rows, then their texts.
-    for (PendingEntry &pending : m_pending) {
+    Resolve(Batch(kBatchesInFlight - 1));
+    PrefetchTexts(Batch(2));
+    FindCandidates(Batch(1));
+    m_filling = (m_filling + 1) % kBatchesInFlight; // the oldest, empty now
+}
+
+// The slots were asked for as the entries closed; now their rows are.
+void LogSummarizer::FindCandidates(PendingBatch &batch)
+{
+    for (PendingEntry &pending : batch.entries) {
         pending.candidate = m_summary.Candidate(pending.hash);
         if (pending.candidate)
             __builtin_prefetch(pending.candidate);
     }
-    for (const PendingEntry &pending : m_pending)
+    batch.candidatesFound = true;
+}
+
+void LogSummarizer::PrefetchTexts(const PendingBatch &batch) const
+{
+    for (const PendingEntry &pending : batch.entries)
         if (pending.candidate)
             __builtin_prefetch(pending.candidate->Date().data());
-    for (const PendingEntry &pending : m_pending) {
+}
+
+// A candidate found before rows of the batches ahead were added may miss a row they added; where
+// it is not the entry's row, the table decides.
+void LogSummarizer::Resolve(PendingBatch &batch)
+{
+    if (!batch.candidatesFound)
+        FindCandidates(batch);
+    for (const PendingEntry &pending : batch.entries) {
         const std::string_view head
             = pending.head ? std::string_view(pending.head, pending.size)
-                           : std::string_view(m_pendingTexts).substr(pending.offset, pending.size);
+                           : std::string_view(batch.texts).substr(pending.offset, pending.size);
         const std::string_view tail = pending.head ? kBlank : std::string_view();
         const std::string_view key = pending.head ? head : Trimmed(head);
         SummaryRow *row = pending.candidate && SameBytes(pending.candidate->Key(), key)
@@ -206,14 +230,22 @@ void LogSummarizer::ResolvePending()
             m_summary.Add(pending.type, head, tail, pending.dateSize, pending.databaseSize,
                           pending.hash);
     }
-    m_pending.clear();
-    m_pendingTexts.clear();
+    batch.entries.clear();
+    batch.texts.clear();
+    batch.candidatesFound = false;
+}
+
+// Every batch in flight, oldest first.
+void LogSummarizer::ResolveAll()
+{
+    for (std::size_t behind = kBatchesInFlight; behind-- > 0;)
+        Resolve(Batch(behind));
 }
 
 LogSummary LogSummarizer::Finish()
 {
     CloseEntry();
-    ResolvePending();
+    ResolveAll();
     m_prefixKnown = false;
     m_prefix.clear();
     LogSummary summary = std::move(m_summary);

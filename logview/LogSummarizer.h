@@ -50,7 +50,6 @@ private:
     EntryType TypeOfEntry() const;
     void CopyText();
     void KeepOpenEntry();
-    void ResolvePending();
 
     SummaryOptions m_options;
     bool m_prefixKnown = false;
@@ -68,21 +67,40 @@ private:
     bool m_textCopied = false;
     std::string m_text;
 
-    // Closed entries wait in small batches before their rows are looked up, so that the lookups of
-    // a batch go to memory together instead of one after the other.
+    // Closed entries wait in small batches before their rows are looked up, so that lookups go to
+    // memory together instead of one after the other. Several batches are in flight, each a step
+    // further than the one behind it (slot asked for, row asked for, text asked for, looked up),
+    // so that memory has a whole batch's time to answer each step.
     struct PendingEntry
     {
         std::uint64_t hash;
         SummaryRow *candidate;
         const char *head; // into the fed text, when the row's text is head and one blank
-        std::size_t offset; // else where the row's text stands in m_pendingTexts
+        std::size_t offset; // else where the row's text stands in the batch's texts
         std::size_t size;
         std::size_t dateSize;
         std::size_t databaseSize;
         EntryType type;
     };
-    std::vector<PendingEntry> m_pending;
-    std::string m_pendingTexts;
+    struct PendingBatch
+    {
+        std::vector<PendingEntry> entries;
+        std::string texts;
+        bool candidatesFound = false;
+    };
+    static constexpr std::size_t kBatchesInFlight = 4;
+    PendingBatch m_batches[kBatchesInFlight];
+    std::size_t m_filling = 0; // the batch closed entries join; the one behind it is the oldest
+
+    PendingBatch &Batch(std::size_t behindFilling)
+    {
+        return m_batches[(m_filling + kBatchesInFlight - behindFilling) % kBatchesInFlight];
+    }
+    void AdvanceBatches();
+    void FindCandidates(PendingBatch &batch);
+    void PrefetchTexts(const PendingBatch &batch) const;
+    void Resolve(PendingBatch &batch);
+    void ResolveAll();
 
     LogSummary m_summary;
 };

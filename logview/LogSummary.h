@@ -35,8 +35,11 @@ public:
     // when their keys are equal; otherwise Find decides.
     void PrefetchSlot(std::uint64_t hash) const
     {
-        if (const Slot *table = Slots(); table && !m_indexStale)
-            __builtin_prefetch(table + IndexOf(TagOf(hash)));
+        // Unconditional: the compiler drops a prefetch that stands alone in a branch. A prefetch
+        // never faults, so the address of a missing or outdated table does no harm.
+        const std::uintptr_t table = reinterpret_cast<std::uintptr_t>(m_slots.data());
+        __builtin_prefetch(
+            reinterpret_cast<const void *>(table + IndexOf(TagOf(hash)) * sizeof(Slot)));
     }
     SummaryRow *Candidate(std::uint64_t hash)
     {
