@@ -1,6 +1,8 @@
 // Throughput of the log summary on generated logs held in memory, beside the floor of counting
 // lines.
 #include "LogGenerator.h"
+#include "logview/DocumentSummary.h"
+#include "logview/LogDocument.h"
 #include "logview/LogFileSummary.h"
 #include "logview/LogLines.h"
 #include "logview/LogSummarizer.h"
@@ -64,6 +66,17 @@ void SummarizeFile(benchmark::State &state, bench::HeaderForm form)
     std::filesystem::remove(path);
 }
 
+// The viewer's pass over a loaded log: in parts side by side where the log is large enough.
+void SummarizeDocument(benchmark::State &state, bench::HeaderForm form)
+{
+    const std::string &log = GeneratedLog(form);
+    logview::LogDocument document;
+    document.SetText(log);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logview::SummarizeDocument(document, {}, {})->size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+
 using bench::HeaderForm;
 const logview::SummaryOptions kDefaults {true, true, true};
 const logview::SummaryOptions kAllOff {false, false, false};
@@ -74,7 +87,11 @@ BENCHMARK_CAPTURE(Summarize, firebird3_defaults, HeaderForm::eFirebird3, kDefaul
 BENCHMARK_CAPTURE(Summarize, firebird3_all_off, HeaderForm::eFirebird3, kAllOff)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SummarizeFile, firebird3_defaults, HeaderForm::eFirebird3)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SummarizeDocument, firebird3_defaults, HeaderForm::eFirebird3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CountLines, classic, HeaderForm::eClassic)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Summarize, classic_defaults, HeaderForm::eClassic, kDefaults)
     ->Unit(benchmark::kMillisecond);

@@ -1,27 +1,130 @@
 #include "logview/DocumentSummary.h"
 
+#include "logview/LogParts.h"
 #include "logview/LogSummarizer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace logview {
+namespace {
+
+// The lines [first, end) of a part, fed in slices; after each slice, afterSlice(lines) says
+// whether to go on.
+template<class AfterSlice>
+bool FeedLines(const LogDocument &document, LogSummarizer &summarizer, std::size_t first,
+               std::size_t end, std::size_t sliceLines, AfterSlice &&afterSlice)
+{
+    const std::string_view text = document.Text();
+    for (; first < end; first += sliceLines) {
+        const std::size_t count = std::min(sliceLines, end - first);
+        const std::size_t begin = document.LineStart(first);
+        summarizer.AddText(text.substr(begin, document.LineStart(first + count) - begin));
+        if (!afterSlice(count))
+            return false;
+    }
+    return true;
+}
+
+// One part a thread: the calling thread reads the first part and reports the progress of all,
+// the others count their lines into done and look at stop after each slice.
+std::optional<LogSummary> SummarizeInParts(const LogDocument &document, SummaryOptions options,
+                                           const std::function<bool(std::size_t)> &progress,
+                                           std::size_t sliceLines, const LogParts &cut)
+{
+    std::vector<std::size_t> firstLines;
+    for (const std::uint64_t start : cut.starts)
+        firstLines.push_back(document.LineAt(static_cast<std::size_t>(start)));
+    firstLines.push_back(document.LineCount());
+
+    std::atomic<std::size_t> done {0};
+    std::size_t running = firstLines.size() - 2; // workers, under finishing
+    std::mutex finishing;
+    std::condition_variable finished;
+    std::atomic<bool> stop {false};
+    std::vector<LogSummary> summaries(firstLines.size() - 1);
+    std::vector<std::exception_ptr> failures(summaries.size());
+    auto report = [&] {
+        if (stop)
+            return false;
+        const std::size_t lines = done.exchange(0);
+        if (lines > 0 && progress && !progress(lines))
+            stop = true;
+        return !stop;
+    };
+
+    std::vector<std::thread> workers;
+    for (std::size_t part = 1; part < summaries.size(); ++part) {
+        workers.emplace_back([&, part] {
+            try {
+                LogSummarizer summarizer(options);
+                summarizer.SetHostPrefix(*cut.hostPrefix);
+                FeedLines(document, summarizer, firstLines[part], firstLines[part + 1], sliceLines,
+                          [&](std::size_t lines) {
+                              done += lines;
+                              return !stop;
+                          });
+                summaries[part] = summarizer.Finish();
+            } catch (...) {
+                failures[part] = std::current_exception();
+                stop = true;
+            }
+            const std::lock_guard<std::mutex> lock(finishing);
+            --running;
+            finished.notify_one();
+        });
+    }
+    try {
+        LogSummarizer summarizer(options);
+        FeedLines(document, summarizer, firstLines[0], firstLines[1], sliceLines,
+                  [&](std::size_t lines) {
+                      done += lines;
+                      return report();
+                  });
+        summaries[0] = summarizer.Finish();
+    } catch (...) {
+        failures[0] = std::current_exception();
+        stop = true;
+    }
+    // The progress goes on while the other parts finish.
+    for (std::unique_lock<std::mutex> lock(finishing);
+         !finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; });) {
+        lock.unlock();
+        report();
+        lock.lock();
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    if (!report())
+        return std::nullopt;
+    return LogSummary::FromParts(std::move(summaries));
+}
+
+} // namespace
 
 std::optional<LogSummary> SummarizeDocument(const LogDocument &document, SummaryOptions options,
                                             const std::function<bool(std::size_t)> &progress,
-                                            std::size_t sliceLines)
+                                            std::size_t sliceLines, std::size_t parts)
 {
-    LogSummarizer summarizer(options);
-    const std::string_view text = document.Text();
-    const std::size_t lines = document.LineCount();
     sliceLines = std::max<std::size_t>(sliceLines, 1);
-    for (std::size_t first = 0; first < lines; first += sliceLines) {
-        const std::size_t count = std::min(sliceLines, lines - first);
-        const std::size_t begin = document.LineStart(first);
-        const std::size_t end = document.LineStart(first + count);
-        summarizer.AddText(text.substr(begin, end - begin));
-        if (progress && !progress(count))
-            return std::nullopt;
-    }
+    const std::string_view text = document.Text();
+    const LogParts cut
+        = CutIntoParts(text.size(), parts > 0 ? parts : PartsFor(text.size()), TextPieces(text));
+    if (cut.starts.size() > 1)
+        return SummarizeInParts(document, options, progress, sliceLines, cut);
+
+    LogSummarizer summarizer(options);
+    if (!FeedLines(document, summarizer, 0, document.LineCount(), sliceLines,
+                   [&](std::size_t lines) { return !progress || progress(lines); }))
+        return std::nullopt;
     return summarizer.Finish();
 }
 

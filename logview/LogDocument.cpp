@@ -126,6 +126,28 @@ std::size_t LogDocument::LineStart(std::size_t index) const
     return start;
 }
 
+std::size_t LogDocument::LineAt(std::size_t offset) const
+{
+    if (offset >= m_indexedEnd)
+        return m_lineCount;
+    // From the last sampled start at or in front of offset, line by line.
+    const auto after = std::upper_bound(m_sampledStarts.begin(), m_sampledStarts.end(), offset);
+    const std::size_t sample = static_cast<std::size_t>(after - m_sampledStarts.begin()) - 1;
+    std::size_t index = sample * kSampleEvery;
+    std::size_t start = static_cast<std::size_t>(m_sampledStarts[sample]);
+    for (;;) {
+        const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_indexedEnd - start);
+        if (!lineFeed)
+            return index;
+        const std::size_t end
+            = static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.data());
+        if (end >= offset)
+            return index;
+        start = end + 1;
+        ++index;
+    }
+}
+
 std::string_view LogDocument::Line(std::size_t index) const
 {
     const std::size_t start = LineStart(index);

@@ -50,6 +50,8 @@ public:
     std::string_view Line(std::size_t index) const;
     // Where line index begins in Text(); Text().size() for index == LineCount().
     std::size_t LineStart(std::size_t index) const;
+    // The index of the line that holds the byte at offset; LineCount() from Text().size() on.
+    std::size_t LineAt(std::size_t offset) const;
 
 private:
     struct FileCloser

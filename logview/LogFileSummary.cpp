@@ -1,9 +1,7 @@
 #include "logview/LogFileSummary.h"
 
-#include "logview/LogHeader.h"
-#include "logview/LogLines.h"
+#include "logview/LogParts.h"
 #include "logview/LogSummarizer.h"
-#include "logview/TextRules.h"
 #include "platform/LargeBuffer.h"
 
 #include <algorithm>
@@ -20,9 +18,7 @@
 namespace logview {
 namespace {
 
-// A part is worth a thread of its own from this size on.
-constexpr std::uint64_t kSmallestPart = std::uint64_t(16) << 20;
-constexpr std::size_t kMostParts = 8;
+// Pieces for looking for the places where the log is cut.
 constexpr std::size_t kSearchPieceSize = std::size_t(64) << 10;
 constexpr std::uint64_t kToEnd = UINT64_MAX;
 
@@ -106,60 +102,6 @@ bool ReadPieces(std::FILE *file, std::uint64_t begin, std::uint64_t end, std::si
     return true;
 }
 
-// The host prefix from the first non-empty line that ends within the first limit bytes, or
-// nothing.
-std::optional<std::string> FindHostPrefix(std::FILE *file, std::uint64_t limit)
-{
-    std::optional<std::string> prefix;
-    ReadPieces(file, 0, limit, kSearchPieceSize, [&](std::string_view text, std::uint64_t) {
-        if (text.back() != '\n') // a line cut at the limit
-            return false;
-        ForEachLine(text, [&](std::string_view line) {
-            if (!prefix && !IsBlankLine(line))
-                prefix = std::string(HostPrefixOf(line));
-        });
-        return !prefix;
-    });
-    return prefix;
-}
-
-// Where the first entry's header that begins at or behind from and before to stands, or nothing.
-std::optional<std::uint64_t> FindEntryStart(std::FILE *file, std::uint64_t from, std::uint64_t to,
-                                            std::string_view prefix)
-{
-    // Reading from the byte in front of from, the first line is the end of a line that began
-    // earlier (or empty, when that byte is a line feed); every line behind it begins at or behind
-    // from.
-    std::optional<std::uint64_t> start;
-    bool first = true;
-    ReadPieces(file, from - 1, to, kSearchPieceSize,
-               [&](std::string_view text, std::uint64_t offset) {
-                   ForEachLine(text, [&](std::string_view line) {
-                       if (!start && !first && BeginsEntry(line, prefix))
-                           start = offset + static_cast<std::uint64_t>(line.data() - text.data());
-                       first = false;
-                   });
-                   return !start;
-               });
-    return start;
-}
-
-// Where the parts of the log begin: at 0 and at entry headers near equal shares of the file.
-std::vector<std::uint64_t> PartStarts(std::FILE *file, std::uint64_t size, std::size_t parts,
-                                      std::string_view prefix)
-{
-    std::vector<std::uint64_t> starts {0};
-    const std::uint64_t share = size / parts;
-    for (std::size_t i = 1; i < parts; ++i) {
-        const std::uint64_t from = std::max(share * i, starts.back() + 1);
-        if (from >= size)
-            break;
-        if (const auto start = FindEntryStart(file, from, std::min(share * (i + 1), size), prefix))
-            starts.push_back(*start);
-    }
-    return starts;
-}
-
 struct PartSummary
 {
     LogSummary rows;
@@ -189,13 +131,6 @@ void SummarizePart(const std::string &path, std::uint64_t begin, std::uint64_t e
     }
 }
 
-std::size_t PartsFor(std::uint64_t size)
-{
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t bySize = std::max<std::uint64_t>(size / kSmallestPart, 1);
-    return static_cast<std::size_t>(std::min<std::uint64_t>({cores, bySize, kMostParts}));
-}
-
 } // namespace
 
 LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
@@ -220,12 +155,12 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
     if (parts == 0)
         parts = PartsFor(size);
 
-    // The later parts need the host prefix before the first part has read it; where it is not
-    // found in the first part's share, the log is read as one part.
-    std::optional<std::string> prefix;
-    std::vector<std::uint64_t> starts {0};
-    if (parts > 1 && (prefix = FindHostPrefix(file.get(), size / parts)))
-        starts = PartStarts(file.get(), size, parts, *prefix);
+    const LogParts cut = CutIntoParts(
+        size, parts, [&](std::uint64_t begin, std::uint64_t end, const PieceHandler &onPiece) {
+            return ReadPieces(file.get(), begin, end, kSearchPieceSize, onPiece);
+        });
+    const std::vector<std::uint64_t> &starts = cut.starts;
+    const std::optional<std::string> &prefix = cut.hostPrefix;
 
     std::vector<PartSummary> results(starts.size());
     std::vector<std::thread> workers;

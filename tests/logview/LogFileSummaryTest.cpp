@@ -105,6 +105,8 @@ TEST(LogFileSummary, PartsGiveTheSameRowsAsTheWholeText)
     TempFolder folder;
     for (const auto &[name, text] : logs) {
         folder.write("log", text);
+        LogDocument document;
+        document.SetText(text);
         for (const SummaryOptions options :
              {SummaryOptions {}, SummaryOptions {false, false, false}}) {
             const auto whole = Values(SummarizeText(text, options));
@@ -117,6 +119,13 @@ TEST(LogFileSummary, PartsGiveTheSameRowsAsTheWholeText)
                         << name << ", " << parts << " parts, pieces of " << pieceSize;
                     EXPECT_EQ(summary.lines, CountLines(text)) << name;
                 }
+                std::size_t stepped = 0;
+                const auto fromDocument = SummarizeDocument(
+                    document, options, [&](std::size_t lines) { return (stepped += lines) > 0; }, 3,
+                    parts);
+                ASSERT_TRUE(fromDocument);
+                EXPECT_EQ(Values(*fromDocument), whole) << name << ", " << parts << " parts";
+                EXPECT_EQ(stepped, document.LineCount()) << name;
             }
         }
     }
@@ -158,6 +167,11 @@ TEST(LogDocument, LoadsLinesAndFindsThemAcrossTheSampledIndex)
     for (std::size_t i : {0u, 1u, 63u, 64u, 65u, 128u, 299u})
         EXPECT_EQ(document.Line(i), "line " + std::to_string(i));
     EXPECT_EQ(document.Line(300), "last without break");
+    for (std::size_t i : {0u, 1u, 63u, 64u, 65u, 299u, 300u}) {
+        EXPECT_EQ(document.LineAt(document.LineStart(i)), i);
+        EXPECT_EQ(document.LineAt(document.LineStart(i + 1) - 1), i);
+    }
+    EXPECT_EQ(document.LineAt(text.size()), 301u);
     EXPECT_EQ(document.LineStart(301), text.size());
     EXPECT_EQ(document.Text(), text);
 }
@@ -189,10 +203,12 @@ TEST(DocumentSummary, SlicesGiveTheRowsOfTheWholeTextAndCanBeStopped)
     EXPECT_EQ(Values(*summary), Values(SummarizeText(text)));
     EXPECT_EQ(stepped, document.LineCount());
 
-    std::size_t calls = 0;
-    EXPECT_FALSE(SummarizeDocument(
-        document, {}, [&](std::size_t) { return ++calls < 3; }, 5));
-    EXPECT_EQ(calls, 3u);
+    for (std::size_t parts : {1u, 3u}) {
+        std::size_t calls = 0;
+        EXPECT_FALSE(SummarizeDocument(
+            document, {}, [&](std::size_t) { return ++calls < 3; }, 5, parts));
+        EXPECT_EQ(calls, 3u) << parts << " parts";
+    }
 }
 
 TEST(LogDocument, ReadPieceByPieceGivesTheLinesOfTheWholeFile)
