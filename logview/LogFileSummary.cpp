@@ -3,14 +3,13 @@
 #include "logview/LogParts.h"
 #include "logview/LogSummarizer.h"
 #include "platform/LargeBuffer.h"
+#include "platform/PositionalFile.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -21,29 +20,6 @@ namespace {
 // Pieces for looking for the places where the log is cut.
 constexpr std::size_t kSearchPieceSize = std::size_t(64) << 10;
 constexpr std::uint64_t kToEnd = UINT64_MAX;
-
-struct FileCloser
-{
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File OpenLog(const std::string &path)
-{
-    File file(std::fopen(path.c_str(), "rb"));
-    if (file)
-        std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    return file;
-}
-
-bool SeekTo(std::FILE *file, std::uint64_t offset)
-{
-#ifdef _WIN32
-    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
 
 const char *LastLineFeed(const char *begin, const char *end)
 {
@@ -58,15 +34,14 @@ const char *LastLineFeed(const char *begin, const char *end)
 // text in the file) for each until it returns false. A line longer than the buffer makes it grow.
 // Returns false when the file cannot be read.
 template<class OnPiece>
-bool ReadPieces(std::FILE *file, std::uint64_t begin, std::uint64_t end, std::size_t pieceSize,
-                OnPiece &&onPiece)
+bool ReadPieces(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
+                std::size_t pieceSize, OnPiece &&onPiece)
 {
-    if (!SeekTo(file, begin))
-        return false;
     std::size_t capacity = std::max<std::size_t>(pieceSize, 1);
     platform::LargeBuffer buffer(capacity);
     std::size_t kept = 0; // bytes of an unfinished line carried to the buffer's front
     std::uint64_t position = begin; // where the buffer's first byte stands in the file
+    std::uint64_t next = begin; // where the next read begins
     std::uint64_t left = end - begin;
     for (;;) {
         if (kept == capacity) {
@@ -77,15 +52,19 @@ bool ReadPieces(std::FILE *file, std::uint64_t begin, std::uint64_t end, std::si
         }
         const std::size_t wanted
             = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - kept, left));
-        const std::size_t read = wanted > 0 ? std::fread(buffer.data() + kept, 1, wanted, file) : 0;
-        if (read == 0)
+        const std::optional<std::size_t> read
+            = wanted > 0 ? file.ReadAt(next, buffer.data() + kept, wanted) : std::size_t(0);
+        if (!read)
+            return false;
+        if (*read == 0)
             break;
-        left -= read;
+        next += *read;
+        left -= *read;
         const char *text = buffer.data();
-        const char *filled = text + kept + read;
+        const char *filled = text + kept + *read;
         const char *lineFeed = LastLineFeed(text + kept, filled);
         if (!lineFeed) {
-            kept += read;
+            kept += *read;
             continue;
         }
         const std::size_t size = static_cast<std::size_t>(lineFeed + 1 - text);
@@ -95,8 +74,6 @@ bool ReadPieces(std::FILE *file, std::uint64_t begin, std::uint64_t end, std::si
         kept = static_cast<std::size_t>(filled - (lineFeed + 1));
         std::memmove(buffer.data(), lineFeed + 1, kept);
     }
-    if (std::ferror(file))
-        return false;
     if (kept > 0)
         onPiece(std::string_view(buffer.data(), kept), position);
     return true;
@@ -110,21 +87,19 @@ struct PartSummary
     std::exception_ptr failure;
 };
 
-void SummarizePart(const std::string &path, std::uint64_t begin, std::uint64_t end,
+void SummarizePart(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
                    const std::optional<std::string> &prefix, SummaryOptions options,
                    std::size_t pieceSize, PartSummary &part)
 {
     try {
-        const File file = OpenLog(path);
         LogSummarizer summarizer(options);
         if (prefix)
             summarizer.SetHostPrefix(*prefix);
         part.unreadable
-            = !file
-              || !ReadPieces(file.get(), begin, end, pieceSize, [&](std::string_view text, auto) {
-                     part.lines += summarizer.AddText(text);
-                     return true;
-                 });
+            = !ReadPieces(file, begin, end, pieceSize, [&](std::string_view text, auto) {
+                  part.lines += summarizer.AddText(text);
+                  return true;
+              });
         part.rows = summarizer.Finish();
     } catch (...) {
         part.failure = std::current_exception();
@@ -142,22 +117,19 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
         summary.status = LogFileSummary::Status::eMissing;
         return summary;
     }
-    const File file = OpenLog(path);
-    if (!file) {
-        summary.status = LogFileSummary::Status::eUnreadable;
-        return summary;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
+    // Every part reads the file opened here, even when the server meanwhile rotates its log.
+    platform::PositionalFile file;
+    const std::optional<std::uint64_t> size = file.Open(path) ? file.Size() : std::nullopt;
+    if (!size) {
         summary.status = LogFileSummary::Status::eUnreadable;
         return summary;
     }
     if (parts == 0)
-        parts = PartsFor(size);
+        parts = PartsFor(*size);
 
     const LogParts cut = CutIntoParts(
-        size, parts, [&](std::uint64_t begin, std::uint64_t end, const PieceHandler &onPiece) {
-            return ReadPieces(file.get(), begin, end, kSearchPieceSize, onPiece);
+        *size, parts, [&](std::uint64_t begin, std::uint64_t end, const PieceHandler &onPiece) {
+            return ReadPieces(file, begin, end, kSearchPieceSize, onPiece);
         });
     const std::vector<std::uint64_t> &starts = cut.starts;
     const std::optional<std::string> &prefix = cut.hostPrefix;
@@ -166,10 +138,10 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
     std::vector<std::thread> workers;
     for (std::size_t i = 1; i < starts.size(); ++i) {
         const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : kToEnd;
-        workers.emplace_back(SummarizePart, std::cref(path), starts[i], end, std::cref(prefix),
+        workers.emplace_back(SummarizePart, std::cref(file), starts[i], end, std::cref(prefix),
                              options, pieceSize, std::ref(results[i]));
     }
-    SummarizePart(path, 0, starts.size() > 1 ? starts[1] : kToEnd, std::nullopt, options, pieceSize,
+    SummarizePart(file, 0, starts.size() > 1 ? starts[1] : kToEnd, std::nullopt, options, pieceSize,
                   results[0]);
     for (std::thread &worker : workers)
         worker.join();
