@@ -232,7 +232,8 @@ void LogSummary::Reindex()
     unsigned bits = kInitialSlotBits;
     while ((m_size + 1) * 2 > (std::size_t(1) << bits))
         ++bits;
-    m_slots = platform::LargeBuffer((std::size_t(1) << bits) * sizeof(Slot));
+    m_texts.Recycle(
+        std::exchange(m_slots, platform::LargeBuffer((std::size_t(1) << bits) * sizeof(Slot))));
     m_slotBits = bits;
     for (std::size_t i = 0; i < m_size; ++i)
         if (const SummaryRow &row = RowAt(i); row.IsKeyed())
@@ -282,7 +283,7 @@ void LogSummary::Grow()
             j = (j + 1) & mask;
         target[j] = old[i];
     }
-    m_slots = std::move(grown);
+    m_texts.Recycle(std::exchange(m_slots, std::move(grown)));
     m_slotBits = bits;
 }
 

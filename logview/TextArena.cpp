@@ -15,10 +15,13 @@ constexpr std::size_t kLargestBlock = std::size_t(64) << 20;
 TextArena::TextArena(TextArena &&other) noexcept
     : m_blocks(std::move(other.m_blocks)),
       m_adopted(std::move(other.m_adopted)),
-      m_used(std::exchange(other.m_used, 0))
+      m_spare(std::move(other.m_spare)),
+      m_used(std::exchange(other.m_used, 0)),
+      m_nextBlockSize(std::exchange(other.m_nextBlockSize, 0))
 {
     other.m_blocks.clear();
     other.m_adopted.clear();
+    other.m_spare.clear();
 }
 
 TextArena &TextArena::operator=(TextArena &&other) noexcept
@@ -28,7 +31,10 @@ TextArena &TextArena::operator=(TextArena &&other) noexcept
         other.m_blocks.clear();
         m_adopted = std::move(other.m_adopted);
         other.m_adopted.clear();
+        m_spare = std::move(other.m_spare);
+        other.m_spare.clear();
         m_used = std::exchange(other.m_used, 0);
+        m_nextBlockSize = std::exchange(other.m_nextBlockSize, 0);
     }
     return *this;
 }
@@ -37,10 +43,15 @@ const char *TextArena::Store(std::string_view head, std::string_view tail)
 {
     const std::size_t size = head.size() + tail.size();
     if (m_blocks.empty() || m_blocks.back().size() - m_used < size) {
-        // Blocks grow with the arena, so a large summary needs few of them.
-        const std::size_t grown
-            = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size() * 2, kLargestBlock);
-        m_blocks.emplace_back(std::max(grown, size));
+        if (!m_spare.empty() && m_spare.back().size() >= size) {
+            m_blocks.push_back(std::move(m_spare.back()));
+            m_spare.pop_back();
+        } else {
+            // Fresh blocks grow with the arena, so a large summary needs few of them.
+            m_nextBlockSize = m_nextBlockSize == 0 ? kFirstBlock : m_nextBlockSize;
+            m_blocks.emplace_back(std::max(m_nextBlockSize, size));
+            m_nextBlockSize = std::min(m_nextBlockSize * 2, kLargestBlock);
+        }
         m_used = 0;
     }
     char *target = m_blocks.back().data() + m_used;
@@ -50,6 +61,12 @@ const char *TextArena::Store(std::string_view head, std::string_view tail)
         std::memcpy(target + head.size(), tail.data(), tail.size());
     m_used += size;
     return target;
+}
+
+void TextArena::Recycle(platform::LargeBuffer block)
+{
+    if (block.size() >= kFirstBlock)
+        m_spare.push_back(std::move(block));
 }
 
 void TextArena::Adopt(TextArena &&other)

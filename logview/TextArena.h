@@ -22,10 +22,16 @@ public:
     // Takes over the texts of other, which stay where they are; other is then empty.
     void Adopt(TextArena &&other);
 
+    // Memory its owner no longer needs (a table that grew): the arena writes texts into it before
+    // it asks for fresh memory, which costs the system more than reusing memory already touched.
+    void Recycle(platform::LargeBuffer block);
+
 private:
     std::vector<platform::LargeBuffer> m_blocks;
     std::vector<platform::LargeBuffer> m_adopted; // no longer written to
+    std::vector<platform::LargeBuffer> m_spare; // recycled, not written to yet
     std::size_t m_used = 0; // bytes used in the last block
+    std::size_t m_nextBlockSize = 0; // of the next fresh block; 0: the first
 };
 
 } // namespace logview
