@@ -99,32 +99,39 @@ inline __attribute__((always_inline)) PhraseWord WordEndingAt(const char *data, 
     }
 }
 
-// Calls visit(index) for every blank of text at or after from that has "e", "d" or "n" (in
+// Calls visit(index) for every blank of text at or after from that has "ge", "rd" or "an" (in
 // either case) in front of it, in order, until visit returns true; returns that index or npos.
-// Every phrase word ends in one of these letters, which rules out most blanks at once.
+// Every phrase word ends so ("page", "record", "orphan"), which rules out most blanks at once; and
+// as each has four letters at least, no blank in front of place 4 can follow one.
 template<class Visit>
 std::size_t FindWordEnd(std::string_view text, std::size_t from, Visit &&visit)
 {
     const char *data = text.data();
     const std::size_t size = text.size();
-    std::size_t i = std::max<std::size_t>(from, 1);
+    std::size_t i = std::max<std::size_t>(from, 4);
+    auto endsWell = [](char last, char before) {
+        const char a = static_cast<char>(before | 0x20);
+        const char b = static_cast<char>(last | 0x20);
+        return (a == 'g' && b == 'e') || (a == 'r' && b == 'd') || (a == 'a' && b == 'n');
+    };
 #if defined(__SSE2__)
     // Sixteen places at once; the last window reaches back over places already looked at.
-    if (size >= 17) {
+    if (size >= 20) {
         const __m128i blank = _mm_set1_epi8(' ');
         const __m128i caseBit = _mm_set1_epi8(0x20);
-        const __m128i e = _mm_set1_epi8('e');
-        const __m128i d = _mm_set1_epi8('d');
-        const __m128i n = _mm_set1_epi8('n');
+        auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
         auto candidates = [&](std::size_t at) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-            const __m128i before = _mm_or_si128(
+            const __m128i last = _mm_or_si128(
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at - 1)), caseBit);
-            const __m128i letters
-                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, e), _mm_cmpeq_epi8(before, d)),
-                               _mm_cmpeq_epi8(before, n));
+            const __m128i before = _mm_or_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at - 2)), caseBit);
+            const __m128i endings
+                = _mm_or_si128(_mm_or_si128(_mm_and_si128(is(before, 'g'), is(last, 'e')),
+                                            _mm_and_si128(is(before, 'r'), is(last, 'd'))),
+                               _mm_and_si128(is(before, 'a'), is(last, 'n')));
             return static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), letters)));
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), endings)));
         };
         auto visitAll = [&](std::size_t at, unsigned mask) {
             for (; mask; mask &= mask - 1) {
@@ -145,11 +152,9 @@ std::size_t FindWordEnd(std::string_view text, std::size_t from, Visit &&visit)
         return std::string_view::npos;
     }
 #endif
-    for (; i < size; ++i) {
-        const char letter = static_cast<char>(data[i - 1] | 0x20);
-        if (data[i] == ' ' && (letter == 'e' || letter == 'd' || letter == 'n') && visit(i))
+    for (; i < size; ++i)
+        if (data[i] == ' ' && endsWell(data[i - 1], data[i - 2]) && visit(i))
             return i;
-    }
     return std::string_view::npos;
 }
 
