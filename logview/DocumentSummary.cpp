@@ -2,6 +2,7 @@
 
 #include "logview/LogParts.h"
 #include "logview/LogSummarizer.h"
+#include "logview/SideBySide.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,8 +60,9 @@ std::optional<LogSummary> SummarizeInParts(const LogDocument &document, SummaryO
     };
 
     std::vector<std::thread> workers;
+    workers.reserve(summaries.size());
     for (std::size_t part = 1; part < summaries.size(); ++part) {
-        workers.emplace_back([&, part] {
+        RunBeside(workers, [&, part] {
             try {
                 LogSummarizer summarizer(options);
                 summarizer.SetHostPrefix(*cut.hostPrefix);

@@ -2,6 +2,7 @@
 
 #include "logview/LogParts.h"
 #include "logview/LogSummarizer.h"
+#include "logview/SideBySide.h"
 #include "platform/LargeBuffer.h"
 #include "platform/PositionalFile.h"
 
@@ -136,10 +137,12 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
 
     std::vector<PartSummary> results(starts.size());
     std::vector<std::thread> workers;
+    workers.reserve(starts.size());
     for (std::size_t i = 1; i < starts.size(); ++i) {
         const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : kToEnd;
-        workers.emplace_back(SummarizePart, std::cref(file), starts[i], end, std::cref(prefix),
-                             options, pieceSize, std::ref(results[i]));
+        RunBeside(workers, [&, i, end] {
+            SummarizePart(file, starts[i], end, prefix, options, pieceSize, results[i]);
+        });
     }
     SummarizePart(file, 0, starts.size() > 1 ? starts[1] : kToEnd, std::nullopt, options, pieceSize,
                   results[0]);

@@ -1,5 +1,7 @@
 #include "logview/LogSummary.h"
 
+#include "logview/SideBySide.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -197,8 +199,11 @@ void LogSummary::AbsorbKnownRows(const std::vector<LogSummary> &parts, std::size
     const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     const std::size_t share = (part.m_size + threads - 1) / threads;
     std::vector<std::thread> helpers;
-    for (std::size_t begin = share; begin < part.m_size; begin += share)
-        helpers.emplace_back(absorbRange, begin, std::min(begin + share, part.m_size));
+    helpers.reserve(threads);
+    for (std::size_t begin = share; begin < part.m_size; begin += share) {
+        const std::size_t end = std::min(begin + share, part.m_size);
+        RunBeside(helpers, [&, begin, end] { absorbRange(begin, end); });
+    }
     absorbRange(0, std::min(share, part.m_size));
     for (std::thread &helper : helpers)
         helper.join();
