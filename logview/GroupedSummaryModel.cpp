@@ -2,31 +2,11 @@
 
 #include "logview/SummaryFilterModel.h"
 #include "logview/SummaryTableModel.h"
+#include "logview/TextRules.h"
 
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
-
-namespace {
-
-char Folded(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool LessFolded(std::string_view a, std::string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = static_cast<unsigned char>(Folded(a[i]));
-        const unsigned char y = static_cast<unsigned char>(Folded(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
-} // namespace
 
 GroupedSummaryModel::GroupedSummaryModel(SummaryFilterModel &rows, SummaryTableModel &table,
                                          QObject *parent)
@@ -126,7 +106,7 @@ void GroupedSummaryModel::BuildLevel(const std::vector<int> &rows, std::size_t l
         const int y = firstTableRow[b];
         if (byCount)
             return m_table.Count(x) < m_table.Count(y);
-        return LessFolded(m_table.Text(x, column), m_table.Text(y, column));
+        return logview::CompareFolded(m_table.Text(x, column), m_table.Text(y, column)) < 0;
     });
     if (m_rows.sortColumn() == column && m_rows.sortOrder() == Qt::DescendingOrder)
         std::reverse(order.begin(), order.end());

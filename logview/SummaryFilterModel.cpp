@@ -1,39 +1,10 @@
 #include "logview/SummaryFilterModel.h"
 
 #include "logview/SummaryTableModel.h"
+#include "logview/TextRules.h"
 
 #include <algorithm>
 #include <string_view>
-
-namespace {
-
-char Folded(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-int CompareFolded(std::string_view a, std::string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = static_cast<unsigned char>(Folded(a[i]));
-        const unsigned char y = static_cast<unsigned char>(Folded(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
-bool ContainsFolded(std::string_view text, std::string_view lowerNeedle)
-{
-    return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                       [](char a, char b) { return Folded(a) == b; })
-           != text.end();
-}
-
-} // namespace
 
 SummaryFilterModel::SummaryFilterModel(SummaryTableModel &source, QObject *parent)
     : QSortFilterProxyModel(parent),
@@ -48,7 +19,7 @@ SummaryFilterModel::SummaryFilterModel(SummaryTableModel &source, QObject *paren
 void SummaryFilterModel::SetFilter(int column, const QString &text)
 {
     std::string lower = text.toLocal8Bit().toStdString();
-    std::transform(lower.begin(), lower.end(), lower.begin(), Folded);
+    std::transform(lower.begin(), lower.end(), lower.begin(), logview::FoldedByte);
     if (column == m_filterColumn && lower == m_filter)
         return;
     m_filterColumn = column;
@@ -68,14 +39,16 @@ bool SummaryFilterModel::lessThan(const QModelIndex &left, const QModelIndex &ri
     const int column = left.column();
     if (column == SummaryTableModel::cCount)
         return m_source.Count(left.row()) < m_source.Count(right.row());
-    return CompareFolded(m_source.Text(left.row(), column), m_source.Text(right.row(), column)) < 0;
+    return logview::CompareFolded(m_source.Text(left.row(), column),
+                                  m_source.Text(right.row(), column))
+           < 0;
 }
 
 bool SummaryFilterModel::ColumnContains(int row, int column) const
 {
     if (column == SummaryTableModel::cCount)
-        return ContainsFolded(std::to_string(m_source.Count(row)), m_filter);
-    return ContainsFolded(m_source.Text(row, column), m_filter);
+        return logview::ContainsFolded(std::to_string(m_source.Count(row)), m_filter);
+    return logview::ContainsFolded(m_source.Text(row, column), m_filter);
 }
 
 bool SummaryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -73,6 +74,36 @@ inline bool SameBytes(std::string_view a, std::string_view b)
         if (x[at] != y[at])
             return false;
     return true;
+}
+
+// An ASCII letter in lower case; every other byte as it is.
+inline char FoldedByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Orders texts by their bytes with ASCII letters folded, shorter first where one begins the other,
+// and texts that differ only in case by their bytes: negative, zero or positive.
+inline int CompareFolded(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(FoldedByte(a[i]));
+        const unsigned char y = static_cast<unsigned char>(FoldedByte(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// Whether text holds lowerNeedle (folded already) with ASCII letters folded.
+inline bool ContainsFolded(std::string_view text, std::string_view lowerNeedle)
+{
+    return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                       [](char a, char b) { return FoldedByte(a) == b; })
+           != text.end();
 }
 
 inline bool StartsWith(std::string_view text, std::string_view prefix)
