@@ -151,16 +151,16 @@ void expectSame(const logview::LogSummary &rows, const Reference &reference)
     }
 }
 
-void checkQuickMaskingTest(const std::string &text)
+// Masking a line while copying it gives what masking the line and its blank gives.
+void checkMaskingWhileCopying(const std::string &text)
 {
-    if (logview::MayNeedMasking(text))
-        return;
-    std::string masked = text;
-    logview::MaskNumbers(masked);
-    FUZZ_CHECK(masked == text);
-    std::string withBlank = text + " ";
-    logview::MaskNumbers(withBlank);
-    FUZZ_CHECK(withBlank == text + " ");
+    std::string expected = text + " ";
+    logview::MaskNumbers(expected);
+    std::string masked;
+    if (logview::MaskLineWithBlank(text, masked))
+        FUZZ_CHECK(masked == expected);
+    else
+        FUZZ_CHECK(expected == text + " ");
 }
 
 } // namespace
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         cuts.push_back(data.ConsumeIntegral<uint8_t>());
     const std::string text = data.ConsumeRemainingBytesAsString();
 
-    checkQuickMaskingTest(text);
+    checkMaskingWhileCopying(text);
     const Reference reference = summarize(text, options);
     expectSame(logview::SummarizeText(text, options), reference);
 

@@ -215,20 +215,6 @@ PhrasePlaces FindPhrasesWithBlankBehind(std::string_view text)
     return places;
 }
 
-std::size_t FindRecord(std::string_view text)
-{
-    const std::size_t blank
-        = FindWordEnd(text, 1, [&](std::size_t index) { return RecordEndsAt(text.data(), index); });
-    return blank == std::string_view::npos ? blank : blank - 6;
-}
-
-std::size_t FindOrphanBackversions(std::string_view text)
-{
-    const std::size_t blank = FindWordEnd(
-        text, 1, [&](std::size_t index) { return OrphanBackversionsAround(text, index); });
-    return blank == std::string_view::npos ? blank : blank - 6;
-}
-
 std::size_t FindUse(std::string_view text, std::size_t from)
 {
     for (std::size_t i = from; i + 4 <= text.size(); ++i)
@@ -298,27 +284,16 @@ void ApplyRules(std::string &text, const PhrasePlaces &places)
     const Replaced page = MaskWordBehind(text, places.page, kPageLength);
     std::size_t record = PlaceAfter(places.record, kRecordLength, page);
     if (record == std::string::npos && places.record != std::string::npos)
-        record = FindRecord(text);
+        record = FindPhrases(text).record;
     const Replaced recordWord = MaskWordBehind(text, record, kRecordLength);
     std::size_t orphan
         = PlaceAfter(PlaceAfter(places.orphan, kOrphanLength, page), kOrphanLength, recordWord);
     if (orphan == std::string::npos && places.orphan != std::string::npos)
-        orphan = FindOrphanBackversions(text);
+        orphan = FindPhrases(text).orphan;
     MaskOrphanCounts(text, orphan);
 }
 
 } // namespace
-
-bool MayNeedMasking(std::string_view text)
-{
-    // Every phrase has a blank behind its first word; the text's end counts as one.
-    const char *data = text.data();
-    if (!text.empty() && WordEndingAt(data, text.size()) != kNoWord)
-        return true;
-    return FindWordEnd(text, 4,
-                       [&](std::size_t blank) { return WordEndingAt(data, blank) != kNoWord; })
-           != std::string_view::npos;
-}
 
 void MaskNumbers(std::string &text)
 {

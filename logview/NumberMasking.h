@@ -21,8 +21,4 @@ void MaskNumbers(std::string &text);
 // masked becomes that text and the result is true; otherwise masked is left alone.
 bool MaskLineWithBlank(std::string_view line, std::string &masked);
 
-// False when no rule can change text, nor text followed by one blank: the quick test that lets most
-// texts pass without a copy.
-bool MayNeedMasking(std::string_view text);
-
 } // namespace logview

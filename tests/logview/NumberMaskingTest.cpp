@@ -26,6 +26,20 @@ TEST_P(NumberMasking, MasksTheFirstOccurrenceOfEachPhrase)
     EXPECT_EQ(text, GetParam().masked);
 }
 
+// A message line masked while it is copied with its blank gives what masking the line and its
+// blank gives.
+TEST_P(NumberMasking, MasksALineWhileCopyingItWithItsBlank)
+{
+    const std::string &line = GetParam().text;
+    std::string expected = line + " ";
+    MaskNumbers(expected);
+    std::string masked = "untouched";
+    if (logview::MaskLineWithBlank(line, masked))
+        EXPECT_EQ(masked, expected);
+    else
+        EXPECT_EQ(line + " ", expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, NumberMasking,
     testing::Values(
@@ -35,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         MaskingCase {"PageInsideAWord", "HOMEPAGE 7 x ", "HOMEPAGE # x "},
         MaskingCase {"PageWordToTheEnd", "page 4711", "page #"},
         MaskingCase {"PageAtTheEnd", "error on page ", "error on page #"},
+        MaskingCase {"PageEndsTheTextWithoutBlank", "error on page", "error on page"},
+        MaskingCase {"RecordEndsTheTextWithoutBlank", "bad Record", "bad Record"},
         MaskingCase {"PageFollowedByBlank", "page  815 x ", "page # x "},
         MaskingCase {"PageWithoutBlankIsNoPhrase", "pages 5 ", "pages 5 "},
         MaskingCase {"Record", "Record 1234 is wrong length ", "Record # is wrong length "},
