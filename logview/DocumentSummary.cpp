@@ -6,11 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 namespace logview {
 namespace {
@@ -44,12 +39,9 @@ std::optional<LogSummary> SummarizeInParts(const LogDocument &document, SummaryO
     firstLines.push_back(document.LineCount());
 
     std::atomic<std::size_t> done {0};
-    std::size_t running = firstLines.size() - 2; // workers, under finishing
-    std::mutex finishing;
-    std::condition_variable finished;
     std::atomic<bool> stop {false};
     std::vector<LogSummary> summaries(firstLines.size() - 1);
-    std::vector<std::exception_ptr> failures(summaries.size());
+    // Only the calling thread reports; it does so after its own slices and while it waits.
     auto report = [&] {
         if (stop)
             return false;
@@ -58,53 +50,25 @@ std::optional<LogSummary> SummarizeInParts(const LogDocument &document, SummaryO
             stop = true;
         return !stop;
     };
-
-    std::vector<std::thread> workers;
-    workers.reserve(summaries.size());
-    for (std::size_t part = 1; part < summaries.size(); ++part) {
-        RunBeside(workers, [&, part] {
+    RunSideBySide(
+        summaries.size(),
+        [&](std::size_t part) {
             try {
                 LogSummarizer summarizer(options);
-                summarizer.SetHostPrefix(*cut.hostPrefix);
+                if (part > 0)
+                    summarizer.SetHostPrefix(*cut.hostPrefix);
                 FeedLines(document, summarizer, firstLines[part], firstLines[part + 1], sliceLines,
                           [&](std::size_t lines) {
                               done += lines;
-                              return !stop;
+                              return part == 0 ? report() : !stop;
                           });
                 summaries[part] = summarizer.Finish();
             } catch (...) {
-                failures[part] = std::current_exception();
-                stop = true;
+                stop = true; // the other parts need not go on
+                throw;
             }
-            const std::lock_guard<std::mutex> lock(finishing);
-            --running;
-            finished.notify_one();
-        });
-    }
-    try {
-        LogSummarizer summarizer(options);
-        FeedLines(document, summarizer, firstLines[0], firstLines[1], sliceLines,
-                  [&](std::size_t lines) {
-                      done += lines;
-                      return report();
-                  });
-        summaries[0] = summarizer.Finish();
-    } catch (...) {
-        failures[0] = std::current_exception();
-        stop = true;
-    }
-    // The progress goes on while the other parts finish.
-    for (std::unique_lock<std::mutex> lock(finishing);
-         !finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; });) {
-        lock.unlock();
-        report();
-        lock.lock();
-    }
-    for (std::thread &worker : workers)
-        worker.join();
-    for (const std::exception_ptr &failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+        },
+        [&] { report(); });
     if (!report())
         return std::nullopt;
     return LogSummary::FromParts(std::move(summaries));

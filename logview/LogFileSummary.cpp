@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace logview {
@@ -85,26 +83,20 @@ struct PartSummary
     LogSummary rows;
     std::size_t lines = 0;
     bool unreadable = false;
-    std::exception_ptr failure;
 };
 
 void SummarizePart(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
                    const std::optional<std::string> &prefix, SummaryOptions options,
                    std::size_t pieceSize, PartSummary &part)
 {
-    try {
-        LogSummarizer summarizer(options);
-        if (prefix)
-            summarizer.SetHostPrefix(*prefix);
-        part.unreadable
-            = !ReadPieces(file, begin, end, pieceSize, [&](std::string_view text, auto) {
-                  part.lines += summarizer.AddText(text);
-                  return true;
-              });
-        part.rows = summarizer.Finish();
-    } catch (...) {
-        part.failure = std::current_exception();
-    }
+    LogSummarizer summarizer(options);
+    if (prefix)
+        summarizer.SetHostPrefix(*prefix);
+    part.unreadable = !ReadPieces(file, begin, end, pieceSize, [&](std::string_view text, auto) {
+        part.lines += summarizer.AddText(text);
+        return true;
+    });
+    part.rows = summarizer.Finish();
 }
 
 } // namespace
@@ -136,23 +128,15 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
     const std::optional<std::string> &prefix = cut.hostPrefix;
 
     std::vector<PartSummary> results(starts.size());
-    std::vector<std::thread> workers;
-    workers.reserve(starts.size());
-    for (std::size_t i = 1; i < starts.size(); ++i) {
+    RunSideBySide(starts.size(), [&](std::size_t i) {
         const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : kToEnd;
-        RunBeside(workers, [&, i, end] {
-            SummarizePart(file, starts[i], end, prefix, options, pieceSize, results[i]);
-        });
-    }
-    SummarizePart(file, 0, starts.size() > 1 ? starts[1] : kToEnd, std::nullopt, options, pieceSize,
-                  results[0]);
-    for (std::thread &worker : workers)
-        worker.join();
+        // The first part reads the log's first line itself.
+        SummarizePart(file, starts[i], end, i > 0 ? prefix : std::nullopt, options, pieceSize,
+                      results[i]);
+    });
 
     std::vector<LogSummary> rows;
     for (PartSummary &part : results) {
-        if (part.failure)
-            std::rethrow_exception(part.failure);
         if (part.unreadable) {
             summary.status = LogFileSummary::Status::eUnreadable;
             return summary;

@@ -196,17 +196,15 @@ void LogSummary::AbsorbKnownRows(const std::vector<LogSummary> &parts, std::size
             }
         }
     };
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    // A few rows are not worth a thread.
+    const std::size_t threads
+        = part.m_size < 16384 ? 1
+                              : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     const std::size_t share = (part.m_size + threads - 1) / threads;
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads);
-    for (std::size_t begin = share; begin < part.m_size; begin += share) {
-        const std::size_t end = std::min(begin + share, part.m_size);
-        RunBeside(helpers, [&, begin, end] { absorbRange(begin, end); });
-    }
-    absorbRange(0, std::min(share, part.m_size));
-    for (std::thread &helper : helpers)
-        helper.join();
+    RunSideBySide(threads, [&](std::size_t range) {
+        const std::size_t begin = std::min(range * share, part.m_size);
+        absorbRange(begin, std::min(begin + share, part.m_size));
+    });
 }
 
 void LogSummary::AppendSurvivors(LogSummary &&later, const std::vector<char> &absorbed)

@@ -1,23 +1,16 @@
 #pragma once
 
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <cstddef>
+#include <functional>
 
 namespace logview {
 
-// Runs work on a thread of its own, kept in threads for the caller to join; where the system
-// gives no further thread, runs it here and now, so that the result is the same, only later.
-// threads must have room reserved, so that keeping the thread cannot fail.
-template<class Work>
-void RunBeside(std::vector<std::thread> &threads, const Work &work)
-{
-    try {
-        threads.emplace_back(work);
-        return;
-    } catch (const std::system_error &) {
-    }
-    work();
-}
+// Runs work(part) for the parts 0 to count - 1 side by side: part 0 on the calling thread, each
+// other on a thread of its own (where the system gives no further thread, on the calling thread
+// after part 0, so that the result is the same, only later). While other parts still run, the
+// calling thread calls whileWaiting about every 20 ms. Returns when every part has ended; then
+// throws the first part's failure, if one failed.
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t part)> &work,
+                   const std::function<void()> &whileWaiting = {});
 
 } // namespace logview

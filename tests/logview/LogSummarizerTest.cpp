@@ -295,14 +295,15 @@ TEST(LogSummary, ManyDistinctRowsKeepTheirOrder)
 
 // Summaries of consecutive parts of a log, merged in order, are the summary of the whole log:
 // shared keys add up in the row of their first entry, new keys follow in order, and the merged
-// summary still finds its rows by key.
+// summary still finds its rows by key. The parts are large enough for their rows to be looked up
+// on several threads.
 TEST(LogSummary, MergedPartsGiveTheRowsOfTheWholeLog)
 {
     std::vector<std::string> parts(3);
-    for (int i = 0; i < 6000; ++i)
-        parts[static_cast<std::size_t>(i / 2000)]
+    for (int i = 0; i < 60000; ++i)
+        parts[static_cast<std::size_t>(i / 20000)]
             += "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\terror "
-               + std::to_string(i % 2700 + i / 5000) + "\n";
+               + std::to_string(i % 27000 + i / 50000) + "\n";
     std::vector<LogSummary> summaries;
     for (const std::string &part : parts) {
         LogSummarizer summarizer(kAllOff);
@@ -313,7 +314,7 @@ TEST(LogSummary, MergedPartsGiveTheRowsOfTheWholeLog)
     LogSummary merged = LogSummary::FromParts(std::move(summaries));
     const std::string whole = parts[0] + parts[1] + parts[2];
     EXPECT_EQ(Values(merged), Summarize(whole, kAllOff));
-    const std::string key = "Jan 02 2007error 2699";
+    const std::string key = "Jan 02 2007error 26999";
     ASSERT_NE(merged.Find(key, LogSummary::Hash(key)), nullptr);
     EXPECT_EQ(merged.Find(key, LogSummary::Hash(key))->Count(), 2u);
     const std::string newKey = "new";
