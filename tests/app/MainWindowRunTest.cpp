@@ -35,9 +35,7 @@ protected:
 
     std::string createDatabase(const std::string &name)
     {
-        const std::string path = databases.file(name);
-        firebird_test::CreateDatabase(path, 10);
-        return path;
+        return firebird_test::CreateDatabase(databases.file(name));
     }
 
     void runOnList(const std::string &list, const char *action)

@@ -36,9 +36,7 @@ protected:
 
     std::string createDatabase(const std::string &name, int rows = 10)
     {
-        const std::string path = folder.file(name);
-        firebird_test::CreateDatabase(path, rows);
-        return path;
+        return firebird_test::CreateDatabase(folder.file(name), rows);
     }
 
     static std::string rowCount(const std::string &database)

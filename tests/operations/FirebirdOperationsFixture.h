@@ -49,9 +49,7 @@ protected:
     // A new database in the folder, with the given rows in table ITEMS.
     std::string createDatabase(const std::string &name, int rows = 10)
     {
-        const std::string path = folder.file(name);
-        firebird_test::CreateDatabase(path, rows);
-        return path;
+        return firebird_test::CreateDatabase(folder.file(name), rows);
     }
 
     // Neither the messages list nor the output lines show the password.

@@ -1,8 +1,8 @@
 #include "support/FirebirdTestDatabase.h"
 
-#include <sys/socket.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,13 +26,14 @@ std::string runIsql(const std::string &arguments, const std::string &script)
         std::ofstream out(scriptFile, std::ios::trunc);
         out << script;
     }
-    const std::string command = "ISC_USER=SYSDBA ISC_PASSWORD='" + SysdbaPassword() + "' isql-fb -q "
-                                + arguments + " < '" + scriptFile.string() + "' 2>&1";
+    const std::string command = "ISC_USER=SYSDBA ISC_PASSWORD='" + SysdbaPassword()
+                                + "' isql-fb -q " + arguments + " < '" + scriptFile.string()
+                                + "' 2>&1";
     std::string output;
     FILE *pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         throw std::runtime_error("isql-fb cannot be started");
-    std::array<char, 4096> buffer{};
+    std::array<char, 4096> buffer {};
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
         output.append(buffer.data(), read);
     const int status = ::pclose(pipe);
@@ -75,16 +76,17 @@ bool ServerRunning()
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return false;
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(3050);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const bool connected
+        = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
     return connected;
 }
 
-void CreateDatabase(const std::string &path, int rows)
+std::string CreateDatabase(const std::string &path, int rows)
 {
     std::filesystem::remove(path);
     std::ostringstream script;
@@ -100,6 +102,7 @@ void CreateDatabase(const std::string &path, int rows)
            << "commit;\n";
     runIsql("", script.str());
     GiveToServer(path);
+    return path;
 }
 
 std::string QueryValue(const std::string &database, const std::string &sql)
@@ -111,7 +114,8 @@ std::string QueryValue(const std::string &database, const std::string &sql)
 void GiveToServer(const std::string &path)
 {
     const char *mode = std::filesystem::is_directory(path) ? "0777" : "0666";
-    const std::string command = "chown firebird:firebird '" + path + "' && chmod " + mode + " '" + path + "'";
+    const std::string command
+        = "chown firebird:firebird '" + path + "' && chmod " + mode + " '" + path + "'";
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("cannot give " + path + " to the server's user");
 }
