@@ -16,14 +16,13 @@ constexpr const char *kSection = "interbase";
 void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak)
 {
     const std::string programFolder = platform::CurrentProgramPaths().programFolder;
-    const std::string systemTemp = platform::SystemTemporaryFolder();
 
     state.outputFile = ReadSharedString(kSection, "OutputText", "");
     if (state.outputFile.empty())
         state.outputFile = programFolder + "Output.Txt";
     state.tempFolder = ReadSharedString(kSection, "TempPath", "");
     if (state.tempFolder.empty())
-        state.tempFolder = systemTemp;
+        state.tempFolder = platform::PrivateTemporaryFolderName();
     state.backupFolder = ReadSharedString(kSection, "BackupPath", programFolder);
     state.toolsFolder = ReadSharedString(kSection, "Path", "");
     state.isVersion7 = ReadSharedBool(kSection, "isVersion7", true);

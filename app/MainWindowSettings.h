@@ -13,8 +13,9 @@ using GbakSearch = std::function<std::string()>;
 
 // Reads section interbase in the order OutputText, TempPath, BackupPath, Path, isVersion7, Logfile,
 // AdminUser, AdminPassword (a missing key is added with its default) and applies the fallbacks for
-// empty values: the output file beside the program, the system's temp folder, the folder of the
-// gbak that `findGbak` finds, and the server's log file next to the tools.
+// empty values: the output file beside the program, the user's private temporary folder (made
+// ready when an operation first needs it), the folder of the gbak that `findGbak` finds, and the
+// server's log file next to the tools.
 void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak);
 
 // The remembered database names of section Datenbanken, in the section's order.

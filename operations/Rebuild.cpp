@@ -48,7 +48,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
                 const std::string &, const std::string &, const std::string &, const std::string &)
 {
     const MaintenanceState &state = context.State();
-    if (RefuseQuotedName(context, database) || RefuseQuotedTempFolder(context))
+    if (RefuseQuotedName(context, database) || RefuseUnusableTempFolder(context))
         return false;
     MessagesList &messages = context.Messages();
     messages.Add("Beginne Neuaufbau von " + database);

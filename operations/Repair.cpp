@@ -105,7 +105,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
                 const platform::DateTime &now)
 {
     const MaintenanceState &state = context.State();
-    if (RefuseQuotedName(context, database) || RefuseQuotedTempFolder(context))
+    if (RefuseQuotedName(context, database) || RefuseUnusableTempFolder(context))
         return false;
     MessagesList &messages = context.Messages();
     messages.Add("Beginne Reparatur von " + database);

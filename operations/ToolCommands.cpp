@@ -1,6 +1,7 @@
 #include "operations/ToolCommands.h"
 
 #include "platform/ServerTools.h"
+#include "platform/TemporaryFolder.h"
 
 std::string GfixProgram(const MaintenanceState &state)
 {
@@ -27,12 +28,21 @@ bool RefuseQuotedName(MaintenanceContext &context, const std::string &name)
     return true;
 }
 
-bool RefuseQuotedTempFolder(MaintenanceContext &context)
+bool RefuseUnusableTempFolder(MaintenanceContext &context)
 {
     const std::string &folder = context.State().tempFolder;
-    if (context.State().isVersion7 || folder.find('"') == std::string::npos)
+    if (context.State().isVersion7)
         return false;
-    context.Messages().Add(kQuotedTempFolder + folder);
+    if (folder.find('"') != std::string::npos) {
+        context.Messages().Add(kQuotedTempFolder + folder);
+        return true;
+    }
+    std::string privateFolder;
+    std::string error;
+    if (folder != platform::PrivateTemporaryFolderName()
+        || platform::MakePrivateTemporaryFolder(privateFolder, error))
+        return false;
+    context.Messages().Add(error);
     return true;
 }
 

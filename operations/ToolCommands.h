@@ -22,8 +22,12 @@ bool RefuseQuotedName(MaintenanceContext &context, const std::string &name);
 inline constexpr const char *kQuotedDatabaseName
     = "Der Datenbankname darf kein Anführungszeichen enthalten: ";
 
-// The same for the temp folder, where backup files go while the isVersion7 flag is off.
-bool RefuseQuotedTempFolder(MaintenanceContext &context);
+// Checks the temp folder, where backup files go while the isVersion7 flag is off: a folder with a
+// double quote is refused as above, and the user's private temporary folder (the one used when no
+// temp folder is set) is made ready, or refused with the reason when it belongs to someone else or
+// is a link. A refusal adds a line and returns true; the operation then runs no tool and fails. A
+// folder the user set is used as it is.
+bool RefuseUnusableTempFolder(MaintenanceContext &context);
 inline constexpr const char *kQuotedTempFolder
     = "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: ";
 

@@ -14,7 +14,8 @@ struct ProcessRequest
 {
     // The program and its arguments as one text; double quotes group words.
     std::string commandLine;
-    // Created or emptied, then receives standard output and standard error in the order written.
+    // Created (mode 600) or emptied, then receives standard output and standard error in the order
+    // written.
     std::string outputFile;
     // Variables set for the program on top of this process's own environment.
     std::vector<std::pair<std::string, std::string>> environment;
@@ -33,7 +34,8 @@ struct ProcessOutcome
 
 // Runs the program to its end, without a time limit. Its standard input is empty (/dev/null), as a
 // program without a console gives it on Windows: a question the tool asks ends in its refusal,
-// never in a wait for an answer nobody sees.
+// never in a wait for an answer nobody sees. The program starts with a file mask that withholds
+// every right from group and others, so the files it creates are the user's alone (mode 600).
 ProcessOutcome RunProcess(const ProcessRequest &request);
 
 } // namespace platform

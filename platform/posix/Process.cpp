@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr long kLongestPollMilliseconds = 50;
+constexpr mode_t kToolFileMask = 077;
 
 // This process's environment with the request's variables replacing any of the same name.
 std::vector<std::string> childEnvironment(const ProcessRequest &request)
@@ -85,9 +87,14 @@ pid_t spawn(const ProcessRequest &request, int outputFd)
     // A path is started as it stands; a bare program name is looked for on PATH.
     const bool bareName = arguments.front().find('/') == std::string::npos;
     pid_t pid = -1;
+    // The files a tool creates (backup files, restored databases) are the user's own: the tool
+    // inherits a mask that withholds every right from group and others.
+    const mode_t ownMask = ::umask(kToolFileMask);
+    ::umask(ownMask | kToolFileMask);
     const int error
         = bareName ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
                    : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    ::umask(ownMask);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
@@ -120,7 +127,7 @@ ProcessOutcome waitForEnd(pid_t pid, const ProcessRequest &request)
 ProcessOutcome RunProcess(const ProcessRequest &request)
 {
     const int outputFd
-        = ::open(request.outputFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        = ::open(request.outputFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (outputFd < 0)
         return {ProcessOutcome::Kind::OutputFileNotOpened, 0};
 

@@ -57,7 +57,7 @@ TEST_F(MainWindow, AFirstStartWritesTheEightKeysAndFindsTheTools)
         auto window = open();
         const MaintenanceState &state = window->Context().State();
         EXPECT_EQ(state.outputFile, programFolder + "Output.Txt");
-        EXPECT_EQ(state.tempFolder, platform::SystemTemporaryFolder());
+        EXPECT_EQ(state.tempFolder, platform::PrivateTemporaryFolderName());
         EXPECT_EQ(state.backupFolder, programFolder);
         EXPECT_EQ(state.toolsFolder, "/usr/bin/");
         EXPECT_EQ(state.logFile, platform::DefaultServerLogFile("/usr/bin/"));

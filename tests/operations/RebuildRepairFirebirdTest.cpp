@@ -4,8 +4,13 @@
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 
+#include "platform/TemporaryFolder.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,6 +19,14 @@ using Lines = std::vector<std::string>;
 std::string rowCount(const std::string &database)
 {
     return firebird_test::QueryValue(database, "select count(*) from ITEMS");
+}
+
+mode_t modeOf(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
 bool contains(const Lines &lines, const std::string &line)
@@ -278,6 +291,42 @@ TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
         Lines {
             "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: /tmp/\"x\"/"});
     EXPECT_TRUE(context.commandLines.empty());
+}
+
+// Without a temp folder of the user's choice, the backup lies in the user's private folder below
+// the system's temp folder, where nobody else can read it or plant a file or link first.
+TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsRefused)
+{
+    const std::string systemTemp = folder.file("systemtemp");
+    std::filesystem::create_directory(systemTemp);
+    std::filesystem::permissions(systemTemp,
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    ASSERT_EQ(setenv("TMPDIR", systemTemp.c_str(), 1), 0);
+    context.State().tempFolder = platform::PrivateTemporaryFolderName();
+    const std::string privateFolder = context.State().tempFolder;
+    ASSERT_EQ(privateFolder.rfind(systemTemp + "/wartungskonsole-", 0), 0u) << privateFolder;
+
+    const std::string database = createDatabase("privat.fdb", 20);
+    EXPECT_TRUE(rebuild(database)) << testing::PrintToString(messages.Lines());
+    EXPECT_EQ(rowCount(database), "20");
+    EXPECT_EQ(modeOf(privateFolder), 0700u);
+    EXPECT_EQ(modeOf(privateFolder + "privat.Bak"), 0600u);
+
+    const std::string planted = folder.file("planted");
+    std::filesystem::create_directory(planted);
+    std::filesystem::remove_all(privateFolder);
+    std::filesystem::create_directory_symlink(planted,
+                                              privateFolder.substr(0, privateFolder.size() - 1));
+    messages.Clear();
+    context.commandLines.clear();
+    EXPECT_FALSE(rebuild(database));
+    EXPECT_FALSE(repair(database));
+    const std::string refusal = "Der Ordner für temporäre Dateien " + privateFolder
+                                + " ist ein symbolischer Link; er wird nicht verwendet.";
+    EXPECT_EQ(messages.Lines(), (Lines {refusal, refusal}));
+    EXPECT_TRUE(context.commandLines.empty()) << "no tool ran, the database stays online";
+    EXPECT_TRUE(std::filesystem::is_empty(planted));
+    unsetenv("TMPDIR");
 }
 
 } // namespace
