@@ -102,11 +102,11 @@ std::string completeDate(const std::string &input, const platform::DateTime &tod
     long day = wholeNumber(dayPart).value_or(today.day);
     long month = wholeNumber(monthPart).value_or(today.month);
     long year = wholeNumber(yearPart).value_or(today.year);
-    // Two-digit years: below 80 in this century, from 80 in the last. A longer year stands as
-    // typed.
+    // A year below 80 lies in this century; 80 to 999 have 1900 added (123 is 2023). A year of four
+    // digits stands as typed, so 1850 stays 1850.
     if (year < 80)
         year += 2000;
-    else if (year < 100)
+    else if (year < 1000)
         year += 1900;
     if (month == 0)
         month = 1;
