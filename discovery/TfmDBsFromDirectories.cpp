@@ -38,6 +38,12 @@ TfmDBsFromDirectories::TfmDBsFromDirectories(QWidget *parent)
     edBaseDir()->setOnButtonClick([this](TEnhEdit *) { edBaseDirButtonClick(); });
     edDBExt()->CheckProperties().setCheckMode(controls::tCheckMode::cNone);
 
+    // Enter in the mask's edit would look the text up among the entries (ignoring letter case),
+    // turn it into the entry found and report that as chosen, and so would the inline completion
+    // on Enter. With duplicates allowed and no completion a typed mask stays as typed and runs no
+    // choice; only the list itself chooses.
+    cbFilter()->setDuplicatesEnabled(true);
+    cbFilter()->setCompleter(nullptr);
     connect(cbFilter(), qOverload<int>(&QComboBox::activated), this,
             &TfmDBsFromDirectories::cbFilterSelect);
     connect(sbGo(), &QToolButton::clicked, this, &TfmDBsFromDirectories::sbGoClick);

@@ -141,6 +141,15 @@ TEST_F(DBsFromDirectoriesTest, ChoosingAMaskFromTheListAdjustsTheExtension)
     QTest::keyClicks(filter->lineEdit(), "*.gdb");
     QTest::keyClick(filter->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(dialog.edDBExt()->text(), ".ib"); // typing is no choice from the list
+
+    // Enter on a typed mask that equals an entry in another letter case neither runs the rule nor
+    // turns the mask into the entry.
+    dialog.edDBExt()->clear();
+    filter->lineEdit()->clear();
+    QTest::keyClicks(filter->lineEdit(), "*.BAK");
+    QTest::keyClick(filter->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.edDBExt()->text(), "");
+    EXPECT_EQ(filter->currentText(), "*.BAK");
 }
 
 TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
