@@ -57,6 +57,21 @@ ToolbarPlan PlanToolbar(const std::vector<std::string> &values,
     return plan;
 }
 
+WrappedToolbar WrapToolbar(const ToolbarPlan &plan, int width)
+{
+    WrappedToolbar wrapped;
+    int rowStart = 0; // the plan's offset at which the current row begins
+    for (const ToolbarButton &button : plan.buttons) {
+        const bool beyond = button.left - rowStart + kToolbarButtonSize > width;
+        if (beyond && width >= kToolbarButtonSize && button.left > rowStart) {
+            rowStart = button.left;
+            ++wrapped.rows;
+        }
+        wrapped.places.push_back({button.left - rowStart, (wrapped.rows - 1) * kToolbarRowStep});
+    }
+    return wrapped;
+}
+
 bool DatabaseNameLess(const std::string &left, const std::string &right)
 {
     const std::string upperLeft = AsciiUpper(left);

@@ -40,6 +40,27 @@ inline constexpr int kToolbarGap = 8;
 ToolbarPlan PlanToolbar(const std::vector<std::string> &values,
                         const std::vector<std::string> &actionNames);
 
+// Where a planned button stands once the toolbar is wrapped into rows.
+struct ToolbarPlace
+{
+    int left;
+    int top;
+};
+
+struct WrappedToolbar
+{
+    std::vector<ToolbarPlace> places; // one for each button of the plan, in its order
+    int rows = 1;
+};
+
+inline constexpr int kToolbarRowStep = 38;
+
+// Wraps the planned buttons into rows no wider than `width`: a button that would reach past it
+// begins a new row, kToolbarRowStep lower, at the left edge, and the gaps in front of it fall away.
+// Within a row the plan's offsets keep their distances. A width too small for one button wraps
+// nothing (the panel has not been laid out yet).
+WrappedToolbar WrapToolbar(const ToolbarPlan &plan, int width);
+
 // Upper case of ASCII letters; other bytes stay.
 std::string AsciiUpper(std::string text);
 

@@ -64,6 +64,39 @@ TEST(PlanToolbar, PlacesButtonsAndGapsAndSkipsUnknownNames)
     EXPECT_TRUE(plan.panelVisible);
 }
 
+TEST(WrapToolbar, ButtonsThatReachPastTheWidthBeginANewRowWithoutTheGapsBeforeThem)
+{
+    // Two buttons, a gap, three buttons: offsets 0, 38, 84, 122, 160.
+    const ToolbarPlan plan
+        = PlanToolbar({"acDoValidate", "acDoShutdown", "-", "AcSweepOff", "acSweepOn", "acDoSweep"},
+                      kActionNames);
+    const auto places = [](const WrappedToolbar &wrapped) {
+        std::vector<std::pair<int, int>> result;
+        for (const ToolbarPlace &place : wrapped.places)
+            result.emplace_back(place.left, place.top);
+        return result;
+    };
+    const struct
+    {
+        int width;
+        std::vector<std::pair<int, int>> places;
+        int rows;
+    } cases[] = {
+        {196, {{0, 0}, {38, 0}, {84, 0}, {122, 0}, {160, 0}}, 1}, // fits exactly
+        {195, {{0, 0}, {38, 0}, {84, 0}, {122, 0}, {0, 38}}, 2},
+        {100, {{0, 0}, {38, 0}, {0, 38}, {38, 38}, {0, 76}}, 3}, // the gap falls away
+        {36, {{0, 0}, {0, 38}, {0, 76}, {0, 114}, {0, 152}}, 5},
+        {35, {{0, 0}, {38, 0}, {84, 0}, {122, 0}, {160, 0}}, 1}, // not laid out yet
+        {0, {{0, 0}, {38, 0}, {84, 0}, {122, 0}, {160, 0}}, 1},
+    };
+    for (const auto &c : cases) {
+        const WrappedToolbar wrapped = WrapToolbar(plan, c.width);
+        EXPECT_EQ(places(wrapped), c.places) << "width " << c.width;
+        EXPECT_EQ(wrapped.rows, c.rows) << "width " << c.width;
+    }
+    EXPECT_EQ(WrapToolbar(PlanToolbar({"-", "-"}, kActionNames), 10).rows, 1);
+}
+
 TEST(PlanToolbar, ThePanelShowsForOneButtonOrFiveGaps)
 {
     const struct
