@@ -22,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -29,12 +30,14 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #ifndef WK_VERSION
 #define WK_VERSION "0"
@@ -68,15 +71,20 @@ QWidget *newPanel(const char *name, int height, QWidget *parent)
     return panel;
 }
 
-// A flat speed button with its caption and a small picture right of the caption.
+// A flat speed button with its caption and a small picture right of the caption. It rises under
+// the mouse, shows the hand cursor and says in its tooltip what it does, so that it reads as a
+// button and not as a label. It is as wide as its caption needs on this platform's fonts, at least
+// `size`.
 QToolButton *newModeButton(const char *name, const QString &caption, const QString &picture,
-                           QSize size, QWidget *parent)
+                           const QString &toolTip, QSize size, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
+    button->setToolTip(toolTip);
     button->setAutoRaise(true);
-    button->setFixedSize(size);
+    button->setAttribute(Qt::WA_Hover);
+    button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     if (!picture.isEmpty()) {
         button->setIcon(QIcon(picture));
@@ -84,6 +92,7 @@ QToolButton *newModeButton(const char *name, const QString &caption, const QStri
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setLayoutDirection(Qt::RightToLeft); // puts the picture right of the caption
     }
+    button->setFixedSize(std::max(size.width(), button->sizeHint().width()), size.height());
     return button;
 }
 
@@ -119,6 +128,8 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
       m_ui(ui ? ui : m_ownUi.get())
 {
     Q_INIT_RESOURCE(icons);
+    // Every window of the program shows the program's icon unless it names one of its own.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/wartungskonsole.svg")));
     setObjectName(QLatin1String(kFormName));
     setWindowTitle(QStringLiteral("Wartungskonsole"));
     // System menu and minimise only: the window cannot be maximised.
@@ -129,7 +140,6 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
     setGeometry(kBuiltInLeft, kBuiltInTop, kBuiltInWidth, kBuiltInHeight);
 
     createImageList();
-    setWindowIcon(m_imageList[0]);
     createControls();
     createActions();
     createMainMenu();
@@ -137,6 +147,7 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
     m_messages = std::make_unique<MemoMessagesList>(*meInfo);
     m_context = std::make_unique<MaintenanceContext>(*m_messages, *m_ui);
     FormCreate();
+    showDemoHint();
 }
 
 TfmMain::~TfmMain()
@@ -160,12 +171,16 @@ void TfmMain::createControls()
 
     // The toolbar's buttons sit at fixed offsets (BuildToolbar), so the panel has no layout.
     paButtons = newPanel("paButtons", 39, form);
+    paButtons->installEventFilter(this);
     stack->addWidget(paButtons);
 
     paSingleDB = newPanel("paSingleDB", 46, form);
-    sbDatenbank
-        = newModeButton("sbDatenbank", QStringLiteral("Datenbank"),
-                        QStringLiteral(":/icons/mode-single-database.svg"), {78, 17}, paSingleDB);
+    sbDatenbank = newModeButton(
+        "sbDatenbank", QStringLiteral("Datenbank"),
+        QStringLiteral(":/icons/mode-single-database.svg"),
+        QStringLiteral("Zur Datenbankliste wechseln: die Aktionen laufen dann für jede Zeile der "
+                       "Liste"),
+        {78, 17}, paSingleDB);
     cbDatabase = new DatabaseComboBox(paSingleDB);
     cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
     cbDatabase->setEditable(true);
@@ -185,12 +200,16 @@ void TfmMain::createControls()
     stack->addWidget(paSingleDB);
 
     paFromList = newPanel("paFromList", 125, form);
-    sbDatenbankliste
-        = newModeButton("sbDatenbankliste", QStringLiteral("Datenbankliste"),
-                        QStringLiteral(":/icons/mode-database-list.svg"), {96, 17}, paFromList);
-    sbDBAusVerzeichnis
-        = newModeButton("sbDBAusVerzeichnis", QStringLiteral("Aus Verzeichnis ermitteln"),
-                        QString(), {137, 17}, paFromList);
+    sbDatenbankliste = newModeButton(
+        "sbDatenbankliste", QStringLiteral("Datenbankliste"),
+        QStringLiteral(":/icons/mode-database-list.svg"),
+        QStringLiteral("Zu einer einzelnen Datenbank wechseln: die Aktionen laufen dann für die "
+                       "Datenbank im Auswahlfeld"),
+        {96, 17}, paFromList);
+    sbDBAusVerzeichnis = newModeButton(
+        "sbDBAusVerzeichnis", QStringLiteral("Aus Verzeichnis ermitteln"), QString(),
+        QStringLiteral("Die Datenbankliste mit den Datenbankdateien eines Verzeichnisses füllen"),
+        {137, 17}, paFromList);
     meDBList = newMemo("meDBList", paFromList);
     meDBList->setFixedHeight(105);
     auto *listButtons = new QHBoxLayout;
@@ -364,24 +383,60 @@ void TfmMain::showSettingsFailure(const std::exception &failure)
 
 void TfmMain::BuildToolbar()
 {
+    m_toolbarButtons.clear();
     for (QToolButton *button : paButtons->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
         delete button;
 
     std::vector<std::string> actionNames;
     for (const QAction *action : m_actionList)
         actionNames.push_back(action->objectName().toStdString());
-    const ToolbarPlan plan = PlanToolbar(ReadToolbarValues(), actionNames);
-    for (const ToolbarButton &place : plan.buttons) {
+    m_toolbarPlan = PlanToolbar(ReadToolbarValues(), actionNames);
+    for (const ToolbarButton &place : m_toolbarPlan.buttons) {
         auto *button = new QToolButton(paButtons);
         button->setDefaultAction(m_actionList[static_cast<std::size_t>(place.actionIndex)]);
-        button->setGeometry(place.left, 0, kToolbarButtonSize, kToolbarButtonSize);
         button->setAutoRaise(true);
         button->setIconSize(QSize(32, 32));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFocusPolicy(Qt::NoFocus);
         button->show();
+        m_toolbarButtons.push_back(button);
     }
-    paButtons->setVisible(plan.panelVisible);
+    placeToolbarButtons();
+    paButtons->setVisible(m_toolbarPlan.panelVisible);
+}
+
+// Buttons that would reach past the panel's right edge go into a further row; the panel grows by
+// one row for each.
+void TfmMain::placeToolbarButtons()
+{
+    const WrappedToolbar wrapped = WrapToolbar(m_toolbarPlan, paButtons->width());
+    for (std::size_t i = 0; i < m_toolbarButtons.size(); ++i)
+        m_toolbarButtons[i]->setGeometry(wrapped.places[i].left, wrapped.places[i].top,
+                                         kToolbarButtonSize, kToolbarButtonSize);
+    paButtons->setFixedHeight(39 + (wrapped.rows - 1) * kToolbarRowStep);
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == paButtons && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->oldSize().width() != paButtons->width())
+        placeToolbarButtons();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// A start from scripts/run, which lists the demo database, says in the messages list how to
+// pick it: the database box starts empty.
+void TfmMain::showDemoHint()
+{
+    const char *demo = std::getenv("WK_DEMO_DATABASE");
+    if (!demo || !*demo)
+        return;
+    const std::vector<std::string> entries = DatabaseEntries();
+    if (std::find(entries.begin(), entries.end(), demo) == entries.end())
+        return;
+    m_messages->Add(std::string("Demo: Wählen Sie die Demo-Datenbank ") + demo
+                    + " im Feld unter \"Datenbank\" aus der Liste (Pfeil rechts im Feld) und "
+                      "klicken Sie dann eine Aktion an, etwa \"Auf Fehler prüfen\".");
 }
 
 void TfmMain::sbDatenbankClick()
@@ -538,7 +593,9 @@ void TfmMain::closeEvent(QCloseEvent *event)
 
 void TfmMain::acViewLogExecute()
 {
-    TfmLogView::Open(m_context->State().logFile, m_ui);
+    // The viewer's message boxes belong to the viewer: with Qt's own boxes it makes its own user
+    // interface on itself; a suite's recorder is handed on.
+    TfmLogView::Open(m_context->State().logFile, m_ownUi ? nullptr : m_ui);
 }
 void TfmMain::acDeleteLogExecute()
 {

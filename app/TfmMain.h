@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseSelection.h"
+#include "app/MainWindowRules.h"
 #include "app/MaintenanceContext.h"
 
 #include <QIcon>
@@ -79,6 +80,8 @@ public slots:
 protected:
     // The program ends with its main window: open log viewers close with it.
     void closeEvent(QCloseEvent *event) override;
+    // Wraps the toolbar anew when its panel changes its width.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -89,6 +92,8 @@ private:
     void createActions();
     void createMainMenu();
     void setDatabaseEntries(std::vector<std::string> names);
+    void placeToolbarButtons();
+    void showDemoHint();
     void showSettingsFailure(const std::exception &failure);
 
     std::unique_ptr<UserInterface> m_ownUi;
@@ -98,6 +103,8 @@ private:
 
     std::vector<QIcon> m_imageList;
     std::vector<QAction *> m_actionList;
+    ToolbarPlan m_toolbarPlan;
+    std::vector<QToolButton *> m_toolbarButtons; // one for each button of the plan
 
     QWidget *paButtons = nullptr;
     QWidget *paSingleDB = nullptr;

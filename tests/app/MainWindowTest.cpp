@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -199,6 +200,87 @@ TEST_F(MainWindow, GapsAloneShowTheToolbarOnlyFromFiveOn)
     }
 }
 
+TEST_F(MainWindow, AToolbarWiderThanTheWindowWrapsIntoASecondRow)
+{
+    // The shipped toolbar fills the first row; one action more (added in the configuration
+    // dialog) no longer fits beside it.
+    const std::string shipped = "[Buttons]\r\n1=acDoValidate\r\n2=acDoShutdown\r\n3=-\r\n"
+                                "4=AcSweepOff\r\n5=acSweepOn\r\n6=acDoSweep\r\n7=-\r\n"
+                                "8=acDoRestruct\r\n9=acRepair\r\n10=-\r\n11=acDoBackup\r\n"
+                                "12=acDoRestore\r\n13=-\r\n14=acViewLog\r\n15=acInfo\r\n";
+    for (const bool oneMore : {false, true}) {
+        install("[interbase]\r\nPath=/usr/bin\r\n" + shipped
+                + (oneMore ? "16=acDeleteLog\r\n" : ""));
+        auto window = open();
+        window->show();
+        QApplication::processEvents();
+        QWidget *panel = control(*window, "paButtons");
+        const auto buttons = toolbarButtons(*window);
+        ASSERT_EQ(buttons.size(), oneMore ? 12u : 11u);
+        int rows = 0;
+        for (QToolButton *button : buttons) {
+            // Every button lies whole inside the panel, and the panel inside the window.
+            EXPECT_TRUE(panel->rect().contains(button->geometry()))
+                << button->defaultAction()->objectName().toStdString() << " at " << button->x()
+                << "," << button->y();
+            rows = std::max(rows, button->y() / 38 + 1);
+        }
+        const QRect panelInWindow(panel->mapTo(window.get(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(window->rect().contains(panelInWindow));
+        EXPECT_EQ(rows, oneMore ? 2 : 1);
+        EXPECT_EQ(panel->height(), oneMore ? 77 : 39);
+        EXPECT_EQ(window->width(), TfmMain::kBuiltInWidth) << "the window keeps its width";
+        if (oneMore) {
+            const auto last = std::find_if(buttons.begin(), buttons.end(), [](QToolButton *b) {
+                return b->defaultAction()->objectName() == "acDeleteLog";
+            });
+            ASSERT_NE(last, buttons.end());
+            EXPECT_EQ((*last)->pos(), QPoint(0, 38)); // alone in the second row
+
+            // A wider window takes the row back.
+            window->resize(600, window->height());
+            QApplication::processEvents();
+            EXPECT_EQ(panel->height(), 39);
+            EXPECT_EQ((*last)->pos(), QPoint(450, 0));
+        }
+    }
+}
+
+TEST_F(MainWindow, TheModeButtonsReadAsButtonsAndSayWhatTheySwitch)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open();
+    for (const char *name : {"sbDatenbank", "sbDatenbankliste", "sbDBAusVerzeichnis"}) {
+        auto *button = static_cast<QToolButton *>(control(*window, name));
+        EXPECT_TRUE(button->autoRaise()) << name;
+        EXPECT_TRUE(button->testAttribute(Qt::WA_Hover)) << name << " rises under the mouse";
+        EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << name;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+    }
+    EXPECT_TRUE(control(*window, "sbDatenbank")->toolTip().contains("Datenbankliste"));
+    EXPECT_TRUE(control(*window, "sbDatenbankliste")->toolTip().contains("einzelnen Datenbank"));
+}
+
+TEST_F(MainWindow, ADemoStartSaysHowToPickTheDemoDatabase)
+{
+    const std::string demo = root.folder() + "demo/demo.fdb";
+    const auto messages = [&](const char *listed) {
+        install("[interbase]\r\nPath=/usr/bin\r\n",
+                std::string("[Datenbanken]\r\n0=") + listed + "\r\n");
+        auto window = open();
+        return window->findChild<QPlainTextEdit *>("meInfo")->toPlainText().toStdString();
+    };
+    unsetenv("WK_DEMO_DATABASE");
+    EXPECT_EQ(messages(demo.c_str()), "") << "an ordinary start";
+    setenv("WK_DEMO_DATABASE", demo.c_str(), 1);
+    const std::string hint = messages(demo.c_str());
+    EXPECT_EQ(hint.find('\n'), std::string::npos) << "one line";
+    EXPECT_TRUE(hint.starts_with("Demo: Wählen Sie die Demo-Datenbank " + demo)) << hint;
+    EXPECT_EQ(messages("/srv/other.fdb"), "") << "the demo database is not listed";
+    unsetenv("WK_DEMO_DATABASE");
+}
+
 TEST_F(MainWindow, TheModeButtonsSwitchBetweenTheComboAndTheList)
 {
     install("[interbase]\r\nPath=/usr/bin\r\n");
@@ -288,6 +370,26 @@ TEST_F(MainWindow, EveryViewLogOpensAFurtherViewerOnTheLogFile)
         EXPECT_FALSE(viewer->isModal());
         EXPECT_TRUE(viewer->LogLoaded());
     }
+    TfmLogView::CloseAll();
+}
+
+TEST_F(MainWindow, TheViewersMessageBoxesBelongToTheViewer)
+{
+    install("[interbase]\r\nLogfile=" + root.file("no-such.log") + "\r\n");
+    TfmMain window; // Qt's own message boxes
+    window.show();
+    window.findChild<QAction *>("acViewLog")->trigger();
+    const QList<TfmLogView *> viewers = findViewers();
+    ASSERT_EQ(viewers.size(), 1);
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            owner = box->parentWidget();
+            box->reject();
+        }
+    });
+    viewers[0]->sbCountClick();
+    EXPECT_EQ(owner, viewers[0]);
     TfmLogView::CloseAll();
 }
 
