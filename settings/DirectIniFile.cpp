@@ -40,13 +40,17 @@ ParsedLine parseLine(const std::string &text)
 
 struct DirectIniFile::Content
 {
+    std::string original;
+    std::string byteOrderMark;
     std::vector<RawLine> lines;
     std::string lineBreak;
-    std::string original;
 
-    explicit Content(const std::string &bytes)
-        : lines(initext::SplitLines(bytes)), lineBreak(initext::LineBreakOf(bytes)), original(bytes)
+    explicit Content(const std::string &bytes) : original(bytes)
     {
+        std::string text = bytes;
+        byteOrderMark = initext::TakeByteOrderMark(text);
+        lines = initext::SplitLines(text);
+        lineBreak = initext::LineBreakOf(text);
     }
 
     ParsedLine parsed(size_t index) const { return parseLine(lines[index].text); }
@@ -88,7 +92,7 @@ struct DirectIniFile::Content
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), RawLine {text, lineBreak});
     }
 
-    std::string bytes() const { return initext::JoinLines(lines); }
+    std::string bytes() const { return byteOrderMark + initext::JoinLines(lines); }
 };
 
 DirectIniFile::DirectIniFile(std::string path) : IniFile(std::move(path)) { }

@@ -7,8 +7,8 @@
 
 // An INI file acted on directly: every read sees the file's present content, and every write, erase
 // or delete changes only the lines concerned and replaces the file at once (atomically), leaving
-// all other lines, comments and blank lines byte for byte as they were. This is how the program INI
-// file is kept.
+// all other lines, comments and blank lines byte for byte as they were (a leading UTF-8 byte-order
+// mark included). This is how the program INI file is kept.
 //
 // A line "[" name "]" (after trimming) opens a section; a line with "=" is an entry whose key and
 // value are trimmed; lines beginning with ";" are comments. The first section and the first key of

@@ -56,6 +56,15 @@ std::string LineBreakOf(std::string_view bytes)
     return (newline > 0 && bytes[newline - 1] == '\r') ? "\r\n" : "\n";
 }
 
+std::string TakeByteOrderMark(std::string &bytes)
+{
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (!std::string_view(bytes).starts_with(kMark))
+        return {};
+    bytes.erase(0, kMark.size());
+    return std::string(kMark);
+}
+
 std::vector<RawLine> SplitLines(std::string_view bytes)
 {
     std::vector<RawLine> lines;

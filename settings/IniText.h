@@ -16,6 +16,10 @@ bool EqualsIgnoringCase(std::string_view left, std::string_view right);
 // The line break a file uses: that of its first line, or the platform's own for a file without one.
 std::string LineBreakOf(std::string_view bytes);
 
+// Removes a UTF-8 byte-order mark (as some editors write one) from the start of `bytes` and gives
+// it back, so that a write-back can put it in front again; the empty text when there is none.
+std::string TakeByteOrderMark(std::string &bytes);
+
 // One line of a file with the break that ended it (empty for a last line without one).
 struct RawLine
 {

@@ -17,6 +17,7 @@ MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
         if (!initext::ReadWholeFile(this->path(), bytes, error))
             throw IniFileError(initext::ReadFailureMessage(this->path(), error));
     }
+    m_byteOrderMark = initext::TakeByteOrderMark(bytes);
     m_lineBreak = initext::LineBreakOf(bytes);
     parse(bytes);
 }
@@ -129,7 +130,7 @@ void MemIniFile::deleteKey(const std::string &section, const std::string &key)
 
 std::string MemIniFile::text() const
 {
-    std::string bytes;
+    std::string bytes = m_byteOrderMark;
     for (const auto &section : m_sections) {
         bytes += "[" + section.name + "]" + m_lineBreak;
         for (const auto &entry : section.entries)

@@ -15,7 +15,7 @@
 // unchanged. Writing back emits each section in order: its header, its entries as key "=" value,
 // one empty line. Comments, blank lines and blanks around "=" are therefore not kept. New keys go
 // to the end of their section, new sections to the end of the file; a changed key keeps its place.
-// The file keeps the line break it used.
+// The file keeps the line break it used, and a leading UTF-8 byte-order mark.
 class MemIniFile : public IniFile
 {
 public:
@@ -58,4 +58,5 @@ private:
 
     std::vector<Section> m_sections;
     std::string m_lineBreak;
+    std::string m_byteOrderMark;
 };

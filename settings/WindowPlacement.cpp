@@ -138,6 +138,7 @@ void LoadLayoutLists()
     const std::string path = FindSharedSettingsFile();
     if (path.empty() || !initext::ReadWholeFile(path, bytes, ignored))
         return;
+    initext::TakeByteOrderMark(bytes);
     const auto lines = initext::SplitLines(bytes);
     fillFromLines(*state.positions, lines, PositionsSection);
     fillFromLines(*state.gridLayouts, lines, GridLayoutsSection);

@@ -242,6 +242,30 @@ TEST_F(Store, AFailedWriteBackReachesTheCallerAndLeavesTheOldFile)
     EXPECT_NO_THROW(CloseSettings());
 }
 
+// Editors that write a UTF-8 byte-order mark put it before the first section of either file.
+TEST_F(Store, AByteOrderMarkKeepsTheFirstSectionAndIsWrittenBack)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    installBoth(mark
+                    + "[interbase]\nPath=/opt/firebird/bin/\nAdminPassword=geheim\n\n"
+                      "[INI-DATEI]\nGlobal=.\n\n",
+                mark + "[System]\nDatumsformatDeutschErzwingen=False\n");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(ReadSharedString("interbase", "Path", ""), "/opt/firebird/bin/");
+    EXPECT_EQ(ReadSharedString("interbase", "AdminPassword", ""), "geheim");
+    EXPECT_FALSE(ReadProgramBool("System", "DatumsformatDeutschErzwingen", true));
+    WriteProgramString("System", "DatumsformatDeutschErzwingen", "True");
+    CloseSettings();
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    EXPECT_EQ(workingFile("Setting.Ini"),
+              mark
+                  + "[interbase]\nPath=/opt/firebird/bin/\nAdminPassword=geheim\n\n"
+                    "[INI-DATEI]\nGlobal=.\n\n[CodeSite]\nEinstellungenSetzen=False\n\n");
+    EXPECT_EQ(workingFile("wartungskonsole.ini"),
+              mark + "[System]\nDatumsformatDeutschErzwingen=True\n");
+}
+
 TEST_F(Store, WriteBackKeepsThePermissionBits)
 {
     installBoth();

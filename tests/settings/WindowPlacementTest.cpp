@@ -114,6 +114,18 @@ TEST_F(WindowPlacement, FormNamesAreMatchedIgnoringLetterCase)
     EXPECT_EQ(window.left(), 100);
 }
 
+TEST_F(WindowPlacement, AByteOrderMarkBeforeTheFirstSectionIsSkipped)
+{
+    installBoth("\xEF\xBB\xBF[Fensterpositionen]\nfmMain=100,50\n[INI-DATEI]\nGlobal=.\n");
+    ASSERT_TRUE(OpenSettings());
+    LoadLayoutLists();
+    CloseSettings();
+    TestWindow window("fmMain", true);
+    RestoreWindowPosition(window);
+    EXPECT_EQ(window.left(), 100);
+    EXPECT_EQ(window.top(), 50);
+}
+
 TEST_F(WindowPlacement, WithoutListsWindowsKeepTheirPlaceAndNothingIsRecorded)
 {
     installBoth("[INI-DATEI]\nGlobal=.\n[Fensterpositionen]\nfmMain=100,50\n");
