@@ -46,6 +46,38 @@ bool writeAll(int descriptor, const std::string &bytes)
     return true;
 }
 
+bool readAll(int descriptor, std::string &bytes)
+{
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = read(descriptor, buffer, sizeof buffer);
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+bool writeAllAt(int descriptor, const std::string &bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = pwrite(descriptor, bytes.data() + written, bytes.size() - written,
+                                     static_cast<off_t>(written));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
 // Makes the rename itself durable; a folder that cannot be synchronised does not fail the write.
 void syncFolder(const std::filesystem::path &folder)
 {
@@ -54,6 +86,98 @@ void syncFolder(const std::filesystem::path &folder)
         fsync(descriptor);
         close(descriptor);
     }
+}
+
+// Stands for "the new file would not have the old one's owner, group and mode".
+constexpr int kCannotKeepAttributes = -1;
+
+// Gives the temporary file the old file's owner (root only), group (its owner, where a member) and
+// mode; false when it did not end up with all three.
+bool takeAttributes(int descriptor, const struct stat &old)
+{
+    const uid_t owner = geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1);
+    [[maybe_unused]] const int ignored = fchown(descriptor, owner, old.st_gid);
+    if (fchmod(descriptor, old.st_mode & 07777) != 0)
+        return false;
+    struct stat now
+    {
+    };
+    return fstat(descriptor, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid
+           && (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Writes a temporary file in the folder and renames it over the target. Gives 0, an error number,
+// or kCannotKeepAttributes; the target is untouched unless the result is 0.
+int replaceAtomically(const std::filesystem::path &target, const std::filesystem::path &folder,
+                      const std::string &bytes, const struct stat *old)
+{
+    std::string temporaryName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> temporary(temporaryName.begin(), temporaryName.end());
+    temporary.push_back('\0');
+    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+
+    int failure = 0;
+    if (!writeAll(descriptor, bytes))
+        failure = errno;
+    else if (old && !takeAttributes(descriptor, *old))
+        failure = kCannotKeepAttributes;
+    else if (!old && fchmod(descriptor, 0666 & ~currentUmask()) != 0)
+        failure = errno;
+    if (!failure && fsync(descriptor) != 0)
+        failure = errno;
+    if (close(descriptor) != 0 && !failure)
+        failure = errno;
+    if (!failure && rename(temporary.data(), target.c_str()) != 0)
+        failure = errno;
+    if (failure) {
+        unlink(temporary.data());
+        return failure;
+    }
+    syncFolder(folder);
+    return 0;
+}
+
+void cutTo(int descriptor, size_t size)
+{
+    [[maybe_unused]] const int ignored = ftruncate(descriptor, static_cast<off_t>(size));
+}
+
+// Overwrites the file itself, which keeps its owner, group, mode and links. The room for growing
+// is taken first, so a full disk or an exhausted quota fails before any byte changes; the content
+// then goes in with one write and the rest is cut off. Should a write fail all the same, the old
+// content is put back. Gives 0 or an error number.
+int rewriteInPlace(const std::filesystem::path &target, const std::string &bytes)
+{
+    std::string oldBytes;
+    const int descriptor = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return errno;
+    struct stat info
+    {
+    };
+    int failure = fstat(descriptor, &info) != 0 ? errno : 0;
+    if (!failure && !S_ISREG(info.st_mode))
+        failure = EISDIR;
+    if (!failure && !readAll(descriptor, oldBytes))
+        failure = errno;
+    if (!failure && bytes.size() > oldBytes.size()) {
+        failure = posix_fallocate(descriptor, static_cast<off_t>(oldBytes.size()),
+                                  static_cast<off_t>(bytes.size() - oldBytes.size()));
+        if (failure)
+            cutTo(descriptor, oldBytes.size());
+    }
+    if (!failure
+        && (!writeAllAt(descriptor, bytes)
+            || ftruncate(descriptor, static_cast<off_t>(bytes.size())) != 0
+            || fsync(descriptor) != 0)) {
+        failure = errno;
+        if (writeAllAt(descriptor, oldBytes))
+            cutTo(descriptor, oldBytes.size());
+    }
+    close(descriptor);
+    return failure;
 }
 
 } // namespace
@@ -96,37 +220,20 @@ bool ReplaceFileContents(const std::string &path, const std::string &bytes, std:
     {
     };
     const bool exists = stat(target.c_str(), &old) == 0;
-    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-
-    std::string temporaryName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> temporary(temporaryName.begin(), temporaryName.end());
-    temporary.push_back('\0');
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        error = DescribeSystemError(errno);
-        return false;
-    }
-
-    int failure = 0;
-    if (!writeAll(descriptor, bytes) || fchmod(descriptor, mode) != 0)
-        failure = errno;
-    if (!failure && exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-        // Keeps the owner of a file that an administrator's run writes back; only root may do so.
-        [[maybe_unused]] const int ignored = fchown(descriptor, old.st_uid, old.st_gid);
-    }
-    if (!failure && fsync(descriptor) != 0)
-        failure = errno;
-    if (close(descriptor) != 0 && !failure)
-        failure = errno;
-    if (!failure && rename(temporary.data(), target.c_str()) != 0)
-        failure = errno;
-    if (failure) {
-        unlink(temporary.data());
+    const int failure = replaceAtomically(target, folder, bytes, exists ? &old : nullptr);
+    if (failure == 0)
+        return true;
+    if (!exists || (failure != kCannotKeepAttributes && failure != EACCES && failure != EPERM)) {
         error = DescribeSystemError(failure);
         return false;
     }
-    syncFolder(folder);
-    return true;
+    // A file shared through its group, or one in a folder the user may not write: the new file
+    // would not be the old one's owner, group or mode, or cannot be made at all.
+    const int inPlaceFailure = rewriteInPlace(target, bytes);
+    if (inPlaceFailure == 0)
+        return true;
+    error = DescribeSystemError(inPlaceFailure);
+    return false;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "SettingsStoreFixture.h"
 #include "platform/FormatSettings.h"
 #include "settings/Logging.h"
+#include "support/OtherUser.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -273,6 +274,93 @@ TEST_F(Store, WriteBackKeepsThePermissionBits)
     ASSERT_TRUE(OpenSettings());
     CloseSettings();
     EXPECT_EQ(PermissionBits(workingFolder + "Setting.Ini"), 0600u);
+}
+
+struct Attributes
+{
+    uid_t owner;
+    gid_t group;
+    unsigned mode;
+    bool operator==(const Attributes &) const = default;
+};
+
+Attributes attributesOf(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return {info.st_uid, info.st_gid, info.st_mode & 07777u};
+}
+
+// A team shares its settings through a group: the files belong to one member and the group may
+// write them (660). Another member's run writes them back, whether the team may write the folder
+// (a new file would belong to that member) or not (no new file can be made there).
+TEST_F(Store, AGroupMembersWriteBackKeepsOwnerGroupAndMode)
+{
+    const uid_t owner = UserIdOf("firebird");
+    const gid_t team = UnusedGroupId();
+    for (const unsigned folderMode : {0770u, 0755u}) {
+        SCOPED_TRACE(folderMode);
+        installBoth();
+        ASSERT_EQ(chown(workingFolder.c_str(), 0, team), 0);
+        ASSERT_EQ(chmod(workingFolder.c_str(), folderMode), 0);
+        for (const char *name : {"Setting.Ini", "wartungskonsole.ini"}) {
+            ASSERT_EQ(chown((workingFolder + name).c_str(), owner, team), 0);
+            ASSERT_EQ(chmod((workingFolder + name).c_str(), 0660), 0);
+        }
+        const int result = RunAsUser(kNobodyUser, kNobodyGroup, {team}, [] {
+            if (!OpenSettings())
+                return 2;
+            WriteSharedString("interbase", "TempPath", "/srv/tmp/");
+            WriteProgramString("Datenbanken", "0", "a.fdb");
+            CloseSettings();
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+        for (const char *name : {"Setting.Ini", "wartungskonsole.ini"})
+            EXPECT_EQ(attributesOf(workingFolder + name), (Attributes {owner, team, 0660u}))
+                << name;
+        EXPECT_NE(workingFile("Setting.Ini").find("TempPath=/srv/tmp/"), std::string::npos);
+        EXPECT_NE(workingFile("wartungskonsole.ini").find("[Datenbanken]\n0=a.fdb\n"),
+                  std::string::npos);
+        EXPECT_EQ(FileNamesIn(workingFolder),
+                  (std::vector<std::string> {"Setting.Ini", "wartungskonsole.ini"}));
+    }
+}
+
+// Written in place, a file that cannot grow keeps its old content whole.
+TEST_F(Store, AFileInAFolderTheUserCannotWriteIsSavedInPlaceOrLeftWhole)
+{
+    const std::string shared = "[INI-DATEI]\nGlobal=.\n\n[CodeSite]\nEinstellungenSetzen=False\n\n";
+    installBoth(shared);
+    ASSERT_EQ(chmod(workingFolder.c_str(), 0755), 0);
+    for (const char *name : {"Setting.Ini", "wartungskonsole.ini"}) {
+        ASSERT_EQ(chown((workingFolder + name).c_str(), kNobodyUser, kNobodyGroup), 0);
+        ASSERT_EQ(chmod((workingFolder + name).c_str(), 0644), 0);
+    }
+
+    const auto writeBack = [](const std::string &value, unsigned long sizeLimit) {
+        return RunAsUser(kNobodyUser, kNobodyGroup, {}, [&] {
+            if (!OpenSettings())
+                return 2;
+            WriteSharedString("interbase", "TempPath", value);
+            FileSizeLimit limit(sizeLimit);
+            try {
+                CloseSettings();
+            } catch (const IniFileError &) {
+                return 3;
+            }
+            return 0;
+        });
+    };
+    EXPECT_EQ(writeBack(std::string(5000, 't'), 1000), 3);
+    EXPECT_EQ(workingFile("Setting.Ini"), shared);
+    EXPECT_EQ(writeBack("/srv/tmp/", 100000), 0);
+    EXPECT_EQ(workingFile("Setting.Ini"), shared + "[interbase]\nTempPath=/srv/tmp/\n\n");
+    EXPECT_EQ(attributesOf(workingFolder + "Setting.Ini"),
+              (Attributes {kNobodyUser, kNobodyGroup, 0644u}));
 }
 
 TEST_F(Store, TheGermanFormatsAreForcedOncePerRunAtTheFirstOpen)
