@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct CommandResult
@@ -112,14 +114,24 @@ TEST_F(Package, LauncherGivesEveryUserTheirOwnSettingsFolder)
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::string launcher = root() + "/usr/bin/wartungskonsole";
     const std::string config = s_folder->folder() + "config";
-    const auto started = run("sed -i 's#^PROGRAM_FOLDER=.*#PROGRAM_FOLDER=\"" + root()
-                             + "/usr/lib/wartungskonsole\"#' '" + launcher
-                             + "' && XDG_CONFIG_HOME='" + config + "' sh '" + launcher + "'");
+    const auto started = run(
+        "sed -i 's#^PROGRAM_FOLDER=.*#PROGRAM_FOLDER=\"" + root() + "/usr/lib/wartungskonsole\"#' '"
+        + launcher + "' && umask 022 && XDG_CONFIG_HOME='" + config + "' sh '" + launcher + "'");
     ASSERT_EQ(started.status, 0) << started.output;
     EXPECT_EQ(started.output, config + "/wartungskonsole\n");
     const std::string settings = s_folder->read("config/wartungskonsole/Setting.Ini");
     EXPECT_NE(settings.find("Global=.\n"), std::string::npos) << settings;
-    EXPECT_TRUE(std::filesystem::exists(config + "/wartungskonsole/wartungskonsole.ini"));
+    // Setting.Ini holds the administrator's password: nobody else may read it.
+    for (const auto &[path, mode] :
+         {std::pair {config + "/wartungskonsole", 0700u},
+          std::pair {config + "/wartungskonsole/Setting.Ini", 0600u},
+          std::pair {config + "/wartungskonsole/wartungskonsole.ini", 0600u}}) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 07777u, mode) << path;
+    }
 }
 
 } // namespace
