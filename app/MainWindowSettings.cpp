@@ -46,9 +46,10 @@ std::vector<std::string> ReadDatabaseNames()
 
 void WriteDatabaseNames(const std::vector<std::string> &names)
 {
-    EraseProgramSection("Datenbanken");
+    std::vector<std::pair<std::string, std::string>> entries;
     for (std::size_t index = 0; index < names.size(); ++index)
-        WriteProgramString("Datenbanken", std::to_string(index), names[index]);
+        entries.emplace_back(std::to_string(index), names[index]);
+    ReplaceProgramSection("Datenbanken", entries);
 }
 
 std::vector<std::string> ReadToolbarValues()

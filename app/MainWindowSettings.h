@@ -20,7 +20,8 @@ void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak);
 
 // The remembered database names of section Datenbanken, in the section's order.
 std::vector<std::string> ReadDatabaseNames();
-// Replaces section Datenbanken with the names, keyed 0, 1, 2, ... in the given order.
+// Replaces section Datenbanken with the names, keyed 0, 1, 2, ... in the given order, in one change
+// of the file: a failure leaves the old section whole.
 void WriteDatabaseNames(const std::vector<std::string> &names);
 
 // The values of section Buttons, in the section's order.

@@ -92,6 +92,19 @@ struct DirectIniFile::Content
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), RawLine {text, lineBreak});
     }
 
+    // Removes every section of that name, its comments included; blank lines that separate it from
+    // the next section stay.
+    void eraseSections(const std::string &section)
+    {
+        while (const auto header = findSection(section)) {
+            size_t end = sectionEnd(*header);
+            while (end > *header + 1 && parsed(end - 1).kind == LineKind::Blank)
+                --end;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*header),
+                        lines.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+    }
+
     std::string bytes() const { return byteOrderMark + initext::JoinLines(lines); }
 };
 
@@ -189,13 +202,21 @@ void DirectIniFile::writeString(const std::string &section, const std::string &k
 void DirectIniFile::eraseSection(const std::string &section)
 {
     Content content = loadForChange();
-    while (const auto header = content.findSection(section)) {
-        size_t end = content.sectionEnd(*header);
-        // Blank lines before the next section separate it from what stays; they stay too.
-        while (end > *header + 1 && content.parsed(end - 1).kind == LineKind::Blank)
-            --end;
-        content.lines.erase(content.lines.begin() + static_cast<std::ptrdiff_t>(*header),
-                            content.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    content.eraseSections(section);
+    store(content);
+}
+
+void DirectIniFile::replaceSection(const std::string &section,
+                                   const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    Content content = loadForChange();
+    content.eraseSections(section);
+    if (!entries.empty()) {
+        if (!content.lines.empty() && !initext::Trim(content.lines.back().text).empty())
+            content.insertLine(content.lines.size(), "");
+        content.insertLine(content.lines.size(), "[" + section + "]");
+        for (const auto &[key, value] : entries)
+            content.insertLine(content.lines.size(), key + "=" + value);
     }
     store(content);
 }

@@ -32,6 +32,8 @@ public:
     // the next section stay.
     void eraseSection(const std::string &section) override;
     void deleteKey(const std::string &section, const std::string &key) override;
+    void replaceSection(const std::string &section,
+                        const std::vector<std::pair<std::string, std::string>> &entries) override;
     // Nothing is held back: every change has reached the file already.
     void updateFile() override { }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A file that cannot be read or written back. The message is German and names the file and the
@@ -33,6 +34,16 @@ public:
     // Removes the section with all its keys.
     virtual void eraseSection(const std::string &section) = 0;
     virtual void deleteKey(const std::string &section, const std::string &key) = 0;
+    // Removes the section and writes it again with these entries (key, value), at the end of the
+    // file. A file acted on directly does it in one write, so a failure leaves the old section
+    // whole.
+    virtual void replaceSection(const std::string &section,
+                                const std::vector<std::pair<std::string, std::string>> &entries)
+    {
+        eraseSection(section);
+        for (const auto &[key, value] : entries)
+            writeString(section, key, value);
+    }
     // Makes every change held back reach the file.
     virtual void updateFile() = 0;
 

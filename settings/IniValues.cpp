@@ -77,6 +77,13 @@ void EraseIniSection(IniFile *file, const IniErrorCallback &, const std::string 
         file->eraseSection(section);
 }
 
+void ReplaceIniSection(IniFile *file, const IniErrorCallback &, const std::string &section,
+                       const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    if (file)
+        file->replaceSection(section, entries);
+}
+
 void DeleteIniKey(IniFile *file, const IniErrorCallback &, const std::string &section,
                   const std::string &key)
 {

@@ -39,6 +39,9 @@ void ReadIniSection(IniFile *file, const IniErrorCallback &callback, const std::
                     std::vector<std::string> &list);
 bool IniSectionExists(IniFile *file, const IniErrorCallback &callback, const std::string &section);
 void EraseIniSection(IniFile *file, const IniErrorCallback &callback, const std::string &section);
+// Writes the section anew with these entries (key, value), in one change of the file where it can.
+void ReplaceIniSection(IniFile *file, const IniErrorCallback &callback, const std::string &section,
+                       const std::vector<std::pair<std::string, std::string>> &entries);
 void DeleteIniKey(IniFile *file, const IniErrorCallback &callback, const std::string &section,
                   const std::string &key);
 // Writes the value and tells the user through the callback that the entry was reset.

@@ -262,6 +262,12 @@ void EraseProgramSection(const std::string &section)
     EraseIniSection(store().program.get(), errorCallback(), section);
 }
 
+void ReplaceProgramSection(const std::string &section,
+                           const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    ReplaceIniSection(store().program.get(), errorCallback(), section, entries);
+}
+
 void ShowSettingsError(const std::string &message)
 {
     CurrentSettingsMessages().showError(message);

@@ -52,6 +52,10 @@ void WriteProgramString(const std::string &section, const std::string &key,
                         const std::string &value);
 void ReadProgramSection(const std::string &section, std::vector<std::string> &list);
 void EraseProgramSection(const std::string &section);
+// Writes the section of the program INI file anew with these entries (key, value) in one change:
+// should the file not be writable, the old section stays whole.
+void ReplaceProgramSection(const std::string &section,
+                           const std::vector<std::pair<std::string, std::string>> &entries);
 
 // The error callback of the value access: an error box with the message.
 void ShowSettingsError(const std::string &message);

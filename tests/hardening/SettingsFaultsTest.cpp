@@ -1,6 +1,7 @@
 // Settings files that cannot be written back: the disk is full, or the file system has turned
 // read-only. The store reports it in German and the old file stays whole, byte for byte, with no
 // temporary file left beside it.
+#include "app/MainWindowSettings.h"
 #include "hardening/FaultSupport.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsStoreFixture.h"
@@ -90,6 +91,29 @@ TEST_P(SettingsFaults, AProgramFileChangeThatCannotBeWrittenLeavesTheFileWhole)
     EXPECT_THROW(WriteProgramString("Datenbanken", "1", "/daten/lager.fdb"), IniFileError);
     EXPECT_EQ(workingFile("wartungskonsole.ini"), program);
     EXPECT_EQ(filesLeft(), (std::vector<std::string> {"Setting.Ini", "wartungskonsole.ini"}));
+}
+
+// The remembered database names are written at program end in one change of the program file, so
+// a write that fails part-way (here: the file may not grow past a limit) loses none of them.
+using NamesAtProgramEnd = SettingsStoreFixture;
+
+TEST_F(NamesAtProgramEnd, TheSectionSurvivesAFailedWriteWhole)
+{
+    const std::string program = "[System]\nDatumsformatDeutschErzwingen=False\n\n"
+                                "[Datenbanken]\n0=/daten/kunde.fdb\n1=/daten/lager.fdb\n";
+    installBoth("[INI-DATEI]\nGlobal=.\n", program);
+    std::vector<std::string> names;
+    for (int year = 2000; year < 2040; ++year)
+        names.push_back("/daten/archiv/jahr" + std::to_string(year) + ".fdb");
+    ASSERT_TRUE(OpenSettings());
+    {
+        FileSizeLimit limit(program.size() + 200);
+        EXPECT_THROW(WriteDatabaseNames(names), IniFileError);
+    }
+    EXPECT_EQ(workingFile("wartungskonsole.ini"), program);
+    WriteDatabaseNames(names);
+    EXPECT_EQ(ReadDatabaseNames(), names);
+    CloseSettings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsFaults, ::testing::ValuesIn(kFaults),
