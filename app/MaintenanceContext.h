@@ -4,6 +4,7 @@
 #include "app/UserInterface.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,21 +12,26 @@
 // handed to every operation.
 struct MaintenanceState
 {
-    std::string toolsFolder;  // holds gfix and gbak; ends in a separator unless shorter than 3
-    std::string outputFile;   // receives a tool's standard output and error
-    std::string logFile;      // the server's log file
-    std::string tempFolder;   // temporary backup files
+    std::string toolsFolder; // holds gfix and gbak; ends in a separator unless shorter than 3
+    std::string outputFile; // receives a tool's standard output and error
+    std::string logFile; // the server's log file
+    std::string tempFolder; // temporary backup files
     std::string backupFolder; // first offered as backup target and restore source
     bool isVersion7 = true;
     std::string adminUser;
     std::string adminPassword; // never shown, never logged
     std::vector<std::string> outputLines; // the last tool's output
+    // The backup files that the run in progress has used so far, each with its database; the run
+    // driver empties it when a run starts.
+    std::map<std::string, std::string> backupFilesOfRun;
 };
 
 class MaintenanceContext
 {
 public:
-    MaintenanceContext(MessagesList &messages, UserInterface &ui) : m_messages(messages), m_ui(ui) {}
+    MaintenanceContext(MessagesList &messages, UserInterface &ui) : m_messages(messages), m_ui(ui)
+    {
+    }
     virtual ~MaintenanceContext() = default;
 
     MaintenanceState &State() { return m_state; }
@@ -42,7 +48,8 @@ private:
     UserInterface &m_ui;
 };
 
-// A per-database operation: the database name and the five texts the action handed to the run driver.
+// A per-database operation: the database name and the five texts the action handed to the run
+// driver.
 using Operation = std::function<bool(MaintenanceContext &context, const std::string &database,
                                      const std::string &text1, const std::string &text2,
                                      const std::string &text3, const std::string &text4,

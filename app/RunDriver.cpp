@@ -108,6 +108,7 @@ void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
 {
     context.Messages().Clear();
     context.State().outputLines.clear();
+    context.State().backupFilesOfRun.clear();
     context.Ui().ProcessPendingMessages();
     if (!toolsPresent(context))
         return;

@@ -1,6 +1,7 @@
 #include "operations/BackupRestore.h"
 
 #include "operations/DatabaseNames.h"
+#include "operations/RestoredDatabaseFile.h"
 #include "operations/SystemTableRights.h"
 #include "operations/ToolCommands.h"
 #include "server/BackupServiceRunner.h"
@@ -53,6 +54,23 @@ bool PrepareBackupFolder(MaintenanceContext &context, const std::string &backupF
     }
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
+    return true;
+}
+
+// Two databases of one run never share a backup file: the later one would overwrite the earlier
+// one's backup, or be restored with its data. Adds a line and gives true when the file belongs to
+// another database of the run already; the same database listed twice may use it again.
+bool RefuseBackupFileOfRun(MaintenanceContext &context, const std::string &database,
+                           const std::string &backupFile, bool backupDirection)
+{
+    auto &used = context.State().backupFilesOfRun;
+    const std::string key = std::filesystem::path(backupFile).lexically_normal().string();
+    const auto [place, added] = used.emplace(key, database);
+    if (added || place->second == database)
+        return false;
+    context.Messages().Add("Die Sicherungsdatei " + backupFile + " gehört in diesem Lauf schon zu "
+                           + place->second + "; " + database + " wird nicht "
+                           + (backupDirection ? "gesichert." : "wiederhergestellt."));
     return true;
 }
 
@@ -109,6 +127,8 @@ bool DoBackup(MaintenanceContext &context, const std::string &database, const st
     SetRightsReportingFailure(context, database);
     const std::string backupFile = BackupFileName(state, database, folder, mirrorFolders);
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
+    if (RefuseBackupFileOfRun(context, database, backupFile, true))
+        return false;
     if (!state.isVersion7 && !PrepareBackupFolder(context, backupFile))
         return false;
     state.outputLines.clear();
@@ -132,8 +152,11 @@ bool DoRestore(MaintenanceContext &context, const std::string &database, const s
     MaintenanceState &state = context.State();
     const std::string backupFile = RestoreFileName(state, database, folder, mirrorFolders);
     context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
+    if (RefuseBackupFileOfRun(context, database, backupFile, false))
+        return false;
     state.outputLines.clear();
 
+    const RestoredDatabaseFile restored(database);
     int serviceResult = cServiceUnreachable;
     if (state.isVersion7) {
         serviceResult = RunBackupService(database, ServiceBackupFileName(database), false,
@@ -145,5 +168,6 @@ bool DoRestore(MaintenanceContext &context, const std::string &database, const s
     if (serviceResult == cServiceUnreachable
         && !RunGbak(context, "-rep", database, backupFile, false))
         return false;
+    restored.KeepOwnership(context);
     return Finish(context, kRestoreDone);
 }

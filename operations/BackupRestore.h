@@ -18,7 +18,8 @@ std::string RestoreFileName(const MaintenanceState &state, const std::string &da
                             const std::string &folder, const std::string &mirrorFolders);
 
 // Per-database operations: text1 is the folder (ending in a separator), text2 the mirror folders
-// flag "1" or "0"; both empty with the isVersion7 flag on.
+// flag "1" or "0"; both empty with the isVersion7 flag on. A database whose backup file an earlier
+// database of the same run used already is refused with a line and fails; nothing is overwritten.
 bool DoBackup(MaintenanceContext &context, const std::string &database, const std::string &folder,
               const std::string &mirrorFolders, const std::string &, const std::string &,
               const std::string &);

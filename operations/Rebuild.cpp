@@ -1,6 +1,7 @@
 #include "operations/Rebuild.h"
 
 #include "operations/DatabaseNames.h"
+#include "operations/RestoredDatabaseFile.h"
 #include "operations/ToolCommands.h"
 
 namespace {
@@ -62,7 +63,10 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         return false;
 
     messages.Add("Die Datenbank wird neu erstellt");
-    if (!runStep(context, RebuildRestoreCommandLine(state, database, backupFile)))
+    const RestoredDatabaseFile restored(database);
+    const bool restoreOk = runStep(context, RebuildRestoreCommandLine(state, database, backupFile));
+    restored.KeepOwnership(context);
+    if (!restoreOk)
         return false;
 
     messages.Add("Der Neuaufbau wurde erfolgreich abgeschlossen");

@@ -3,6 +3,7 @@
 #include "app/TextLines.h"
 #include "app/ToolRunner.h"
 #include "operations/DatabaseNames.h"
+#include "operations/RestoredDatabaseFile.h"
 #include "operations/ToolCommands.h"
 #include "platform/LocalClock.h"
 
@@ -137,8 +138,10 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     }
 
     messages.Add("Die Datenbank wird neu erstellt");
+    const RestoredDatabaseFile restored(database);
     context.RunTool(GbakProgram(state) + " -rep" + credentials(state) + " "
                     + BuildGbakFiles(database, backupFile, false, state.isVersion7));
+    restored.KeepOwnership(context);
     if (!ToolPrintedNothing(context)) {
         AppendToolOutput(context);
         return false;

@@ -1,16 +1,20 @@
 #include "DatabaseDamage.h"
 #include "FirebirdOperationsFixture.h"
 
+#include "operations/BackupRestore.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "support/OtherUser.h"
 
 #include "platform/TemporaryFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -327,6 +331,56 @@ TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsR
     EXPECT_TRUE(context.commandLines.empty()) << "no tool ran, the database stays online";
     EXPECT_TRUE(std::filesystem::is_empty(planted));
     unsetenv("TMPDIR");
+}
+
+// Run as root on a local path, the embedded engine writes the restored database as root (mode 660);
+// the local server, running as user firebird, could then no longer open it.
+TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
+{
+    const uid_t firebird = UserIdOf("firebird");
+    const gid_t firebirdGroup = GroupIdOf("firebird");
+    const std::string database = createDatabase("besitz.fdb", 30);
+    const std::string backups = folder.file("sicherung") + "/";
+    struct Step
+    {
+        const char *what;
+        std::function<bool()> run;
+    };
+    const Step steps[] = {
+        {"backup", [&] { return DoBackup(context, database, backups, "0", "", "", ""); }},
+        {"rebuild", [&] { return rebuild(database); }},
+        {"repair", [&] { return repair(database); }},
+        {"restore", [&] { return DoRestore(context, database, backups, "0", "", "", ""); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(chown(database.c_str(), firebird, firebirdGroup), 0);
+        ASSERT_EQ(chmod(database.c_str(), 0640), 0);
+        EXPECT_TRUE(step.run()) << testing::PrintToString(messages.Lines());
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(database.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, firebird);
+        EXPECT_EQ(info.st_gid, firebirdGroup);
+        EXPECT_EQ(info.st_mode & 07777u, 0640u);
+        EXPECT_EQ(rowCount(database), "30");
+    }
+
+    // A database restored where none stood gets the group of its folder.
+    const std::string shared = folder.file("team");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(chown(shared.c_str(), 0, firebirdGroup), 0);
+    const std::string copy = shared + "/besitz.fdb";
+    context.State().backupFilesOfRun.clear(); // a run of its own
+    EXPECT_TRUE(DoRestore(context, copy, backups, "0", "", "", ""))
+        << testing::PrintToString(messages.Lines());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, firebirdGroup);
+    EXPECT_EQ(rowCount(copy), "30");
 }
 
 } // namespace
