@@ -10,20 +10,34 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-// Painting stops at this many characters of a line; the rest lies beyond any screen.
-constexpr std::size_t kLongestPaintedLine = 4096;
+// Room left and right of the text.
+constexpr int kMargin = 4;
+// Laid-out lines kept for painting and scrolling; more are laid out again when needed.
+constexpr std::size_t kLayoutsKept = 2048;
 
 int ClampedInt(std::size_t value)
 {
     return value > static_cast<std::size_t>(std::numeric_limits<int>::max())
                ? std::numeric_limits<int>::max()
                : static_cast<int>(value);
+}
+
+// The text shown for a line: a line beyond kLongestShownLine bytes is cut there, with a note.
+QString ShownText(std::string_view bytes)
+{
+    const std::size_t shown = std::min(bytes.size(), LogTextView::kLongestShownLine);
+    QString text = QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(shown));
+    if (shown < bytes.size())
+        text += QStringLiteral(" … (%1 weitere Bytes: die Zeile markieren und mit Strg+C kopieren)")
+                    .arg(static_cast<qulonglong>(bytes.size() - shown));
+    return text;
 }
 
 } // namespace
@@ -40,18 +54,22 @@ LogTextView::LogTextView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
 }
 
+LogTextView::~LogTextView() = default;
+
 void LogTextView::SetDocument(const logview::LogDocument *document)
 {
     m_document = document;
     m_hasSelection = false;
     m_anchor = m_current = 0;
-    verticalScrollBar()->setValue(0);
+    forgetLayouts();
+    m_top = {};
     UpdateScrollBar();
     viewport()->update();
 }
 
 void LogTextView::DocumentGrew()
 {
+    forgetLayouts(); // the line that was last may have been read only in part
     UpdateScrollBar();
     viewport()->update();
 }
@@ -73,28 +91,130 @@ int LogTextView::VisibleLineCount() const
 
 std::size_t LogTextView::FirstVisibleLine() const
 {
-    return static_cast<std::size_t>(std::max(0, verticalScrollBar()->value()));
+    return m_top.line;
+}
+
+void LogTextView::forgetLayouts()
+{
+    m_layouts.clear();
+}
+
+// Lays the line out in rows as wide as the page, breaking at blanks where it can and anywhere in a
+// word longer than a row. Every row is LineHeight() high.
+const QTextLayout &LogTextView::layoutOf(std::size_t line) const
+{
+    const int width = std::max(1, viewport()->width() - 2 * kMargin);
+    if (width != m_layoutWidth) {
+        m_layouts.clear();
+        m_layoutWidth = width;
+    }
+    if (const auto found = m_layouts.find(line); found != m_layouts.end())
+        return *found->second;
+    if (m_layouts.size() >= kLayoutsKept)
+        m_layouts.clear();
+
+    auto layout
+        = std::make_unique<QTextLayout>(ShownText(m_document->Line(line)), font(), viewport());
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    const int height = LineHeight();
+    layout->beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine textLine = layout->createLine();
+        if (!textLine.isValid())
+            break;
+        textLine.setLineWidth(width);
+        textLine.setPosition(QPointF(kMargin, static_cast<qreal>(row) * height));
+    }
+    layout->endLayout();
+    return *m_layouts.emplace(line, std::move(layout)).first->second;
+}
+
+int LogTextView::RowsOfLine(std::size_t index) const
+{
+    if (index >= LineCount())
+        return 0;
+    return std::max(1, layoutOf(index).lineCount());
+}
+
+// The place `rows` rows below (above, for negative counts) `from`, held within the document.
+LogTextView::Place LogTextView::advance(Place from, std::ptrdiff_t rows) const
+{
+    const std::size_t lines = LineCount();
+    if (lines == 0)
+        return {};
+    Place place = from;
+    while (rows > 0) {
+        const int rowsHere = RowsOfLine(place.line);
+        const std::ptrdiff_t left = rowsHere - 1 - place.row;
+        if (rows <= left) {
+            place.row += static_cast<int>(rows);
+            return place;
+        }
+        if (place.line + 1 >= lines) {
+            place.row = rowsHere - 1;
+            return place;
+        }
+        rows -= left + 1;
+        ++place.line;
+        place.row = 0;
+    }
+    while (rows < 0) {
+        if (-rows <= place.row) {
+            place.row += static_cast<int>(rows);
+            return place;
+        }
+        if (place.line == 0) {
+            place.row = 0;
+            return place;
+        }
+        rows += place.row + 1;
+        --place.line;
+        place.row = RowsOfLine(place.line) - 1;
+    }
+    return place;
+}
+
+// The lowest top of the page: the document's last row then stands at the page's bottom.
+LogTextView::Place LogTextView::lastTop() const
+{
+    const std::size_t lines = LineCount();
+    if (lines == 0)
+        return {};
+    const Place end {lines - 1, RowsOfLine(lines - 1) - 1};
+    return advance(end, -(VisibleLineCount() - 1));
+}
+
+void LogTextView::setTop(Place top)
+{
+    const Place last = lastTop();
+    m_top = last < top ? last : top;
+    m_movingTop = true;
+    verticalScrollBar()->setValue(ClampedInt(m_top.line));
+    m_movingTop = false;
+    viewport()->update();
 }
 
 void LogTextView::UpdateScrollBar()
 {
-    const std::size_t lines = LineCount();
-    const int visible = VisibleLineCount();
-    const std::size_t last = lines > static_cast<std::size_t>(visible) ? lines - visible : 0;
-    verticalScrollBar()->setRange(0, ClampedInt(last));
-    verticalScrollBar()->setPageStep(visible);
+    const Place last = lastTop();
+    m_movingTop = true;
+    verticalScrollBar()->setRange(0, ClampedInt(last.line));
+    verticalScrollBar()->setPageStep(VisibleLineCount());
     verticalScrollBar()->setSingleStep(1);
+    m_movingTop = false;
+    setTop(m_top);
 }
 
 std::size_t LogTextView::LineAt(int y) const
 {
-    const std::size_t lines = LineCount();
-    if (lines == 0)
+    if (LineCount() == 0)
         return 0;
-    const std::ptrdiff_t offset = y < 0 ? -1 : y / LineHeight();
-    const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(FirstVisibleLine()) + offset;
-    return static_cast<std::size_t>(
-        std::clamp<std::ptrdiff_t>(line, 0, static_cast<std::ptrdiff_t>(lines - 1)));
+    const std::ptrdiff_t rows = y < 0 ? -1 : y / LineHeight();
+    return advance(m_top, rows).line;
 }
 
 std::size_t LogTextView::SelectionFirst() const
@@ -157,17 +277,29 @@ void LogTextView::CopySelection()
 
 void LogTextView::ScrollToLine(std::size_t line)
 {
-    verticalScrollBar()->setValue(ClampedInt(line));
+    if (LineCount() > 0)
+        setTop({std::min(line, LineCount() - 1), 0});
 }
 
+void LogTextView::ScrollRows(std::ptrdiff_t rows)
+{
+    setTop(advance(m_top, rows));
+}
+
+// Brings the whole line onto the page, or its start when it is taller than the page.
 void LogTextView::EnsureVisible(std::size_t line)
 {
-    const std::size_t first = FirstVisibleLine();
-    const std::size_t visible = static_cast<std::size_t>(VisibleLineCount());
-    if (line < first)
-        ScrollToLine(line);
-    else if (line >= first + visible)
-        ScrollToLine(line - visible + 1);
+    if (line < m_top.line || (line == m_top.line && m_top.row > 0)) {
+        setTop({line, 0});
+        return;
+    }
+    const Place lineEnd {line, RowsOfLine(line) - 1};
+    const Place pageEnd = advance(m_top, VisibleLineCount() - 1);
+    if (!(pageEnd < lineEnd))
+        return;
+    const Place lineStart {line, 0};
+    const Place top = advance(lineEnd, -(VisibleLineCount() - 1));
+    setTop(lineStart < top ? lineStart : top);
 }
 
 void LogTextView::MoveCurrent(std::ptrdiff_t delta, bool extend)
@@ -189,21 +321,18 @@ void LogTextView::paintEvent(QPaintEvent *)
     if (!m_document)
         return;
     const int lineHeight = LineHeight();
-    const std::size_t first = FirstVisibleLine();
-    const std::size_t last = std::min(LineCount(), first + VisibleLineCount() + 1);
+    const QRect page = viewport()->rect();
     const QPalette &colours = palette();
-    const int width = viewport()->width();
-    for (std::size_t line = first; line < last; ++line) {
-        const QRect row(0, static_cast<int>(line - first) * lineHeight, width, lineHeight);
+    int y = -m_top.row * lineHeight;
+    for (std::size_t line = m_top.line; line < LineCount() && y < page.height(); ++line) {
+        const QTextLayout &layout = layoutOf(line);
+        const int height = std::max(1, layout.lineCount()) * lineHeight;
         const bool selected = m_hasSelection && line >= SelectionFirst() && line <= SelectionLast();
         if (selected)
-            painter.fillRect(row, colours.brush(QPalette::Highlight));
+            painter.fillRect(QRect(0, y, page.width(), height), colours.brush(QPalette::Highlight));
         painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const std::string_view bytes = m_document->Line(line).substr(0, kLongestPaintedLine);
-        painter.drawText(
-            row.adjusted(4, 0, 0, 0),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextExpandTabs,
-            QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        layout.draw(&painter, QPointF(0, y), {}, QRectF(page)); // only the rows on the page
+        y += height;
     }
 }
 
@@ -213,9 +342,39 @@ void LogTextView::resizeEvent(QResizeEvent *event)
     UpdateScrollBar();
 }
 
+void LogTextView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        forgetLayouts();
+        UpdateScrollBar();
+    }
+}
+
+// Dragging the scroll bar puts a line at the top; at its end the document's last row stands at
+// the page's bottom.
 void LogTextView::scrollContentsBy(int, int)
 {
+    if (!m_movingTop) {
+        const auto value = static_cast<std::size_t>(std::max(0, verticalScrollBar()->value()));
+        const Place last = lastTop();
+        m_top = value >= last.line ? last : Place {value, 0};
+    }
     viewport()->update();
+}
+
+void LogTextView::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    m_wheelDelta += delta;
+    const int notches = m_wheelDelta / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelDelta -= notches * QWheelEvent::DefaultDeltasPerStep;
+    ScrollRows(-static_cast<std::ptrdiff_t>(notches) * QApplication::wheelScrollLines());
+    event->accept();
 }
 
 void LogTextView::mousePressEvent(QMouseEvent *event)

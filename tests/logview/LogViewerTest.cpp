@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -321,6 +322,89 @@ TEST_F(LogViewer, LogPageSelectsAndCopiesLines)
     text.SelectLines(99998, 99999);
     text.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), "Zeile 99998\nZeile 99999");
+}
+
+TEST_F(LogViewer, LongLinesWrapAtThePagesWidthAndCanBeReadToTheirEnd)
+{
+    // A server message whose end (client host, address, user) lies far beyond a row, a word
+    // longer than a row, and a line longer than the viewer lays out.
+    const std::string message
+        = "\tINET/inet_error: read errno = 104, client host = "
+          "werkstatt-pc-17.lager.example.org, address = 192.168.178.23/51234, "
+          "user = lagerverwaltung";
+    const std::string word(400, 'x');
+    const std::string huge(LogTextView::kLongestShownLine + 1000, 'y');
+    std::string log = "SRV1\tTue Jan 02 10:11:12 2007\n" + message + "\n" + word + "\n";
+    for (int i = 0; i < 200; ++i)
+        log += "Zeile " + std::to_string(i) + "\n";
+    log += huge + "\n";
+    for (int i = 0; i < 100; ++i)
+        log += "Zeile nach der langen " + std::to_string(i) + "\n";
+    TfmLogView viewer(writeLog(log), &ui);
+    viewer.resize(696, 480);
+    viewer.show();
+    QApplication::processEvents();
+    LogTextView &text = *viewer.rtLogFile;
+    const int lineHeight = text.fontMetrics().lineSpacing();
+    const int textWidth = text.viewport()->width() - 8;
+    ASSERT_GT(text.fontMetrics().horizontalAdvance(QString::fromStdString(message)), textWidth);
+    EXPECT_EQ(text.horizontalScrollBar()->isVisible(), false);
+
+    EXPECT_EQ(text.RowsOfLine(0), 1);
+    const int messageRows = text.RowsOfLine(1);
+    EXPECT_GE(messageRows, 2);
+    const int wordRows = text.RowsOfLine(2);
+    EXPECT_GE(wordRows, text.fontMetrics().horizontalAdvance(QString(400, 'x')) / textWidth);
+    EXPECT_EQ(text.RowsOfLine(3), 1);
+
+    // A click on the message's last row selects the message; copying gives it whole.
+    QTest::mouseClick(text.viewport(), Qt::LeftButton, {},
+                      QPoint(10, messageRows * lineHeight + lineHeight / 2));
+    EXPECT_EQ(text.SelectionFirst(), 1u);
+    text.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), message);
+
+    // A wider page takes fewer rows.
+    viewer.resize(1400, 480);
+    QApplication::processEvents();
+    EXPECT_LT(text.RowsOfLine(1), messageRows);
+    viewer.resize(696, 480);
+    QApplication::processEvents();
+    EXPECT_EQ(text.RowsOfLine(1), messageRows);
+
+    // The line beyond what is laid out ends in a note; the rows move the page through it.
+    const std::size_t hugeLine = text.LineCount() - 101;
+    const int hugeRows = text.RowsOfLine(hugeLine);
+    EXPECT_GT(hugeRows, text.VisibleLineCount());
+    text.ScrollToLine(hugeLine);
+    EXPECT_EQ(text.FirstVisibleLine(), hugeLine);
+    text.ScrollRows(hugeRows - 1);
+    EXPECT_EQ(text.FirstVisibleLine(), hugeLine) << "still inside the long line";
+    text.ScrollRows(1);
+    EXPECT_EQ(text.FirstVisibleLine(), hugeLine + 1);
+
+    // The end of the log: its last row stands at the page's bottom, whether reached by the keys or
+    // by the scroll bar.
+    const std::size_t lastTop = text.LineCount() - text.VisibleLineCount();
+    QTest::keyClick(&text, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text.SelectionLast(), text.LineCount() - 1);
+    EXPECT_EQ(text.FirstVisibleLine(), lastTop);
+    text.ScrollToLine(0);
+    text.verticalScrollBar()->setValue(text.verticalScrollBar()->maximum());
+    EXPECT_EQ(text.FirstVisibleLine(), lastTop);
+    text.ScrollRows(5);
+    EXPECT_EQ(text.FirstVisibleLine(), lastTop) << "nothing lies below the end";
+    // Upwards from the line after the long one, the page enters the long line at its last row.
+    text.ScrollToLine(hugeLine + 1);
+    text.ScrollRows(-1);
+    EXPECT_EQ(text.FirstVisibleLine(), hugeLine);
+    text.ScrollRows(-(hugeRows - 1));
+    EXPECT_EQ(text.FirstVisibleLine(), hugeLine);
+    text.ScrollRows(-1);
+    EXPECT_EQ(text.FirstVisibleLine(), hugeLine - 1);
+    QTest::keyClick(&text, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(text.FirstVisibleLine(), 0u);
+    EXPECT_FALSE(text.viewport()->grab().isNull());
 }
 
 TEST_F(LogViewer, LargeLogShowsItsFirstPageBeforeTheRestIsRead)
