@@ -1,5 +1,7 @@
 #include "app/ProgressWindow.h"
 
+#include "settings/CaptionFit.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -52,6 +54,7 @@ ProgressWindow::ProgressWindow(const std::string &message, int maximum, int star
     m_bar->setRange(0, maximum);
     m_bar->setValue(m_estimate.Position());
     m_bar->setTextVisible(false);
+    FitCaptionsInPlace(*this); // a long message widens the window
 }
 
 void ProgressWindow::ShowProgress(const std::string &message, int maximum, int startPosition,

@@ -1,5 +1,6 @@
 #include "operations/BackupDialogStyle.h"
 
+#include "settings/CaptionFit.h"
 #include "settings/WidgetPlacement.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@ void ApplyBackupDialogStyle(QDialog *dialog, QToolButton *start, QToolButton *ca
     dialog->setFixedSize(dialog->size());
     start->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogOkButton));
     cancel->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    FitCaptionsInPlace(*dialog);
 }
 
 void RestoreDialogPosition(QDialog *dialog)

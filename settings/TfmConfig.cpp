@@ -1,6 +1,7 @@
 #include "settings/TfmConfig.h"
 
 #include "app/MainWindowRules.h"
+#include "settings/CaptionFit.h"
 #include "settings/FormFont.h"
 #include "settings/SettingsStore.h"
 #include "settings/WidgetPlacement.h"
@@ -8,7 +9,9 @@
 
 #include <QFont>
 #include <QListWidget>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <exception>
 
 // Resources of a static library are linked in only when something names them.
@@ -72,6 +75,20 @@ TfmConfig::TfmConfig(const std::vector<ConfigAction> &actionList, ConfigFolders 
     }
 
     FormCreate(actionList);
+    fitToCaptions();
+}
+
+// Both button lists show every entry whole (an entry may move from one to the other), and no
+// caption is cut; the dialog keeps its given size where all of this fits.
+void TfmConfig::fitToCaptions()
+{
+    int widest = 0;
+    for (QListWidget *list : {m_ui->lbAvail, m_ui->lbUse})
+        widest = std::max(widest, list->sizeHintForColumn(0));
+    for (QListWidget *list : {m_ui->lbAvail, m_ui->lbUse})
+        list->setMinimumWidth(widest + 2 * list->frameWidth()
+                              + list->verticalScrollBar()->sizeHint().width() + 4);
+    FitWindowToLayout(*this, QSize(447, 299));
 }
 
 TfmConfig::~TfmConfig() = default;

@@ -82,6 +82,7 @@ private:
     void fillAvailableList(const std::vector<ConfigAction> &actionList);
     void placeUsedButtons(const std::vector<std::string> &values);
     void writeButtonsSection() const;
+    void fitToCaptions();
     void moveUsedEntry(int step);
 
     static int selectedRow(const QListWidget &list);
