@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -38,11 +39,13 @@ QWidget *FirstInTabOrder(QWidget *dialog)
     return widget;
 }
 
+// The given size, wider only where a caption needs it on this platform's fonts.
 void ExpectFixedDialogWithTheTwoButtons(QDialog *dialog, QSize clientSize)
 {
-    EXPECT_EQ(dialog->size(), clientSize);
-    EXPECT_EQ(dialog->minimumSize(), clientSize);
-    EXPECT_EQ(dialog->maximumSize(), clientSize);
+    EXPECT_EQ(dialog->height(), clientSize.height());
+    EXPECT_GE(dialog->width(), clientSize.width());
+    EXPECT_EQ(dialog->minimumSize(), dialog->size());
+    EXPECT_EQ(dialog->maximumSize(), dialog->size());
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
@@ -52,7 +55,9 @@ void ExpectFixedDialogWithTheTwoButtons(QDialog *dialog, QSize clientSize)
         QToolButton *button = Button(dialog, name);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_EQ(button->text(), text);
-        EXPECT_EQ(button->size(), QSize(85, 26));
+        EXPECT_EQ(button->height(), 26);
+        EXPECT_GE(button->width(), std::max(85, button->sizeHint().width())) << name;
+        EXPECT_TRUE(dialog->rect().contains(button->geometry())) << name;
         EXPECT_TRUE(button->autoRaise()) << "flat";
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);

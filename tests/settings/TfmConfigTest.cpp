@@ -166,7 +166,10 @@ TEST_F(ConfigDialog, OpensOnTheFirstPageWithTheMainWindowsValues)
     auto dialog = open();
 
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Konfiguration"));
-    EXPECT_EQ(dialog->size(), QSize(447, 299));
+    // The given size, wider only where the button lists need it for their longest entry.
+    EXPECT_EQ(dialog->height(), 299);
+    EXPECT_GE(dialog->width(), 447);
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     const auto &pc = control<QTabWidget>(*dialog, "pc");
     EXPECT_EQ(pc.currentWidget()->objectName(), QStringLiteral("tsAllgemein"));
     EXPECT_EQ(pc.tabText(0), QStringLiteral("Lokale Einstellungen"));
