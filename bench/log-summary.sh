@@ -3,8 +3,8 @@
 # `wc -l` on the same file (the floor), of the summary with the viewer's default options, and of
 # an awk program doing the same grouping (bench/log-summary.awk), the peak memory of the summary,
 # and the ratios. Targets: summary <= 3 x wc -l, awk >= 10 x summary, peak memory <= 2 x file size.
-# Then times the log viewer's first page on the Firebird 3 log (target: within 2 s) and runs the
-# Google Benchmark program on logs held in memory.
+# Then times the log viewer's first page, long lines wrapped, on the Firebird 3 log (target: within
+# 2 s) and runs the Google Benchmark program on logs held in memory.
 #
 # Usage: bench/log-summary.sh [build folder]
 #   WK_BENCH_SIZE  size of the generated logs in bytes (default 1073741824)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes pictures under Xvfb: the main window after a validation of the demo database
-# (docs/main-window.png) and a log viewer with the summary of a generated server log
+# Takes pictures under Xvfb: the main window after a validation of the demo database, with one
+# toolbar button more than its first row holds (docs/main-window.png), the backup dialog
+# (docs/backup-dialog.png), and a log viewer on a generated server log, once with its long lines
+# wrapped on the page "Logdatei" (docs/log-page.png) and once with its summary
 # (docs/log-summary.png).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -29,6 +31,8 @@ Global=.
 
 [interbase]
 Path=
+isVersion7=False
+BackupPath=/srv/sicherung/
 AdminUser=sysdba
 
 [Buttons]
@@ -45,13 +49,19 @@ AdminUser=sysdba
 11=acDoBackup
 12=acDoRestore
 13=-
-14=acInfo
+14=acViewLog
+15=acInfo
+16=acDeleteLog
 INI
 
 cd "$WORK/bin"
 XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/main-window.png" "$DATABASE" acDoValidate
+XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
+    "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/backup-dialog.png" "$DATABASE" acDoBackup
 
 "$BUILD_DIR/bin/generate-log" firebird3 60000 "$WORK/firebird.log" >/dev/null
+XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
+    "$BUILD_DIR/bin/wk_log_summary_screenshot" "$ROOT/docs/log-page.png" "$WORK/firebird.log" logdatei
 XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_log_summary_screenshot" "$ROOT/docs/log-summary.png" "$WORK/firebird.log"

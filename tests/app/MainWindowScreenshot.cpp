@@ -3,7 +3,8 @@
 //
 // Usage: wk_main_window_screenshot <picture.png> [database] [action]
 //   database  typed into the database combo before the action runs
-//   action    name of the action to run first, e.g. acDoValidate
+//   action    name of the action to run first, e.g. acDoValidate; when it opens a dialog (the
+//             backup dialog of acDoBackup), the picture shows that dialog, which is then cancelled
 
 #include "app/TfmMain.h"
 
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QPixmap>
 #include <QTimer>
 
@@ -34,10 +36,22 @@ int main(int argc, char *argv[])
         if (argc > 2)
             window.findChild<QComboBox *>(QStringLiteral("cbDatabase"))
                 ->setEditText(QString::fromLocal8Bit(argv[2]));
+        bool dialogTaken = false;
         QTimer::singleShot(300, &window, [&] {
+            QTimer::singleShot(300, &window, [&] {
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    result = dialog->grab().save(picture) ? 0 : 1;
+                    dialogTaken = true;
+                    dialog->reject();
+                }
+            });
             if (argc > 3) {
                 if (auto *action = window.findChild<QAction *>(QString::fromLocal8Bit(argv[3])))
                     action->trigger();
+            }
+            if (dialogTaken) {
+                application.quit();
+                return;
             }
             QTimer::singleShot(300, &window, [&] {
                 result = window.grab().save(picture) ? 0 : 1;

@@ -1,8 +1,9 @@
-// Shows a log viewer with the summary of a server log the way a user sees it after "Start" and
-// saves a picture of it. scripts/screenshot.sh runs it under Xvfb in a folder that holds the two
-// settings files.
+// Shows a log viewer with the summary of a server log the way a user sees it after "Start", or
+// with the log itself on its first page, and saves a picture of it. scripts/screenshot.sh runs it
+// under Xvfb in a folder that holds the two settings files.
 //
-// Usage: wk_log_summary_screenshot <picture.png> <log file>
+// Usage: wk_log_summary_screenshot <picture.png> <log file> [logdatei]
+//   logdatei  the picture shows the page "Logdatei" (long lines wrapped) instead of the summary
 
 #include "logview/TfmLogView.h"
 
@@ -19,7 +20,7 @@
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::cerr << "Aufruf: " << argv[0] << " <bild.png> <logdatei>\n";
+        std::cerr << "Aufruf: " << argv[0] << " <bild.png> <logdatei> [logdatei]\n";
         return 2;
     }
     ScreenshotSession session(argc, argv);
@@ -29,11 +30,14 @@ int main(int argc, char *argv[])
     int result = 1;
     {
         // A viewer releases itself when it closes, as every one the main window opens.
+        const bool logPage = argc > 3 && QByteArray(argv[3]) == "logdatei";
         TfmLogView *viewer = TfmLogView::Open(argv[2]);
-        viewer->resize(900, 480);
+        viewer->resize(logPage ? 696 : 900, 480);
         QTimer::singleShot(300, viewer, [&] {
-            viewer->pc->setCurrentWidget(viewer->tsSummary);
-            viewer->sbStart->click();
+            if (!logPage) {
+                viewer->pc->setCurrentWidget(viewer->tsSummary);
+                viewer->sbStart->click();
+            }
             QTimer::singleShot(500, viewer, [&] {
                 result = viewer->grab().save(picture) ? 0 : 1;
                 TfmLogView::CloseAll();
