@@ -1,6 +1,8 @@
 #include "app/ToolRunner.h"
 
 #include "app/TextLines.h"
+#include "platform/CommandLine.h"
+#include "platform/FileTrust.h"
 #include "platform/Process.h"
 
 #include <filesystem>
@@ -17,6 +19,12 @@ void removeTrailingBlankLines(std::vector<std::string> &lines)
 {
     while (!lines.empty() && textlines::Trimmed(lines.back()).empty())
         lines.pop_back();
+}
+
+std::string programOf(const std::string &commandLine)
+{
+    const std::vector<std::string> words = platform::SplitCommandLine(commandLine);
+    return words.empty() ? std::string() : words.front();
 }
 
 } // namespace
@@ -45,6 +53,12 @@ void ToolRunner::runOrThrow(const std::string &commandLine,
 
     // The password never stands in the child's argv, where every local user could read it.
     const auto [visibleCommandLine, hadPassword] = CutPasswordSwitch(commandLine, m_password);
+    // Run as root, a tool that another user could have replaced would run with root's rights.
+    const std::string distrust = platform::ProgramDistrustForRoot(programOf(visibleCommandLine));
+    if (!distrust.empty()) {
+        outputLines.assign(1, RefusalLine(distrust));
+        return;
+    }
     platform::ProcessRequest request;
     request.commandLine = visibleCommandLine;
     request.outputFile = m_outputFile;
@@ -108,6 +122,8 @@ namespace {
 
 constexpr const char *kExitCodeStart = "Das Programm wurde mit dem Code ";
 constexpr const char *kSignalStart = "Das Programm wurde durch das Signal ";
+constexpr const char *kRefusalStart
+    = "Als root wird kein Programm gestartet, das andere ändern können: ";
 
 bool startsWith(const std::string &text, const std::string &start)
 {
@@ -119,7 +135,12 @@ bool startsWith(const std::string &text, const std::string &start)
 bool ToolRunner::IsRunnerLine(const std::string &line)
 {
     return line == kCallFailed || line == kOutputFileFailed || startsWith(line, kExitCodeStart)
-           || startsWith(line, kSignalStart);
+           || startsWith(line, kSignalStart) || startsWith(line, kRefusalStart);
+}
+
+std::string ToolRunner::RefusalLine(const std::string &reason)
+{
+    return kRefusalStart + reason;
 }
 
 std::string ToolRunner::ExitCodeLine(int code)

@@ -31,8 +31,11 @@ public:
 
     static std::string ExitCodeLine(int code);
     static std::string SignalLine(int signal);
-    // True for a line the runner writes itself: the two failure lines, the exit-code and the signal
-    // line.
+    // Run as root, a program that a user other than root may change (it, or its folder) is not
+    // started: the output lines become this one line with the reason.
+    static std::string RefusalLine(const std::string &reason);
+    // True for a line the runner writes itself: the two failure lines, the exit-code, the signal
+    // and the refusal line.
     static bool IsRunnerLine(const std::string &line);
 
 private:

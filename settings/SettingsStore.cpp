@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "platform/FileTrust.h"
 #include "platform/FormatSettings.h"
 #include "platform/ProgramPaths.h"
 #include "settings/DirectIniFile.h"
@@ -71,23 +72,60 @@ std::string programFolder()
     return platform::CurrentProgramPaths().programFolder;
 }
 
-// The settings file in one folder: the exact name, else the first name that matches ignoring case.
-std::string sharedSettingsFileIn(const std::string &folder)
+// The refusal of a settings file that other users may change, or the empty text when it may be
+// used.
+std::string refusalOf(const std::string &path)
 {
-    if (initext::RegularFileExists(folder + SharedSettingsFileName))
+    const std::string reason = platform::SettingsFileDistrust(path);
+    return reason.empty()
+               ? reason
+               : "Die Einstellungsdatei " + path + " wird nicht verwendet: " + reason + ".";
+}
+
+// A settings file that exists and may be used; the refusal of one that may not is added to
+// `refusals` (when given) and the file counts as missing.
+bool usable(const std::string &path, std::vector<std::string> *refusals)
+{
+    if (!initext::RegularFileExists(path))
+        return false;
+    const std::string refusal = refusalOf(path);
+    if (refusal.empty())
+        return true;
+    if (refusals)
+        refusals->push_back(refusal);
+    return false;
+}
+
+// The settings file in one folder: the exact name, else the first name that matches ignoring case.
+std::string sharedSettingsFileIn(const std::string &folder, std::vector<std::string> *refusals)
+{
+    if (usable(folder + SharedSettingsFileName, refusals))
         return folder + SharedSettingsFileName;
     std::vector<std::string> matches;
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (initext::EqualsIgnoringCase(name, SharedSettingsFileName)
+        if (name != SharedSettingsFileName
+            && initext::EqualsIgnoringCase(name, SharedSettingsFileName)
             && initext::RegularFileExists(entry.path().string()))
             matches.push_back(name);
     }
-    if (matches.empty())
-        return {};
     std::sort(matches.begin(), matches.end());
-    return folder + matches.front();
+    for (const std::string &name : matches) {
+        if (usable(folder + name, refusals))
+            return folder + name;
+    }
+    return {};
+}
+
+// The search of FindSharedSettingsFile, telling which files it refused on the way.
+std::string findSharedSettingsFile(std::vector<std::string> *refusals)
+{
+    ensureNames();
+    std::string path = sharedSettingsFileIn(store().workingFolder, refusals);
+    if (path.empty())
+        path = sharedSettingsFileIn(programFolder(), refusals);
+    return path;
 }
 
 void warnUnlessEnding(const std::string &text)
@@ -140,11 +178,7 @@ void InitSettingsStore()
 
 std::string FindSharedSettingsFile()
 {
-    ensureNames();
-    std::string path = sharedSettingsFileIn(store().workingFolder);
-    if (path.empty())
-        path = sharedSettingsFileIn(programFolder());
-    return path;
+    return findSharedSettingsFile(nullptr);
 }
 
 bool OpenSettings()
@@ -153,7 +187,10 @@ bool OpenSettings()
     ensureNames();
     auto &state = store();
 
-    const std::string sharedPath = FindSharedSettingsFile();
+    std::vector<std::string> refusals;
+    const std::string sharedPath = findSharedSettingsFile(&refusals);
+    for (const std::string &refusal : refusals)
+        warnUnlessEnding(refusal);
     if (sharedPath.empty()) {
         warnUnlessEnding("Die Setting.Ini konnte nicht gefunden werden.");
         return false;
@@ -165,7 +202,11 @@ bool OpenSettings()
         folder = state.workingFolder;
     folder = withTrailingSeparator(folder);
     const std::string programPath = folder + state.programIniName;
-    if (!initext::RegularFileExists(programPath)) {
+    refusals.clear();
+    const bool programUsable = usable(programPath, &refusals);
+    for (const std::string &refusal : refusals)
+        warnUnlessEnding(refusal);
+    if (!programUsable) {
         CloseSettings();
         warnUnlessEnding("Die " + state.programIniName + " konnte nicht gefunden werden.");
         return false;

@@ -37,7 +37,9 @@ bool OpenSettings();
 // Writes both files back and releases them.
 void CloseSettings();
 // Full path of the shared settings file, or empty when there is none. Where no file has the exact
-// name "Setting.Ini", a file whose name matches it ignoring letter case counts.
+// name "Setting.Ini", a file whose name matches it ignoring letter case counts. A file that other
+// users may change (platform/FileTrust.h) counts as missing; OpenSettings shows a warning naming it
+// and the reason, for the program INI file too.
 std::string FindSharedSettingsFile();
 
 std::string ReadSharedString(const std::string &section, const std::string &key,

@@ -1,10 +1,12 @@
 #include "app/ToolRunner.h"
 #include "app/MaintenanceContext.h"
+#include "support/OtherUser.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -201,6 +203,58 @@ TEST_F(ToolRunnerTest, WaitsForTheEndWhileRepaintingWithoutTakingInput)
     EXPECT_EQ(run(program), Lines {"fertig"});
     EXPECT_EQ(ui.pendingMessagesProcessed, 1) << "input is processed once, right after the start";
     EXPECT_GE(ui.repaintsWhileWaiting, 5) << "the window repaints at most 50 ms apart";
+}
+
+// Run as root (as the suites are), a tool that a user other than root may change, or that lies in
+// a folder such a user may change, would run with root's rights: it is not started.
+TEST_F(ToolRunnerTest, RootStartsNoToolThatAnotherUserMayChange)
+{
+    ASSERT_EQ(geteuid(), 0u) << "the suites run as root";
+    const gid_t team = UnusedGroupId();
+    const std::string tools = folder.file("tools");
+    const std::string gbak = tools + "/gbak";
+    const std::string ran = folder.file("ran");
+    struct Case
+    {
+        const char *what;
+        uid_t folderOwner;
+        unsigned folderMode;
+        uid_t toolOwner;
+        gid_t toolGroup;
+        unsigned toolMode;
+        std::string reason; // empty: the tool runs
+    };
+    const Case cases[] = {
+        {"root's own", 0, 0755, 0, 0, 0755, ""},
+        {"a folder of another user", kNobodyUser, 0755, 0, 0, 0755,
+         tools + " gehört dem Benutzer nobody"},
+        {"a folder every user may write", 0, 0777, 0, 0, 0755,
+         "andere Benutzer als root dürfen " + tools + " ändern"},
+        {"a tool of another user", 0, 0755, kNobodyUser, 0, 0755,
+         gbak + " gehört dem Benutzer nobody"},
+        {"a tool its group may write", 0, 0755, 0, team, 0775,
+         "andere Benutzer als root dürfen " + gbak + " ändern"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tools);
+        std::filesystem::remove(ran);
+        std::filesystem::create_directory(tools);
+        folder.write("tools/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
+        ASSERT_EQ(chown(tools.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(chmod(tools.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chown(gbak.c_str(), c.toolOwner, c.toolGroup), 0);
+        ASSERT_EQ(chmod(gbak.c_str(), c.toolMode), 0);
+        const Lines output = run(gbak + " -b x.fdb x.Bak");
+        if (c.reason.empty()) {
+            EXPECT_TRUE(output.empty());
+            EXPECT_TRUE(std::filesystem::exists(ran));
+        } else {
+            EXPECT_EQ(output, Lines {ToolRunner::RefusalLine(c.reason)});
+            EXPECT_TRUE(ToolRunner::IsRunnerLine(output.front()));
+            EXPECT_FALSE(std::filesystem::exists(ran)) << "the tool never started";
+        }
+    }
 }
 
 } // namespace

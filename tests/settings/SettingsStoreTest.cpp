@@ -3,6 +3,7 @@
 #include "settings/Logging.h"
 #include "support/OtherUser.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -361,6 +362,105 @@ TEST_F(Store, AFileInAFolderTheUserCannotWriteIsSavedInPlaceOrLeftWhole)
     EXPECT_EQ(workingFile("Setting.Ini"), shared + "[interbase]\nTempPath=/srv/tmp/\n\n");
     EXPECT_EQ(attributesOf(workingFolder + "Setting.Ini"),
               (Attributes {kNobodyUser, kNobodyGroup, 0644u}));
+}
+
+// A settings file that users other than the one running the program may change is not used: the
+// store says which file it refused and why, and looks on as if the file were missing (here: in the
+// program folder, whose file names another tools folder).
+TEST_F(Store, SettingsFilesThatOthersMayChangeAreRefused)
+{
+    const uid_t firebird = UserIdOf("firebird");
+    const gid_t team = UnusedGroupId();
+    struct Case
+    {
+        const char *what;
+        uid_t runAs;
+        std::vector<gid_t> groups;
+        uid_t owner;
+        gid_t group;
+        unsigned mode;
+        std::string reason; // empty: the working folder's file is used
+    };
+    const Case cases[] = {
+        {"root's own file", 0, {}, 0, 0, 0644, ""},
+        {"another user's file, run as root",
+         0,
+         {},
+         kNobodyUser,
+         kNobodyGroup,
+         0644,
+         "sie gehört einem anderen Benutzer (nobody)"},
+        {"a file its group may write, run as root",
+         0,
+         {},
+         0,
+         team,
+         0664,
+         "ihre Gruppe (" + std::to_string(team) + ") darf sie ändern"},
+        {"a file every user may write, run as root",
+         0,
+         {},
+         0,
+         0,
+         0666,
+         "jeder Benutzer darf sie ändern"},
+        {"a team's shared file, run by a member", kNobodyUser, {team}, firebird, team, 0660, ""},
+        {"root's file, run by a user", kNobodyUser, {}, 0, 0, 0644, ""},
+        {"a team's file, run by someone outside the team",
+         kNobodyUser,
+         {},
+         firebird,
+         team,
+         0664,
+         "sie gehört einem anderen Benutzer (firebird)"},
+        {"a file every user may write, run by a member",
+         kNobodyUser,
+         {team},
+         firebird,
+         team,
+         0666,
+         "jeder Benutzer darf sie ändern"},
+    };
+    const std::string working = workingFolder + "Setting.Ini";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWorkingFile("Setting.Ini", "[INI-DATEI]\nGlobal=.\n[interbase]\nPath=/work/\n");
+        writeProgramFile("Setting.Ini", "[INI-DATEI]\nGlobal=.\n[interbase]\nPath=/prog/\n");
+        writeWorkingFile("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=False\n");
+        ASSERT_EQ(chown(working.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(working.c_str(), c.mode), 0);
+        const std::vector<std::string> warnings
+            = c.reason.empty()
+                  ? std::vector<std::string> {}
+                  : std::vector<std::string> {"Die Einstellungsdatei " + working
+                                              + " wird nicht verwendet: " + c.reason + "."};
+        const std::string expectedPath = c.reason.empty() ? "/work/" : "/prog/";
+        const int result = RunAsUser(c.runAs, c.runAs == 0 ? 0 : kNobodyGroup, c.groups, [&] {
+            if (!OpenSettings())
+                return 2;
+            const std::string path = ReadSharedString("interbase", "Path", "");
+            if (path != expectedPath || messages.warnings != warnings) {
+                std::fprintf(stderr, "Path=%s, %zu warnings: %s\n", path.c_str(),
+                             messages.warnings.size(),
+                             messages.warnings.empty() ? "" : messages.warnings.front().c_str());
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
+
+    // A program INI file that others may change counts as missing too.
+    std::filesystem::remove(programFolder + "Setting.Ini");
+    ASSERT_EQ(chown(working.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(working.c_str(), 0644), 0);
+    ASSERT_EQ(chmod((workingFolder + "wartungskonsole.ini").c_str(), 0666), 0);
+    EXPECT_FALSE(OpenSettings());
+    EXPECT_EQ(messages.warnings,
+              (std::vector<std::string> {"Die Einstellungsdatei " + workingFolder
+                                             + "wartungskonsole.ini wird nicht verwendet: jeder "
+                                               "Benutzer darf sie ändern.",
+                                         "Die wartungskonsole.ini konnte nicht gefunden werden."}));
 }
 
 TEST_F(Store, TheGermanFormatsAreForcedOncePerRunAtTheFirstOpen)
