@@ -2,6 +2,12 @@
 
 #include "operations/DatabaseDamage.h"
 #include "support/FirebirdTestDatabase.h"
+#include "support/OtherUser.h"
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -138,6 +144,61 @@ TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
     const auto help = wartung.run("--hilfe");
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, StartsWith("Aufruf: wartung [--einstellungen ORDNER] BEFEHL"));
+}
+
+// Root runs wartung in a folder of another user's, whose settings file names a tools folder of
+// theirs: neither that settings file nor their gfix is used as root.
+TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    const std::string settings = folder.file("Setting.Ini");
+    const std::string ran = folder.file("gfix-ran");
+    const std::string tools = folder.file("werkzeuge");
+    folder.write("werkzeuge/gfix", "#!/bin/sh\ntouch '" + ran + "'\n");
+    folder.write("werkzeuge/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
+    for (const char *tool : {"gfix", "gbak"})
+        ASSERT_EQ(chmod((tools + "/" + tool).c_str(), 0755), 0);
+    std::string text = folder.read("Setting.Ini");
+    text.replace(text.find("Path=/usr/bin/"), 14, "Path=" + tools + "/");
+    folder.write("Setting.Ini", text);
+    const std::string database = folder.file("x.fdb");
+
+    struct Case
+    {
+        const char *what;
+        uid_t settingsOwner;
+        unsigned settingsMode;
+        uid_t toolsOwner;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"the settings file of another user", kNobodyUser, 0644, kNobodyUser,
+         "Die Einstellungsdatei " + settings
+             + " wird nicht verwendet: sie gehört einem anderen Benutzer (nobody)."},
+        {"a settings file every user may write", 0, 0666, kNobodyUser,
+         "Die Einstellungsdatei " + settings
+             + " wird nicht verwendet: jeder Benutzer darf sie "
+               "ändern."},
+        {"root's settings naming a tools folder of another user", 0, 0644, kNobodyUser,
+         "Als root wird kein Programm gestartet, das andere ändern können: " + tools
+             + " gehört dem Benutzer nobody"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chown(settings.c_str(), c.settingsOwner, 0), 0);
+        ASSERT_EQ(chmod(settings.c_str(), c.settingsMode), 0);
+        ASSERT_EQ(chown(tools.c_str(), c.toolsOwner, 0), 0);
+        const auto result = wartung.run("pruefen '" + database + "'");
+        EXPECT_NE(result.status, 0);
+        EXPECT_THAT(result.out + result.err, HasSubstr(c.refusal));
+        EXPECT_FALSE(std::filesystem::exists(ran)) << "their tool ran as root";
+    }
+
+    // Root's own settings and tools run.
+    ASSERT_EQ(chown(tools.c_str(), 0, 0), 0);
+    const auto own = wartung.run("pruefen '" + database + "'");
+    EXPECT_TRUE(std::filesystem::exists(ran)) << own.out << own.err;
 }
 
 TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
