@@ -4,6 +4,7 @@
 #include "operations/CheckOperations.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -155,7 +156,9 @@ TEST_F(CheckOperationsTest, AFailingToolIsShownAndCounted)
 
 TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
 {
-    context.State().toolsFolder = folder.folder(); // holds no gfix
+    // An empty folder of root's: the server's folder, which others may write, would be refused.
+    std::filesystem::create_directory(folder.file("leer"));
+    context.State().toolsFolder = folder.file("leer") + "/"; // holds no gfix
     const std::string database = folder.file("egal.fdb");
     EXPECT_TRUE(call(DoValidate, context, database));
     EXPECT_EQ(messages.Lines(),
