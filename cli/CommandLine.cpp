@@ -36,7 +36,9 @@ std::set<std::string> optionsOf(Command command)
     case Command::Restore:
         return {"--ordner", "--struktur", "--liste"};
     case Command::LogSummary:
-        return {"--datei", "--ohne-gruppierung", "--mit-datenbanken", "--mit-datum", "--tsv"};
+        return {
+            "--datei", "--ohne-gruppierung", "--mit-datenbanken", "--mit-datum", "--tsv", "--neu",
+            "--stand"};
     case Command::StopServer:
         return {"--ja"};
     case Command::Directory:
@@ -52,7 +54,8 @@ std::set<std::string> optionsOf(Command command)
 bool takesValue(const std::string &option)
 {
     static const std::set<std::string> withValue
-        = {"--einstellungen", "--liste", "--ordner", "--datei", "--filter", "--endung", "--server"};
+        = {"--einstellungen", "--liste",  "--ordner", "--datei",   "--filter",
+           "--endung",        "--server", "--stand",  "--behalten"};
     return withValue.count(option) > 0;
 }
 
@@ -69,6 +72,8 @@ void applyOption(CommandLine &line, const std::string &option, const std::string
              [](CommandLine &l, const std::string &) { l.ignoreDatabase = false; }},
             {"--mit-datum", [](CommandLine &l, const std::string &) { l.ignoreDate = false; }},
             {"--tsv", [](CommandLine &l, const std::string &) { l.tabSeparated = true; }},
+            {"--neu", [](CommandLine &l, const std::string &) { l.onlyNew = true; }},
+            {"--stand", [](CommandLine &l, const std::string &v) { l.stateFile = v; }},
             {"--ja", [](CommandLine &l, const std::string &) { l.confirmed = true; }},
             {"--filter", [](CommandLine &l, const std::string &v) { l.filter = v; }},
             {"--endung", [](CommandLine &l, const std::string &v) { l.extension = v; }},
@@ -99,6 +104,8 @@ std::string missingArguments(const CommandLine &line, const std::vector<std::str
     }
     if (!positional.empty())
         return "Unerwartetes Argument: " + positional.front();
+    if (line.stateFile && !line.onlyNew)
+        return "Die Option --stand gilt nur zusammen mit --neu";
     return {};
 }
 
@@ -189,8 +196,10 @@ std::string UsageText()
            "\n"
            "Weitere Befehle:\n"
            "  log-zusammenfassung [--datei DATEI] [--ohne-gruppierung] [--mit-datenbanken]\n"
-           "                      [--mit-datum] [--tsv]\n"
-           "                      Logdatei des Servers zusammenfassen\n"
+           "                      [--mit-datum] [--tsv] [--neu [--stand DATEI]]\n"
+           "                      Logdatei des Servers zusammenfassen; mit --neu nur die\n"
+           "                      Einträge seit dem letzten Aufruf mit --neu (Rückgabewert 3,\n"
+           "                      wenn darunter Einträge vom Typ \"Database\" sind)\n"
            "  dienst-beenden --ja Firebird-Dienst beenden\n"
            "  dienst-starten      Firebird-Dienst starten\n"
            "  verzeichnis BASISORDNER [--filter MASKE] [--endung ENDUNG] [--server NAME]\n"
@@ -204,5 +213,6 @@ std::string UsageText()
            "\n"
            "Rückgabewerte: 0 alles erfolgreich, 1 Fehler bei mindestens einer Aktion,\n"
            "2 Aufruf- oder Einstellungsfehler, 3 erfolgreich, aber die Prüfung hat Fehler "
-           "gemeldet.\n";
+           "gemeldet\n"
+           "(log-zusammenfassung --neu: 3, wenn die neuen Einträge Datenbankfehler enthalten).\n";
 }

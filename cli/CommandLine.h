@@ -37,6 +37,8 @@ struct CommandLine
     bool ignoreDatabase = true; // cleared by --mit-datenbanken
     bool ignoreDate = true; // cleared by --mit-datum
     bool tabSeparated = false; // --tsv
+    bool onlyNew = false; // --neu: only what the log gained since the last --neu
+    std::optional<std::string> stateFile; // --stand (with --neu)
 
     bool confirmed = false; // --ja
 

@@ -4,12 +4,14 @@
 #include "app/MainWindowSettings.h"
 #include "app/RunDriver.h"
 #include "app/ServerCommands.h"
+#include "cli/LogReadStateFile.h"
 #include "cli/PrintingMessagesList.h"
 #include "cli/SummaryTable.h"
 #include "cli/TerminalUserInterface.h"
 #include "discovery/DatabasesFromDirectories.h"
 #include "discovery/DirectoryScanner.h"
 #include "logview/LogFileSummary.h"
+#include "logview/NewLogEntries.h"
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
@@ -107,13 +109,15 @@ public:
     MaintenanceContext &Context() { return m_context; }
 
     // Reads section interbase as the main window does; false (after saying why) when the settings
-    // cannot be opened.
-    bool ReadSettings()
+    // cannot be opened. programIniFile, where given, receives the program INI file's path.
+    bool ReadSettings(std::string *programIniFile = nullptr)
     {
         try {
             if (!OpenSettings())
                 return false;
             ReadInterbaseSettings(m_context.State(), [] { return installation::FindGbakExe(); });
+            if (programIniFile)
+                *programIniFile = OpenProgramIniFile();
             CloseSettings();
             return true;
         } catch (const std::exception &failure) {
@@ -168,23 +172,59 @@ int WartungTool::Run(const CommandLine &commandLine)
 
 int WartungTool::summarizeLog(const CommandLine &commandLine)
 {
-    std::string logFile;
-    if (commandLine.logFile) {
-        logFile = *commandLine.logFile;
-    } else {
+    std::string logFile = commandLine.logFile.value_or("");
+    std::string stateFile = commandLine.stateFile.value_or("");
+    if (!commandLine.logFile || (commandLine.onlyNew && !commandLine.stateFile)) {
         ToolSession session(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
-        if (!session.ReadSettings())
+        std::string programIniFile;
+        if (!session.ReadSettings(&programIniFile))
             return kUsageOrSettings;
-        logFile = session.Context().State().logFile;
+        if (!commandLine.logFile)
+            logFile = session.Context().State().logFile;
+        if (!commandLine.stateFile)
+            stateFile = DefaultLogStateFile(programIniFile);
     }
     const logview::SummaryOptions options {commandLine.group, commandLine.ignoreDatabase,
                                            commandLine.ignoreDate};
+    if (commandLine.onlyNew)
+        return summarizeNewEntries(logFile, stateFile, options, commandLine.tabSeparated);
     const logview::LogFileSummary summary = logview::SummarizeLogFile(logFile, options);
     if (summary.status != logview::LogFileSummary::Status::eDone) {
         m_err << "wartung: Das Logfile konnte nicht geladen werden: " << logFile << '\n';
         return kFailures;
     }
     m_out << FormatSummaryTable(summary.rows, options, commandLine.tabSeparated);
+    return kSuccess;
+}
+
+int WartungTool::summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
+                                     const logview::SummaryOptions &options, bool tabSeparated)
+{
+    const LoadedLogState loaded = LoadLogState(stateFile);
+    if (!loaded.readable) {
+        m_err << "wartung: " << loaded.error << '\n';
+        return kUsageOrSettings;
+    }
+    if (!loaded.warning.empty())
+        m_err << "wartung: " << loaded.warning << '\n';
+    const logview::NewLogEntries entries
+        = logview::SummarizeNewLogEntries(logFile, loaded.state, options);
+    if (entries.summary.status != logview::LogFileSummary::Status::eDone) {
+        m_err << "wartung: Das Logfile konnte nicht geladen werden: " << logFile << '\n';
+        return kFailures;
+    }
+    const logview::LogSummary &rows = entries.summary.rows;
+    m_out << FormatSummaryTable(rows, options, tabSeparated);
+    m_out.flush();
+    // Kept only once the summary is out: a call that fails before reads the same entries again.
+    std::string error;
+    if (!SaveLogState(stateFile, entries.state, error)) {
+        m_err << "wartung: " << error << '\n';
+        return kFailures;
+    }
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        if (rows[index].Type() == logview::EntryType::eDatabase)
+            return kDatabaseEntries;
     return kSuccess;
 }
 
@@ -236,13 +276,8 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     }
 
     MemoryDatabaseSelection selection;
-    if (!commandLine.listFile && commandLine.databases.size() == 1) {
-        selection.databaseText = commandLine.databases.front();
-    } else {
-        selection.singleDatabaseMode = false;
-        if (!readDatabaseList(commandLine, selection.databaseListText))
-            return kUsageOrSettings;
-    }
+    if (!selectDatabases(commandLine, selection))
+        return kUsageOrSettings;
 
     int calls = 0;
     int failures = 0;
@@ -274,6 +309,17 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     if (calls == 0 || failures > 0)
         return kFailures;
     return findings ? kValidationFindings : kSuccess;
+}
+
+bool WartungTool::selectDatabases(const CommandLine &commandLine,
+                                  MemoryDatabaseSelection &selection)
+{
+    if (!commandLine.listFile && commandLine.databases.size() == 1) {
+        selection.databaseText = commandLine.databases.front();
+        return true;
+    }
+    selection.singleDatabaseMode = false;
+    return readDatabaseList(commandLine, selection.databaseListText);
 }
 
 int WartungTool::listDirectory(const CommandLine &commandLine)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/DatabaseSelection.h"
 #include "cli/CommandLine.h"
+#include "logview/SummaryOptions.h"
 
 #include <iosfwd>
+#include <string>
 
 // The command-line tool: runs one command with the program's settings, operations and run rules,
 // writes the messages list to `out` as it grows and its own errors to `err`.
@@ -14,6 +17,7 @@ public:
         kFailures = 1,
         kUsageOrSettings = 2,
         kValidationFindings = 3,
+        kDatabaseEntries = 3, // log-zusammenfassung --neu: new entries of type "Database"
     };
 
     WartungTool(std::istream &in, std::ostream &out, std::ostream &err, bool progressIsTerminal);
@@ -25,7 +29,10 @@ private:
     int listDirectory(const CommandLine &commandLine);
     int controlServer(const CommandLine &commandLine);
     int summarizeLog(const CommandLine &commandLine);
+    int summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
+                            const logview::SummaryOptions &options, bool tabSeparated);
 
+    bool selectDatabases(const CommandLine &commandLine, MemoryDatabaseSelection &selection);
     bool readDatabaseList(const CommandLine &commandLine, std::string &listText);
 
     std::istream &m_in;

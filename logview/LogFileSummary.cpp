@@ -86,17 +86,54 @@ struct PartSummary
 };
 
 void SummarizePart(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
-                   const std::optional<std::string> &prefix, SummaryOptions options,
-                   std::size_t pieceSize, PartSummary &part)
+                   const std::optional<std::string> &prefix, std::string_view leadingHeader,
+                   SummaryOptions options, std::size_t pieceSize, PartSummary &part)
 {
     LogSummarizer summarizer(options);
     if (prefix)
         summarizer.SetHostPrefix(*prefix);
+    if (!leadingHeader.empty())
+        summarizer.AddText(std::string(leadingHeader) + "\n");
     part.unreadable = !ReadPieces(file, begin, end, pieceSize, [&](std::string_view text, auto) {
         part.lines += summarizer.AddText(text);
         return true;
     });
     part.rows = summarizer.Finish();
+}
+
+// Summarises the file up to end (kToEnd: its end, whatever was written meanwhile) from its first
+// size bytes cut at entry headers into parts that are read side by side.
+LogFileSummary SummarizeInParts(const platform::PositionalFile &file, std::uint64_t size,
+                                std::uint64_t end, SummaryOptions options, std::size_t pieceSize,
+                                std::size_t parts)
+{
+    LogFileSummary summary;
+    const LogParts cut = CutIntoParts(
+        size, parts, [&](std::uint64_t begin, std::uint64_t to, const PieceHandler &onPiece) {
+            return ReadPieces(file, begin, to, kSearchPieceSize, onPiece);
+        });
+    const std::vector<std::uint64_t> &starts = cut.starts;
+    const std::optional<std::string> &prefix = cut.hostPrefix;
+
+    std::vector<PartSummary> results(starts.size());
+    RunSideBySide(starts.size(), [&](std::size_t i) {
+        const std::uint64_t partEnd = i + 1 < starts.size() ? starts[i + 1] : end;
+        // The first part reads the log's first line itself.
+        SummarizePart(file, starts[i], partEnd, i > 0 ? prefix : std::nullopt, {}, options,
+                      pieceSize, results[i]);
+    });
+
+    std::vector<LogSummary> rows;
+    for (PartSummary &part : results) {
+        if (part.unreadable) {
+            summary.status = LogFileSummary::Status::eUnreadable;
+            return summary;
+        }
+        summary.lines += part.lines;
+        rows.push_back(std::move(part.rows));
+    }
+    summary.rows = LogSummary::FromParts(std::move(rows));
+    return summary;
 }
 
 } // namespace
@@ -117,35 +154,34 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
         summary.status = LogFileSummary::Status::eUnreadable;
         return summary;
     }
-    if (parts == 0)
-        parts = PartsFor(*size);
+    return SummarizeInParts(file, *size, kToEnd, options, pieceSize,
+                            parts == 0 ? PartsFor(*size) : parts);
+}
 
-    const LogParts cut = CutIntoParts(
-        *size, parts, [&](std::uint64_t begin, std::uint64_t end, const PieceHandler &onPiece) {
-            return ReadPieces(file, begin, end, kSearchPieceSize, onPiece);
-        });
-    const std::vector<std::uint64_t> &starts = cut.starts;
-    const std::optional<std::string> &prefix = cut.hostPrefix;
-
-    std::vector<PartSummary> results(starts.size());
-    RunSideBySide(starts.size(), [&](std::size_t i) {
-        const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : kToEnd;
-        // The first part reads the log's first line itself.
-        SummarizePart(file, starts[i], end, i > 0 ? prefix : std::nullopt, options, pieceSize,
-                      results[i]);
-    });
-
-    std::vector<LogSummary> rows;
-    for (PartSummary &part : results) {
-        if (part.unreadable) {
-            summary.status = LogFileSummary::Status::eUnreadable;
-            return summary;
-        }
-        summary.lines += part.lines;
-        rows.push_back(std::move(part.rows));
+LogFileSummary SummarizeLogRange(const platform::PositionalFile &file, std::uint64_t begin,
+                                 std::uint64_t end, const std::optional<std::string> &hostPrefix,
+                                 std::string_view leadingHeader, SummaryOptions options,
+                                 std::size_t pieceSize)
+{
+    if (begin == 0 && leadingHeader.empty())
+        return SummarizeInParts(file, end, end, options, pieceSize, PartsFor(end));
+    PartSummary part;
+    SummarizePart(file, begin, end, hostPrefix, leadingHeader, options, pieceSize, part);
+    LogFileSummary summary;
+    if (part.unreadable) {
+        summary.status = LogFileSummary::Status::eUnreadable;
+        return summary;
     }
-    summary.rows = LogSummary::FromParts(std::move(rows));
+    summary.lines = part.lines;
+    summary.rows = std::move(part.rows);
     return summary;
+}
+
+PieceReader FilePieces(const platform::PositionalFile &file, std::size_t pieceSize)
+{
+    return [&file, pieceSize](std::uint64_t begin, std::uint64_t end, const PieceHandler &onPiece) {
+        return ReadPieces(file, begin, end, pieceSize, onPiece);
+    };
 }
 
 } // namespace logview

@@ -35,6 +35,7 @@ struct StoreState
     std::string programIniName;
     std::unique_ptr<MemIniFile> shared;
     std::unique_ptr<DirectIniFile> program;
+    std::string programPath; // of the open program INI file
     bool loggingSetUp = false;
     bool formatsSettled = false;
     bool registered = false;
@@ -212,6 +213,7 @@ bool OpenSettings()
         return false;
     }
     state.program = std::make_unique<DirectIniFile>(programPath);
+    state.programPath = programPath;
 
     if (!state.loggingSetUp) {
         state.loggingSetUp = true;
@@ -328,6 +330,11 @@ SettingsMessages &CurrentSettingsMessages()
 void SetProgramEnding(bool ending)
 {
     store().programEnding = ending;
+}
+
+std::string OpenProgramIniFile()
+{
+    return store().program ? store().programPath : std::string();
 }
 
 bool IsSharedSettingsFileOpen()

@@ -70,5 +70,8 @@ SettingsMessages &CurrentSettingsMessages();
 // files are then not shown.
 void SetProgramEnding(bool ending);
 
+// Full path of the program INI file while the store is open, else empty.
+std::string OpenProgramIniFile();
+
 // Whether the shared settings file is open now (window placement needs it).
 bool IsSharedSettingsFileOpen();

@@ -35,6 +35,15 @@ std::optional<std::uint64_t> PositionalFile::Size() const
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+std::optional<FileIdentity> PositionalFile::Identity() const
+{
+    struct stat status;
+    if (m_handle < 0 || ::fstat(m_handle, &status) != 0)
+        return std::nullopt;
+    return FileIdentity {static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino)};
+}
+
 std::optional<std::size_t> PositionalFile::ReadAt(std::uint64_t offset, char *buffer,
                                                   std::size_t size) const
 {

@@ -34,6 +34,11 @@ TEST(CommandLine, ReadsCommandsOptionsAndDatabases)
     EXPECT_TRUE(summary.ignoreDatabase);
     EXPECT_FALSE(summary.ignoreDate);
     EXPECT_TRUE(summary.tabSeparated);
+    EXPECT_FALSE(summary.onlyNew);
+
+    const CommandLine daily = parsed({"log-zusammenfassung", "--neu", "--stand", "/var/lib/x"});
+    EXPECT_TRUE(daily.onlyNew);
+    EXPECT_EQ(daily.stateFile, "/var/lib/x");
 
     const CommandLine scan
         = parsed({"verzeichnis", "/daten", "--filter", "*.FDB", "--server", "srv"});
@@ -64,6 +69,9 @@ TEST(CommandLine, RefusesWhatItCannotRunWithAGermanReason)
         {{"verzeichnis"}, "Der Befehl verzeichnis braucht genau einen Basisordner"},
         {{"dienst-starten", "extra"}, "Unerwartetes Argument: extra"},
         {{"log-zusammenfassung", "--ja"}, "Unbekannte Option: --ja"},
+        {{"log-zusammenfassung", "--stand", "/x"},
+         "Die Option --stand gilt nur zusammen mit --neu"},
+        {{"log-zusammenfassung", "--neu", "--stand"}, "Der Option --stand fehlt ihr Wert"},
     };
     for (const auto &c : cases) {
         const ParseResult result = ParseCommandLine(c.arguments);

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -251,6 +253,72 @@ TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)
         = wartung.run("log-zusammenfassung --datei '" + folder.file("fehlt.log") + "'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("Das Logfile konnte nicht geladen werden"));
+}
+
+// The daily look from cron: each call prints the rows of exactly the entries the log gained since
+// the last call, ends with 3 only when they hold database errors, and keeps its state beside the
+// program INI file (or where --stand says) only after a summary that worked.
+TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    const std::string log = folder.file("firebird.log");
+    const std::string daily
+        = "log-zusammenfassung --neu --tsv --mit-datenbanken --datei '" + log + "'";
+    const std::string caption = "Typ\tFehler\tDatenbank\tAnzahl\n";
+    const std::string stateFile = folder.file("wartungskonsole.logstand");
+
+    folder.write("firebird.log",
+                 "srv\tWed Dec 16 04:51:53 2026\n\tDatabase: /data/shop.fdb\n"
+                 "\tPage 815 is damaged\n\n"
+                 "srv\tWed Dec 16 05:00:00 2026\n\tINET/inet_error: read errno = 104\n\n"
+                 "srv\tWed Dec 16 05:11:15 2026\n\tDatabase: /data/lager.fdb\n"
+                 "\tPage 17 is damaged\n\n");
+    const auto three = wartung.run(daily);
+    EXPECT_EQ(three.status, 3) << three.err;
+    EXPECT_EQ(three.out, caption
+                             + "Database\tPage # is damaged \t /data/shop.fdb\t1\n"
+                               "INet\tINET/inet_error: read errno = 104 \t\t1\n"
+                               "Database\tPage # is damaged \t /data/lager.fdb\t1\n");
+    EXPECT_TRUE(std::filesystem::exists(stateFile));
+
+    folder.write("firebird.log", folder.read("firebird.log")
+                                     + "srv\tThu Dec 17 01:00:00 2026\n\tINET/inet_error: read "
+                                       "errno = 32\n\n"
+                                       "srv\tThu Dec 17 02:00:00 2026\n\tguardian starting\n\n");
+    const auto two = wartung.run(daily);
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out, caption
+                           + "INet\tINET/inet_error: read errno = 32 \t\t1\n"
+                             "Other\tguardian starting \t\t1\n");
+
+    const auto none = wartung.run(daily);
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, caption);
+
+    std::filesystem::rename(log, folder.file("firebird.log.1"));
+    folder.write("firebird.log", "srv\tFri Dec 18 03:00:00 2026\n\tDatabase: /data/shop.fdb\n"
+                                 "\tPage 9 is damaged\n\n");
+    const auto rotated = wartung.run(daily);
+    EXPECT_EQ(rotated.status, 3) << rotated.err;
+    EXPECT_EQ(rotated.out, caption + "Database\tPage # is damaged \t /data/shop.fdb\t1\n");
+
+    const std::string stateBefore = folder.read("wartungskonsole.logstand");
+    std::filesystem::rename(log, folder.file("firebird.log.2"));
+    std::filesystem::create_directory(log);
+    const auto unreadable = wartung.run(daily);
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_THAT(unreadable.err, HasSubstr("Das Logfile konnte nicht geladen werden: " + log));
+    EXPECT_EQ(folder.read("wartungskonsole.logstand"), stateBefore);
+
+    // A state file of its own starts from the beginning of the log.
+    std::filesystem::remove(log);
+    std::filesystem::rename(folder.file("firebird.log.2"), log);
+    const auto ownState = wartung.run(daily + " --stand '" + folder.file("eigener.stand") + "'");
+    EXPECT_EQ(ownState.status, 3) << ownState.err;
+    EXPECT_EQ(ownState.out, rotated.out);
+    EXPECT_EQ(folder.read("wartungskonsole.logstand"), stateBefore);
 }
 
 TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)

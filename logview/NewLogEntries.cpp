@@ -1,0 +1,262 @@
+#include "logview/NewLogEntries.h"
+
+#include "logview/LogHeader.h"
+#include "logview/LogLines.h"
+#include "logview/TextRules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace logview {
+namespace {
+
+constexpr std::size_t kScanPieceSize = std::size_t(1) << 20;
+// The bytes in front of the place read to that make its fingerprint.
+constexpr std::uint64_t kFingerprintBytes = 256;
+
+const char *const kPathKey = "Datei";
+const char *const kDeviceKey = "Geraet";
+const char *const kInodeKey = "Inode";
+const char *const kReadToKey = "Gelesen";
+const char *const kOpenEntryKey = "OffenerEintrag";
+const char *const kFingerprintKey = "Pruefsumme";
+
+// FNV-1a over the bytes in front of offset; nothing when they cannot be read.
+std::optional<std::uint64_t> fingerprintAt(const platform::PositionalFile &file,
+                                           std::uint64_t offset)
+{
+    const std::uint64_t begin = offset > kFingerprintBytes ? offset - kFingerprintBytes : 0;
+    std::vector<char> bytes(static_cast<std::size_t>(offset - begin));
+    const auto read = file.ReadAt(begin, bytes.data(), bytes.size());
+    if (!read || *read != bytes.size())
+        return std::nullopt;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The place behind the last line feed in the bytes from begin up to size (begin when there is
+// none); nothing when the file cannot be read.
+std::optional<std::uint64_t> lastLineEnd(const platform::PositionalFile &file, std::uint64_t begin,
+                                         std::uint64_t size)
+{
+    std::vector<char> buffer(kScanPieceSize);
+    for (std::uint64_t to = size; to > begin;) {
+        const std::uint64_t from = std::max(begin, to > buffer.size() ? to - buffer.size() : 0);
+        const std::size_t wanted = static_cast<std::size_t>(to - from);
+        const auto read = file.ReadAt(from, buffer.data(), wanted);
+        if (!read || *read != wanted)
+            return std::nullopt;
+        for (std::size_t i = wanted; i > 0; --i)
+            if (buffer[i - 1] == '\n')
+                return from + i;
+        to = from;
+    }
+    return begin;
+}
+
+// What a scan of the new lines finds.
+struct RangeScan
+{
+    bool readable = true;
+    std::optional<std::string> firstLine; // the first non-blank line
+    std::optional<std::uint64_t> lastHeader; // where the last entry header begins
+};
+
+RangeScan scanRange(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
+                    const std::optional<std::string> &prefix)
+{
+    RangeScan scan;
+    scan.readable = FilePieces(
+        file, kScanPieceSize)(begin, end, [&](std::string_view text, std::uint64_t offset) {
+        ForEachLine(text, [&](std::string_view line) {
+            if (!scan.firstLine && !IsBlankLine(line))
+                scan.firstLine = std::string(line);
+            if (prefix && !prefix->empty() && !IsBlankLine(line) && BeginsEntry(line, *prefix))
+                scan.lastHeader = offset + static_cast<std::uint64_t>(line.data() - text.data());
+        });
+        return true;
+    });
+    return scan;
+}
+
+// The first non-blank line in front of limit: the one that gives the log's host prefix.
+std::optional<std::string> firstLineBefore(const platform::PositionalFile &file,
+                                           std::uint64_t limit, bool &readable)
+{
+    std::optional<std::string> first;
+    readable = FilePieces(file, kScanPieceSize)(0, limit, [&](std::string_view text, auto) {
+        ForEachLine(text, [&](std::string_view line) {
+            if (!first && !IsBlankLine(line))
+                first = std::string(line);
+        });
+        return !first;
+    });
+    return first;
+}
+
+// The line that begins at offset, ending before limit; nothing when it cannot be read.
+std::optional<std::string> lineAt(const platform::PositionalFile &file, std::uint64_t offset,
+                                  std::uint64_t limit)
+{
+    std::optional<std::string> line;
+    const bool readable
+        = FilePieces(file, kScanPieceSize)(offset, limit, [&](std::string_view text, auto) {
+              line = std::string(WithoutCarriageReturn(text.substr(0, text.find('\n'))));
+              return false;
+          });
+    return readable ? line : std::nullopt;
+}
+
+std::optional<std::uint64_t> numberOf(const std::string &text)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+bool continuesPrevious(const std::optional<LogReadState> &previous, const std::string &path,
+                       const platform::FileIdentity &identity, std::uint64_t size)
+{
+    return previous && previous->path == path && previous->identity == identity
+           && previous->readTo <= size && previous->openEntry <= previous->readTo;
+}
+
+} // namespace
+
+std::string FormatLogReadState(const LogReadState &state)
+{
+    std::ostringstream text;
+    text << "# Stand der Logzusammenfassung mit --neu; wird bei jedem Aufruf ersetzt.\n"
+         << kPathKey << '=' << state.path << '\n'
+         << kDeviceKey << '=' << state.identity.device << '\n'
+         << kInodeKey << '=' << state.identity.inode << '\n'
+         << kReadToKey << '=' << state.readTo << '\n'
+         << kOpenEntryKey << '=' << state.openEntry << '\n'
+         << kFingerprintKey << '=' << state.fingerprint << '\n';
+    return text.str();
+}
+
+std::optional<LogReadState> ParseLogReadState(const std::string &text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            return std::nullopt;
+        values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    LogReadState state;
+    const auto path = values.find(kPathKey);
+    const auto device = numberOf(values[kDeviceKey]);
+    const auto inode = numberOf(values[kInodeKey]);
+    const auto readTo = numberOf(values[kReadToKey]);
+    const auto openEntry = numberOf(values[kOpenEntryKey]);
+    const auto fingerprint = numberOf(values[kFingerprintKey]);
+    if (path == values.end() || path->second.empty() || !device || !inode || !readTo || !openEntry
+        || !fingerprint)
+        return std::nullopt;
+    state.path = path->second;
+    state.identity = {*device, *inode};
+    state.readTo = *readTo;
+    state.openEntry = *openEntry;
+    state.fingerprint = *fingerprint;
+    return state;
+}
+
+NewLogEntries SummarizeNewLogEntries(const std::string &path,
+                                     const std::optional<LogReadState> &previous,
+                                     SummaryOptions options)
+{
+    NewLogEntries result;
+    auto fail = [&](LogFileSummary::Status status) {
+        result.summary = LogFileSummary {};
+        result.summary.status = status;
+        return std::move(result);
+    };
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return fail(LogFileSummary::Status::eMissing);
+    platform::PositionalFile file;
+    if (!file.Open(path))
+        return fail(LogFileSummary::Status::eUnreadable);
+    const auto size = file.Size();
+    const auto identity = file.Identity();
+    if (!size || !identity)
+        return fail(LogFileSummary::Status::eUnreadable);
+
+    std::uint64_t begin = 0;
+    if (continuesPrevious(previous, path, *identity, *size)) {
+        const auto fingerprint = fingerprintAt(file, previous->readTo);
+        if (!fingerprint)
+            return fail(LogFileSummary::Status::eUnreadable);
+        if (*fingerprint == previous->fingerprint)
+            begin = previous->readTo;
+    }
+    result.fromStart = begin == 0;
+
+    const auto end = lastLineEnd(file, begin, *size);
+    bool readable = true;
+    std::optional<std::string> prefix;
+    if (begin > 0) {
+        if (const auto first = firstLineBefore(file, begin, readable))
+            prefix = std::string(HostPrefixOf(*first));
+    } else if (const auto first = firstLineBefore(file, end.value_or(0), readable)) {
+        prefix = std::string(HostPrefixOf(*first));
+    }
+    if (!end || !readable)
+        return fail(LogFileSummary::Status::eUnreadable);
+    const RangeScan scan = scanRange(file, begin, *end, prefix);
+    if (!scan.readable)
+        return fail(LogFileSummary::Status::eUnreadable);
+
+    // Lines appended to the entry that was open when the log was last read are read under that
+    // entry's header line.
+    std::string header;
+    const bool continuesEntry = begin > 0 && prefix && !prefix->empty() && scan.firstLine
+                                && !BeginsEntry(*scan.firstLine, *prefix)
+                                && previous->openEntry < previous->readTo;
+    if (continuesEntry) {
+        const auto line = lineAt(file, previous->openEntry, previous->readTo);
+        if (!line)
+            return fail(LogFileSummary::Status::eUnreadable);
+        header = *line;
+    }
+
+    result.summary
+        = SummarizeLogRange(file, begin, *end, begin > 0 ? prefix : std::nullopt, header, options);
+    if (result.summary.status != LogFileSummary::Status::eDone)
+        return fail(result.summary.status);
+
+    const auto fingerprint = fingerprintAt(file, *end);
+    if (!fingerprint)
+        return fail(LogFileSummary::Status::eUnreadable);
+    result.state.path = path;
+    result.state.identity = *identity;
+    result.state.readTo = *end;
+    result.state.fingerprint = *fingerprint;
+    if (scan.lastHeader)
+        result.state.openEntry = *scan.lastHeader;
+    else if (begin > 0)
+        result.state.openEntry = previous->openEntry; // still the open entry
+    else
+        result.state.openEntry = *end;
+    return result;
+}
+
+} // namespace logview
