@@ -33,6 +33,7 @@ std::set<std::string> optionsOf(Command command)
 {
     switch (command) {
     case Command::Backup:
+        return {"--ordner", "--struktur", "--liste", "--behalten", "--testen"};
     case Command::Restore:
         return {"--ordner", "--struktur", "--liste"};
     case Command::LogSummary:
@@ -59,6 +60,16 @@ bool takesValue(const std::string &option)
     return withValue.count(option) > 0;
 }
 
+// A whole number from 1 to 100000; 0 for anything else, which the checks refuse.
+int countOf(const std::string &text)
+{
+    if (text.empty() || text.size() > 6
+        || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int count = std::stoi(text);
+    return count <= 100000 ? count : 0;
+}
+
 void applyOption(CommandLine &line, const std::string &option, const std::string &value)
 {
     static const std::map<std::string, std::function<void(CommandLine &, const std::string &)>>
@@ -73,6 +84,8 @@ void applyOption(CommandLine &line, const std::string &option, const std::string
             {"--mit-datum", [](CommandLine &l, const std::string &) { l.ignoreDate = false; }},
             {"--tsv", [](CommandLine &l, const std::string &) { l.tabSeparated = true; }},
             {"--neu", [](CommandLine &l, const std::string &) { l.onlyNew = true; }},
+            {"--behalten", [](CommandLine &l, const std::string &v) { l.keep = countOf(v); }},
+            {"--testen", [](CommandLine &l, const std::string &) { l.test = true; }},
             {"--stand", [](CommandLine &l, const std::string &v) { l.stateFile = v; }},
             {"--ja", [](CommandLine &l, const std::string &) { l.confirmed = true; }},
             {"--filter", [](CommandLine &l, const std::string &v) { l.filter = v; }},
@@ -96,6 +109,10 @@ std::string missingArguments(const CommandLine &line, const std::vector<std::str
         return {};
     }
     if (line.RunsOnDatabases()) {
+        if (line.keep && *line.keep < 1)
+            return "Der Wert von --behalten muss eine ganze Zahl von 1 bis 100000 sein";
+        if (line.test && !line.keep)
+            return "Die Option --testen gilt nur zusammen mit --behalten";
         if (positional.empty() && !line.listFile)
             return "Es muss eine Datenbank oder --liste angegeben werden";
         if (!positional.empty() && line.listFile)
@@ -189,8 +206,11 @@ std::string UsageText()
            "  sweep               manuellen Sweep durchführen\n"
            "  neuaufbau           Neuaufbau (Sichern und Wiederherstellen) durchführen\n"
            "  reparieren          Reparatur durchführen\n"
-           "  sichern [--ordner ORDNER] [--struktur]\n"
-           "                      Sicherung durchführen\n"
+           "  sichern [--ordner ORDNER] [--struktur] [--behalten N [--testen]]\n"
+           "                      Sicherung durchführen; mit --behalten erhält jede\n"
+           "                      Sicherung einen Zeitstempel im Namen, und nur die N\n"
+           "                      neuesten jeder Datenbank bleiben; --testen stellt jede\n"
+           "                      Sicherung probeweise wieder her und prüft sie\n"
            "  wiederherstellen [--ordner ORDNER] [--struktur]\n"
            "                      Datenbank(en) aus einer Sicherung wiederherstellen\n"
            "\n"

@@ -31,6 +31,8 @@ struct CommandLine
 
     std::optional<std::string> folder; // --ordner (backup and restore)
     bool structure = false; // --struktur (mirror folders)
+    std::optional<int> keep; // --behalten N: stamped backups, the N newest of each database stay
+    bool test = false; // --testen: restore and validate each stamped backup
 
     std::optional<std::string> logFile; // --datei
     bool group = true; // cleared by --ohne-gruppierung

@@ -1,6 +1,7 @@
 #include "cli/WartungTool.h"
 
 #include "app/DatabaseSelection.h"
+#include "app/MainWindowRules.h"
 #include "app/MainWindowSettings.h"
 #include "app/RunDriver.h"
 #include "app/ServerCommands.h"
@@ -15,8 +16,12 @@
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
+#include "operations/DatabaseNames.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "operations/StampedBackup.h"
+#include "platform/LocalClock.h"
+#include "platform/TemporaryFolder.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsStore.h"
@@ -25,6 +30,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -268,6 +274,8 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         return kUsageOrSettings;
     MaintenanceContext &context = session.Context();
 
+    if (commandLine.command == Command::Backup && commandLine.keep)
+        return backUpStamped(commandLine, session.Context());
     if (isBackupOrRestore(commandLine.command) && context.State().isVersion7
         && (commandLine.folder || commandLine.structure)) {
         m_err << "wartung: Mit isVersion7 sichert der Server selbst in den Ordner der Datenbank; "
@@ -320,6 +328,53 @@ bool WartungTool::selectDatabases(const CommandLine &commandLine,
     }
     selection.singleDatabaseMode = false;
     return readDatabaseList(commandLine, selection.databaseListText);
+}
+
+int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContext &context)
+{
+    StampedBackupOptions options;
+    options.folder = commandLine.folder.value_or(context.State().backupFolder);
+    AddTrailingBackslash(options.folder);
+    if (FolderPart(options.folder).empty()) {
+        m_err << "wartung: Für Sicherungen mit --behalten muss ein Ordner angegeben werden\n";
+        return kUsageOrSettings;
+    }
+    options.mirrorFolders = commandLine.structure;
+    options.keep = *commandLine.keep;
+    options.test = commandLine.test;
+    if (options.test) {
+        std::string error;
+        if (!platform::MakePrivateTemporaryFolder(options.scratchFolder, error)) {
+            m_err << "wartung: " << error << '\n';
+            return kUsageOrSettings;
+        }
+    }
+    MemoryDatabaseSelection selection;
+    if (!selectDatabases(commandLine, selection))
+        return kUsageOrSettings;
+
+    int calls = 0;
+    int failures = 0;
+    std::set<std::string> bases; // two databases of one run never share their backups' pattern
+    const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
+                                  const std::string &, const std::string &, const std::string &,
+                                  const std::string &, const std::string &) {
+        ++calls;
+        const std::string base = StampedBackupBase(database, options.folder, options.mirrorFolders);
+        bool succeeded = false;
+        if (!bases.insert(base).second)
+            runContext.Messages().Add("Die Sicherungen von " + database
+                                      + " hätten denselben Namen wie die einer früheren "
+                                        "Datenbank dieses Laufs ("
+                                      + base + "_...); sie wird nicht gesichert");
+        else
+            succeeded = DoStampedBackup(runContext, database, options, platform::LocalNow());
+        if (!succeeded)
+            ++failures;
+        return succeeded;
+    };
+    RunOnSelection(context, selection, stamped);
+    return calls == 0 || failures > 0 ? kFailures : kSuccess;
 }
 
 int WartungTool::listDirectory(const CommandLine &commandLine)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseSelection.h"
+#include "app/MaintenanceContext.h"
 #include "cli/CommandLine.h"
 #include "logview/SummaryOptions.h"
 
@@ -32,6 +33,7 @@ private:
     int summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
                             const logview::SummaryOptions &options, bool tabSeparated);
 
+    int backUpStamped(const CommandLine &commandLine, MaintenanceContext &context);
     bool selectDatabases(const CommandLine &commandLine, MemoryDatabaseSelection &selection);
     bool readDatabaseList(const CommandLine &commandLine, std::string &listText);
 

@@ -145,6 +145,32 @@ bool DoBackup(MaintenanceContext &context, const std::string &database, const st
     return Finish(context, kBackupDone);
 }
 
+bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
+                    const std::string &backupFile)
+{
+    MaintenanceState &state = context.State();
+    SetRightsReportingFailure(context, database);
+    context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
+    if (!PrepareBackupFolder(context, backupFile))
+        return false;
+    state.outputLines.clear();
+
+    int serviceResult = cServiceUnreachable;
+    if (state.isVersion7) {
+        serviceResult = RunBackupServiceWithPath(database, backupFile, true, state.adminUser,
+                                                 state.adminPassword);
+        if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable)
+            state.outputLines.push_back(ServiceMessageText(serviceResult, "DEU"));
+    }
+    // With the flag gbak hands the work to the database's service manager, which writes the file on
+    // the server: the file name then carries the database's server prefix.
+    const std::string gbakFile
+        = state.isVersion7 ? GetServerPrefix(database) + backupFile : backupFile;
+    if (serviceResult == cServiceUnreachable && !RunGbak(context, "-b", database, gbakFile, true))
+        return false;
+    return Finish(context, kBackupDone);
+}
+
 bool DoRestore(MaintenanceContext &context, const std::string &database, const std::string &folder,
                const std::string &mirrorFolders, const std::string &, const std::string &,
                const std::string &)

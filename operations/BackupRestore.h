@@ -23,6 +23,14 @@ std::string RestoreFileName(const MaintenanceState &state, const std::string &da
 bool DoBackup(MaintenanceContext &context, const std::string &database, const std::string &folder,
               const std::string &mirrorFolders, const std::string &, const std::string &,
               const std::string &);
+// The steps of DoBackup for a backup file given as a full path on this machine: the access rights,
+// the report lines, the file's folder created, then the backup. With the isVersion7 flag on, the
+// server's service manager writes the file (the service first, then gbak -se), so the path must be
+// one the server reaches and may write to: for a database on this machine's server it is the same
+// folder.
+bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
+                    const std::string &backupFile);
+
 bool DoRestore(MaintenanceContext &context, const std::string &database, const std::string &folder,
                const std::string &mirrorFolders, const std::string &, const std::string &,
                const std::string &);

@@ -53,9 +53,17 @@ std::string ServiceBackupPath(const std::string &databasePath, const std::string
 int RunBackupService(const std::string &databaseName, const std::string &backupFileName,
                      bool isBackup, const std::string &user, const std::string &password)
 {
+    const ServiceTarget target = SplitServiceDatabaseName(databaseName);
+    return RunBackupServiceWithPath(databaseName,
+                                    ServiceBackupPath(target.databaseName, backupFileName),
+                                    isBackup, user, password);
+}
+
+int RunBackupServiceWithPath(const std::string &databaseName, const std::string &backupPath,
+                             bool isBackup, const std::string &user, const std::string &password)
+{
     const std::string caption = isBackup ? "Interbase Backup" : "Interbase Restore";
     const ServiceTarget target = SplitServiceDatabaseName(databaseName);
-    const std::string backupPath = ServiceBackupPath(target.databaseName, backupFileName);
     FirebirdService service(SharedFirebirdLibrary());
     ShowMessageWindow(caption, "");
 

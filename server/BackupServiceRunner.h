@@ -34,6 +34,10 @@ std::string ServiceBackupPath(const std::string &databasePath, const std::string
 int RunBackupService(const std::string &databaseName, const std::string &backupFileName,
                      bool isBackup, const std::string &user, const std::string &password);
 
+// The same with the backup file's full path on the server, wherever it lies.
+int RunBackupServiceWithPath(const std::string &databaseName, const std::string &backupPath,
+                             bool isBackup, const std::string &user, const std::string &password);
+
 // The message of the last error RunBackupService caught; successful runs leave it as it is.
 const std::string &LastServiceError();
 

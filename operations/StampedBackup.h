@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/MaintenanceContext.h"
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Backups that rotate: each backup of a database gets the moment it was made in its name,
+// <Name>_<JJJJMMTT-hhmmss>.Bak, and after a successful one only the newest few of exactly that
+// database's pattern stay. A backup can be proven by restoring it into a scratch database and
+// validating that; one that fails is kept under a name that marks it, outside the pattern.
+
+struct StampedBackupOptions
+{
+    std::string folder; // ends in a separator
+    bool mirrorFolders = false; // the database's folders below folder, as the backup dialog does
+    int keep = 1; // stamped backups of each database that stay, the new one included
+    bool test = false; // restore and validate each backup
+    std::string scratchFolder; // private folder for the scratch database (with test)
+};
+
+// "JJJJMMTT-hhmmss" of a moment.
+std::string BackupStamp(const platform::DateTime &moment);
+
+// The backup file's name without stamp and extension: the folder, then the database's file name
+// (or, with mirrored folders, its whole path without server and drive) without extension.
+std::string StampedBackupBase(const std::string &database, const std::string &folder,
+                              bool mirrorFolders);
+// base + "_" + stamp + ".Bak".
+std::string StampedBackupFileName(const std::string &base, const std::string &stamp);
+// Whether fileName (without folder) is baseName + "_" + 8 digits + "-" + 6 digits + ".Bak",
+// exactly.
+bool IsStampedBackupOf(const std::string &fileName, const std::string &baseName);
+// The name a failed backup is kept under: "_FEHLERHAFT" in front of the extension.
+std::string FailedBackupFileName(const std::string &backupFile);
+
+// Deletes the stamped backups of base (StampedBackupBase) except newFile and the keep - 1 newest
+// others, by their stamps; only regular files of exactly that pattern. Returns the deleted files;
+// files that could not be deleted go to failures.
+std::vector<std::string> RemoveOlderBackups(const std::string &base, const std::string &newFile,
+                                            int keep, std::vector<std::string> &failures);
+
+// "1,5 MiB" and the like, in German notation.
+std::string SizeText(std::uint64_t bytes);
+// "4,2 s", or "3 min 12 s" from a minute on.
+std::string DurationText(double seconds);
+
+// Whether the server of a database name is this machine (local names, localhost, 127.0.0.1, ::1 and
+// the machine's own name, with or without port).
+bool ServerIsThisMachine(const std::string &database);
+
+// Backs the database up into a stamped file in the folder, proves it when asked to, and then
+// removes the older stamped backups beyond the number to keep. Reports every step in the messages
+// list and ends with a line naming the file, its size and the time taken. False when the backup,
+// its restore or its validation failed (the file is then renamed as failed and nothing is removed),
+// or when the isVersion7 flag sends the backup to another machine's server, whose folders this
+// program cannot rotate.
+bool DoStampedBackup(MaintenanceContext &context, const std::string &database,
+                     const StampedBackupOptions &options, const platform::DateTime &moment);

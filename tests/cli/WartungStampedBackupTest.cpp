@@ -1,0 +1,185 @@
+#include "WartungFixture.h"
+
+#include "support/FirebirdTestDatabase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FileNamesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file each backup's closing line names: "Sicherungsdatei <file>: <size>, Dauer <time>".
+std::string ReportedFile(const std::string &out)
+{
+    std::smatch match;
+    const std::regex line(
+        "Sicherungsdatei (.*): [0-9]+(,[0-9])? (Bytes|KiB|MiB), Dauer [0-9]+,[0-9] s\n");
+    return std::regex_search(out, match, line) ? match[1].str() : std::string();
+}
+
+// Waits for the next second, so that two backups never share a stamp.
+void NextSecond()
+{
+    const auto now = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now)
+                                  + std::chrono::milliseconds(50));
+}
+
+// Files in the private temporary folder of the scratch restores.
+std::vector<std::string> ScratchFiles()
+{
+    const std::string folder
+        = fs::temp_directory_path().string() + "/wartungskonsole-" + std::to_string(::getuid());
+    std::vector<std::string> scratch;
+    if (fs::exists(folder))
+        for (const std::string &name : FileNamesIn(folder))
+            if (name.rfind("probe-", 0) == 0)
+                scratch.push_back(name);
+    return scratch;
+}
+
+// Five proven backups with --behalten 3: the three newest stay, and nothing else in the folder is
+// touched, neither other databases' backups nor names that only look alike.
+TEST(WartungStampedBackup, FiveBackupsKeepingThreeLeaveTheThreeNewest)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("kunde.fdb"), 50);
+    const std::string target = folder.folder() + "sich/";
+    const std::vector<std::string> others
+        = {"kunde.Bak", "kunde_20200101-000000_FEHLERHAFT.Bak", "kunde_20200101-000000.Bak.alt",
+           "lager_20200101-000000.Bak", "kunde2_20200101-000000.Bak"};
+    for (const std::string &name : others)
+        folder.write("sich/" + name, "fremd");
+
+    std::vector<std::string> made;
+    for (int run = 0; run < 5; ++run) {
+        NextSecond();
+        const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 3 --testen '"
+                                        + folder.file("kunde.fdb") + "'");
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_THAT(result.out, HasSubstr("Die Sicherung wurde probeweise wiederhergestellt und "
+                                          "geprüft"));
+        made.push_back(ReportedFile(result.out));
+        EXPECT_THAT(made.back(), ContainsRegex("/sich/kunde_[0-9]{8}-[0-9]{6}\\.Bak$"))
+            << result.out;
+        EXPECT_THAT(result.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
+    }
+    std::vector<std::string> expected = others;
+    for (std::size_t i = 2; i < made.size(); ++i)
+        expected.push_back(fs::path(made[i]).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNamesIn(target), expected);
+    EXPECT_EQ(folder.read("sich/lager_20200101-000000.Bak"), "fremd");
+    EXPECT_TRUE(ScratchFiles().empty());
+}
+
+// A backup damaged on its way to the disk (a gbak that cuts the file it wrote in half) fails its
+// proving restore: exit status 1, the step and gbak's lines in the report, the damaged file kept
+// under a marked name that does not count, and every older backup still there.
+TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("lager.fdb"), 300);
+    const std::string target = folder.folder() + "sich/";
+    for (const char *old : {"lager_20240101-010101.Bak", "lager_20250101-010101.Bak"})
+        folder.write(std::string("sich/") + old, "alt");
+
+    folder.write("werkzeug/gbak",
+                 "#!/bin/sh\n/usr/bin/gbak \"$@\"\nstatus=$?\n"
+                 "if [ \"$1\" = -b ]; then\n"
+                 "    for last; do :; done\n"
+                 "    truncate -s \"$(( $(stat -c %s \"$last\") / 2 ))\" \"$last\"\n"
+                 "fi\nexit $status\n");
+    fs::permissions(folder.file("werkzeug/gbak"), fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/gfix", folder.file("werkzeug/gfix"));
+    std::string settings = folder.read("Setting.Ini");
+    settings.replace(settings.find("Path=/usr/bin/"), 14, "Path=" + folder.folder() + "werkzeug/");
+    folder.write("Setting.Ini", settings);
+
+    const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
+                                    + folder.file("lager.fdb") + "'");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Fehlgeschlagener Schritt: Probe-Wiederherstellung der "
+                                      "Sicherung\n"));
+    EXPECT_THAT(result.out, HasSubstr("\nERROR: Backup incomplete\n"));
+    const std::string failed = ReportedFile(result.out);
+    EXPECT_THAT(failed, ContainsRegex("/sich/lager_[0-9]{8}-[0-9]{6}_FEHLERHAFT\\.Bak$"))
+        << result.out;
+    EXPECT_EQ(FileNamesIn(target),
+              (std::vector<std::string> {"lager_20240101-010101.Bak", "lager_20250101-010101.Bak",
+                                         fs::path(failed).filename().string()}));
+    EXPECT_TRUE(ScratchFiles().empty());
+}
+
+// With isVersion7 the server's service writes the backup: into a folder of this machine for a
+// database of this machine's server; a database on another machine is refused with the reason.
+TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
+{
+    WartungRun wartung(true);
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("kasse.fdb"), 20);
+    const std::string target = folder.folder() + "sich/";
+    fs::create_directories(target);
+    firebird_test::GiveToServer(target);
+
+    const auto result = wartung.run("sichern --ordner '" + target
+                                    + "' --behalten 2 --testen "
+                                      "'localhost:"
+                                    + folder.file("kasse.fdb") + "'");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_THAT(ReportedFile(result.out), ContainsRegex("/sich/kasse_[0-9]{8}-[0-9]{6}\\.Bak$"))
+        << result.out;
+
+    const auto refused = wartung.run("sichern --ordner '" + target
+                                     + "' --behalten 2 'srv-anderswo:/data/kasse.fdb'");
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_THAT(refused.out, HasSubstr("ist von hier aus nicht der des Servers"));
+}
+
+TEST(WartungStampedBackup, RefusesWhatCannotBeRotated)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    const auto noCount = wartung.run("sichern --behalten 0 /x.fdb");
+    EXPECT_EQ(noCount.status, 2);
+    EXPECT_THAT(noCount.err, HasSubstr("--behalten"));
+    const auto testAlone = wartung.run("sichern --testen /x.fdb");
+    EXPECT_EQ(testAlone.status, 2);
+    EXPECT_THAT(testAlone.err, HasSubstr("--testen gilt nur zusammen mit --behalten"));
+
+    // Two databases whose backups would share one pattern: the second is refused.
+    fs::create_directories(folder.path() / "a");
+    fs::create_directories(folder.path() / "b");
+    firebird_test::CreateDatabase(folder.file("a/kunde.fdb"), 5);
+    firebird_test::CreateDatabase(folder.file("b/kunde.fdb"), 5);
+    const auto shared
+        = wartung.run("sichern --ordner '" + folder.folder() + "sich' --behalten 1 '"
+                      + folder.file("a/kunde.fdb") + "' '" + folder.file("b/kunde.fdb") + "'");
+    EXPECT_EQ(shared.status, 1) << shared.out << shared.err;
+    EXPECT_THAT(shared.out, HasSubstr("hätten denselben Namen"));
+    EXPECT_EQ(FileNamesIn(folder.folder() + "sich").size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "operations/StampedBackup.h"
+#include "platform/ComputerName.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+TEST(StampedBackup, NamesCarryTheStampBeforeTheExtension)
+{
+    EXPECT_EQ(BackupStamp({2026, 3, 7, 4, 5, 9, 999}), "20260307-040509");
+    const struct
+    {
+        std::string database;
+        bool mirror;
+        std::string base;
+    } cases[] = {
+        {"/data/kunden/kunde.fdb", false, "/sich/kunde"},
+        {"/data/kunden/kunde.fdb", true, "/sich/data/kunden/kunde"},
+        {"srv01:/data/kunde.fdb", false, "/sich/kunde"},
+        {"srv01:C:\\Daten\\kunde.gdb", true, "/sich/Daten\\kunde"},
+        {"/data/ohne_endung", false, "/sich/ohne_endung"},
+        {"/data/zwei.punkte.fdb", false, "/sich/zwei.punkte"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StampedBackupBase(c.database, "/sich/", c.mirror), c.base) << c.database;
+    EXPECT_EQ(StampedBackupFileName("/sich/kunde", "20261216-020000"),
+              "/sich/kunde_20261216-020000.Bak");
+    EXPECT_EQ(FailedBackupFileName("/sich/kunde_20261216-020000.Bak"),
+              "/sich/kunde_20261216-020000_FEHLERHAFT.Bak");
+}
+
+// Only exactly the database's pattern counts: its name, an underscore, eight digits, a hyphen, six
+// digits and ".Bak".
+TEST(StampedBackup, OnlyExactlyTheDatabasesPatternIsAStampedBackup)
+{
+    const struct
+    {
+        std::string fileName;
+        bool stamped;
+    } cases[] = {
+        {"kunde_20261216-020000.Bak", true},
+        {"kunde_20261216-020000_FEHLERHAFT.Bak", false},
+        {"kunde_20261216-020000.bak", false},
+        {"kunde_20261216-020000.Bak.alt", false},
+        {"kunde_2026121-0200001.Bak", false},
+        {"kunde_2026121a-020000.Bak", false},
+        {"kunde.Bak", false},
+        {"kunde2_20261216-020000.Bak", false},
+        {"alte_kunde_20261216-020000.Bak", false},
+        {"Kunde_20261216-020000.Bak", false},
+        {"kunde_20261216_020000.Bak", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsStampedBackupOf(c.fileName, "kunde"), c.stamped) << c.fileName;
+}
+
+// The new backup and the keep - 1 newest others stay; nothing outside the pattern is touched, not
+// even a folder or a link that looks like a stamped backup, and a new backup with an older stamp
+// than the others (the clock was set back) is never deleted.
+TEST(StampedBackup, RotationRemovesOnlyOlderBackupsOfThePattern)
+{
+    TempFolder folder;
+    const char *stamped[] = {"kunde_20240101-010101.Bak", "kunde_20250101-010101.Bak",
+                             "kunde_20260101-010101.Bak", "kunde_20261216-020000.Bak"};
+    const char *untouched[]
+        = {"kunde_20200101-000000_FEHLERHAFT.Bak", "kunde_2020.Bak", "lager_20200101-000000.Bak",
+           "kunde_20200101-000000.Bak.alt",        "kunde.Bak",      "notiz.txt"};
+    for (const char *name : stamped)
+        folder.write(name, "x");
+    for (const char *name : untouched)
+        folder.write(name, "x");
+    std::filesystem::create_directory(folder.path() / "kunde_20190101-000000.Bak");
+    std::filesystem::create_symlink(folder.file("notiz.txt"),
+                                    folder.path() / "kunde_20180101-000000.Bak");
+
+    std::vector<std::string> failures;
+    const auto removed = RemoveOlderBackups(folder.folder() + "kunde",
+                                            folder.file("kunde_20250101-010101.Bak"), 2, failures);
+    EXPECT_TRUE(failures.empty());
+    std::vector<std::string> expectedRemoved
+        = {folder.file("kunde_20240101-010101.Bak"), folder.file("kunde_20260101-010101.Bak")};
+    std::vector<std::string> sortedRemoved = removed;
+    std::sort(sortedRemoved.begin(), sortedRemoved.end());
+    EXPECT_EQ(sortedRemoved, expectedRemoved);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("kunde_20250101-010101.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("kunde_20261216-020000.Bak")));
+    for (const char *name : untouched)
+        EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "kunde_20190101-000000.Bak"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "kunde_20180101-000000.Bak"));
+
+    // Keeping one keeps only the new backup.
+    RemoveOlderBackups(folder.folder() + "kunde", folder.file("kunde_20250101-010101.Bak"), 1,
+                       failures);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("kunde_20261216-020000.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("kunde_20250101-010101.Bak")));
+}
+
+TEST(StampedBackup, SizesAndDurationsReadTheGermanWay)
+{
+    EXPECT_EQ(SizeText(0), "0 Bytes");
+    EXPECT_EQ(SizeText(1023), "1023 Bytes");
+    EXPECT_EQ(SizeText(1536), "1,5 KiB");
+    EXPECT_EQ(SizeText(std::uint64_t(5) << 30), "5,0 GiB");
+    EXPECT_EQ(DurationText(0.04), "0,0 s");
+    EXPECT_EQ(DurationText(4.25), "4,2 s");
+    EXPECT_EQ(DurationText(192.4), "3 min 12 s");
+}
+
+TEST(StampedBackup, TellsTheServersOfThisMachineFromOthers)
+{
+    const std::string self = platform::LocalComputerName();
+    const struct
+    {
+        std::string database;
+        bool here;
+    } cases[] = {
+        {"/data/kunde.fdb", true},           {"C:\\Daten\\kunde.gdb", true},
+        {"localhost:/data/kunde.fdb", true}, {"LOCALHOST/3051:/data/kunde.fdb", true},
+        {"127.0.0.1:/data/kunde.fdb", true}, {self + ":/data/kunde.fdb", true},
+        {"srv01:/data/kunde.fdb", false},    {"srv01:C:\\Daten\\kunde.gdb", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ServerIsThisMachine(c.database), c.here) << c.database;
+}
+
+} // namespace
