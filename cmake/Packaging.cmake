@@ -36,6 +36,16 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/cli/wartung.1)
     install(FILES cli/wartung.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# Scheduled backups and the daily look at the server log: systemd units that stay off after
+# installation, and the one environment file they read (a conffile of the package). The
+# maintainer scripts set up /etc/wartungskonsole/ once and never switch a timer on.
+install(FILES resources/systemd/wartung-sicherung.service resources/systemd/wartung-sicherung.timer
+              resources/systemd/wartung-logpruefung.service
+              resources/systemd/wartung-logpruefung.timer
+        DESTINATION lib/systemd/system)
+install(FILES resources/systemd/wartungskonsole.default DESTINATION /etc/default
+        RENAME wartungskonsole)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wartungskonsole)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -49,6 +59,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/resources/debian/conffiles ${CMAKE_SOURCE_DIR}/resources/debian/postinst
+    ${CMAKE_SOURCE_DIR}/resources/debian/prerm ${CMAKE_SOURCE_DIR}/resources/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

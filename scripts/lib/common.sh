@@ -9,7 +9,7 @@ REQUIRED_PACKAGES=(
     qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
     firebird-dev libfbclient2 firebird3.0-utils firebird3.0-server
-    xvfb xauth time desktop-file-utils appstream dpkg-dev
+    xvfb xauth time desktop-file-utils appstream dpkg-dev systemd man-db
     clang-14 libclang-rt-14-dev
 )
 

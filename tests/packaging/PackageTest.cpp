@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -74,6 +75,11 @@ TEST_F(Package, InstallsProgramsSettingsAndDesktopIntegrationUnderUsr)
         "/usr/share/metainfo/wartungskonsole.metainfo.xml",
         "/usr/share/icons/hicolor/scalable/apps/wartungskonsole.svg",
         "/usr/share/man/man1/wartung.1",
+        "/usr/lib/systemd/system/wartung-sicherung.service",
+        "/usr/lib/systemd/system/wartung-sicherung.timer",
+        "/usr/lib/systemd/system/wartung-logpruefung.service",
+        "/usr/lib/systemd/system/wartung-logpruefung.timer",
+        "/etc/default/wartungskonsole",
     };
     for (const char *file : files)
         EXPECT_TRUE(std::filesystem::exists(root() + file)) << file;
@@ -102,6 +108,65 @@ TEST_F(Package, DesktopEntryAndMetadataValidate)
     const auto metainfo = run("appstreamcli validate --no-net --pedantic '" + root()
                               + "/usr/share/metainfo/wartungskonsole.metainfo.xml'");
     EXPECT_EQ(metainfo.status, 0) << metainfo.output;
+}
+
+// systemd checks the units as installed: the extracted tree is the root, with this system's own
+// units beside ours, so that the targets they name exist, and the man page they name is found.
+TEST_F(Package, TimerAndServiceUnitsPassSystemdVerification)
+{
+    const std::string units = root() + "/usr/lib/systemd/system";
+    for (const auto &entry : std::filesystem::directory_iterator("/usr/lib/systemd/system")) {
+        const auto target = std::filesystem::path(units) / entry.path().filename();
+        if (!std::filesystem::exists(std::filesystem::symlink_status(target)))
+            std::filesystem::copy(entry.path(), target,
+                                  std::filesystem::copy_options::copy_symlinks);
+    }
+    const auto verified
+        = run("MANPATH='" + root() + "/usr/share/man' systemd-analyze verify --root='" + root()
+              + "' wartung-sicherung.service wartung-sicherung.timer "
+                "wartung-logpruefung.service wartung-logpruefung.timer");
+    EXPECT_EQ(verified.status, 0) << verified.output;
+    EXPECT_EQ(verified.output, "");
+}
+
+// Both timers run daily and catch up on a missed run; the services take everything from the one
+// environment file, which defines every variable they use; nothing switches a timer on.
+TEST_F(Package, TimersStayOffAndTakeTheirSettingsFromOneFile)
+{
+    const std::string environment = s_folder->read("root/etc/default/wartungskonsole");
+    for (const std::string name : {"wartung-sicherung", "wartung-logpruefung"}) {
+        const std::string timer = s_folder->read("root/usr/lib/systemd/system/" + name + ".timer");
+        EXPECT_NE(timer.find("\nOnCalendar=*-*-* "), std::string::npos) << timer;
+        EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos) << timer;
+        EXPECT_NE(timer.find("\nWantedBy=timers.target\n"), std::string::npos) << timer;
+
+        const std::string service
+            = s_folder->read("root/usr/lib/systemd/system/" + name + ".service");
+        EXPECT_NE(service.find("\nEnvironmentFile=/etc/default/wartungskonsole\n"),
+                  std::string::npos);
+        const std::string execStart = service.substr(service.find("\nExecStart="));
+        EXPECT_NE(execStart.find(" --einstellungen ${WARTUNG_EINSTELLUNGEN} "), std::string::npos);
+        for (std::size_t dollar = execStart.find('$'); dollar != std::string::npos;
+             dollar = execStart.find('$', dollar + 1)) {
+            const std::size_t begin = execStart[dollar + 1] == '{' ? dollar + 2 : dollar + 1;
+            const std::size_t end
+                = execStart.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789", begin);
+            const std::string variable = execStart.substr(begin, end - begin);
+            EXPECT_NE(environment.find("\n" + variable + "="), std::string::npos) << variable;
+        }
+    }
+    const auto control = run("dpkg-deb -e '" + s_deb + "' '" + s_folder->folder() + "control'");
+    ASSERT_EQ(control.status, 0) << control.output;
+    for (const char *script : {"postinst", "prerm", "postrm"}) {
+        const std::string text = s_folder->read(std::string("control/") + script);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find_first_not_of(' ') != line.find('#'))
+                EXPECT_EQ(line.find(" enable"), std::string::npos) << script << ": " << line;
+        EXPECT_EQ(run("sh -n '" + s_folder->folder() + "control/" + script + "'").status, 0);
+    }
+    EXPECT_NE(s_folder->read("control/conffiles").find("/etc/default/wartungskonsole"),
+              std::string::npos);
 }
 
 TEST_F(Package, LauncherGivesEveryUserTheirOwnSettingsFolder)
