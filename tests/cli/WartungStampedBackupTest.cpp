@@ -133,6 +133,37 @@ TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
     EXPECT_TRUE(ScratchFiles().empty());
 }
 
+// A restore that works but whose validation reports findings fails the same way; no restored fresh
+// database has findings, so a gfix that reports some stands in for the real one here.
+TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("lager.fdb"), 20);
+    const std::string target = folder.folder() + "sich/";
+    folder.write("sich/lager_20240101-010101.Bak", "alt");
+    folder.write("werkzeug/gfix", "#!/bin/sh\necho 'Summary of validation errors'\n"
+                                  "printf '\\tNumber of record level errors\\t: 1\\n'\n");
+    fs::permissions(folder.file("werkzeug/gfix"), fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/gbak", folder.file("werkzeug/gbak"));
+    std::string settings = folder.read("Setting.Ini");
+    settings.replace(settings.find("Path=/usr/bin/"), 14, "Path=" + folder.folder() + "werkzeug/");
+    folder.write("Setting.Ini", settings);
+
+    const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
+                                    + folder.file("lager.fdb") + "'");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Fehlgeschlagener Schritt: Prüfung der wiederhergestellten "
+                                      "Datenbank mit gfix\nSummary of validation errors\n"
+                                      "\tNumber of record level errors\t: 1\n"));
+    const std::string failed = ReportedFile(result.out);
+    EXPECT_THAT(failed, ContainsRegex("_FEHLERHAFT\\.Bak$")) << result.out;
+    EXPECT_EQ(FileNamesIn(target),
+              (std::vector<std::string> {"lager_20240101-010101.Bak",
+                                         fs::path(failed).filename().string()}));
+    EXPECT_TRUE(ScratchFiles().empty());
+}
+
 // With isVersion7 the server's service writes the backup: into a folder of this machine for a
 // database of this machine's server; a database on another machine is refused with the reason.
 TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
@@ -151,6 +182,13 @@ TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_THAT(ReportedFile(result.out), ContainsRegex("/sich/kasse_[0-9]{8}-[0-9]{6}\\.Bak$"))
         << result.out;
+
+    // A local name goes through this machine's own service.
+    NextSecond();
+    const auto local = wartung.run("sichern --ordner '" + target + "' --behalten 2 '"
+                                   + folder.file("kasse.fdb") + "'");
+    EXPECT_EQ(local.status, 0) << local.out << local.err;
+    EXPECT_EQ(FileNamesIn(target).size(), 2u);
 
     const auto refused = wartung.run("sichern --ordner '" + target
                                      + "' --behalten 2 'srv-anderswo:/data/kasse.fdb'");
