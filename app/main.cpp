@@ -1,4 +1,5 @@
 #include "app/TfmMain.h"
+#include "server/FirebirdLibrary.h"
 #include "settings/SettingsMessageBoxes.h"
 #include "settings/SettingsStore.h"
 
@@ -38,5 +39,6 @@ int main(int argc, char *argv[])
         SetSettingsMessages(nullptr);
     }
     FinishSettingsStore();
+    ShutdownFirebirdLibrary();
     return result;
 }

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/WartungTool.h"
 #include "platform/ProgramPaths.h"
+#include "server/FirebirdLibrary.h"
 #include "settings/SettingsStore.h"
 
 #include <unistd.h>
@@ -28,5 +29,6 @@ int main(int argc, char *argv[])
     WartungTool tool(std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     const int status = tool.Run(commandLine);
     FinishSettingsStore();
+    ShutdownFirebirdLibrary();
     return status;
 }

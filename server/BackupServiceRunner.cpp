@@ -1,15 +1,21 @@
 #include "server/BackupServiceRunner.h"
 
+#include "platform/ProcessThreads.h"
 #include "server/FirebirdService.h"
 #include "server/MessageWindow.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <exception>
+#include <vector>
 
 namespace {
 
 std::string g_lastServiceError;
+
+// How long a finished service may take to end its thread.
+constexpr std::chrono::seconds kServiceThreadEndLimit {30};
 
 bool IsRemote(const std::string &name, size_t firstColon)
 {
@@ -75,11 +81,19 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
         CloseMessageWindow();
         return cServiceUnreachable;
     }
+    // The local engine runs the service on a thread of its own that it never joins, and that
+    // thread still tidies up after its output has ended. A process that ends (or shuts the client
+    // library down) meanwhile has the engine torn down under it and dies, so the run is over only
+    // once the threads its start brought are gone.
+    const std::vector<long> threadsBefore = platform::ThreadsOfThisProcess();
+    std::vector<long> serviceThreads;
     try {
         if (isBackup)
             service.StartBackup(target.databaseName, backupPath);
         else
             service.StartRestore(backupPath, target.databaseName);
+        serviceThreads
+            = platform::ThreadsStartedBetween(threadsBefore, platform::ThreadsOfThisProcess());
         FollowOutput(service, caption);
         CloseMessageWindow();
     } catch (const std::exception &error) {
@@ -97,6 +111,7 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
             code = cServiceUnreachable;
         }
     }
+    platform::WaitForThreadsToEnd(serviceThreads, kServiceThreadEndLimit);
     CloseMessageWindow();
     return code;
 }

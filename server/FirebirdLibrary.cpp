@@ -27,6 +27,12 @@ bool Resolve(void *handle, const char *symbol, Function &target, std::string &mi
     return target != nullptr;
 }
 
+// How long the engine may take to stop. With a limit it stops on a thread of its own, which it
+// needs: without one it stops on the calling thread and can wait there for itself forever.
+constexpr unsigned kShutdownTimeoutMilliseconds = 10000;
+// Programs pass a positive reason; the negative ones belong to the library itself.
+constexpr int kShutdownReasonProgramEnds = 1;
+
 std::unique_ptr<FirebirdLibrary> &SharedInstance()
 {
     static std::unique_ptr<FirebirdLibrary> instance;
@@ -92,6 +98,9 @@ bool FirebirdLibrary::ResolveFunctions(std::string &missing)
     Resolve(m_handle, "isc_service_start", serviceStart, missing);
     Resolve(m_handle, "isc_service_query", serviceQuery, missing);
     Resolve(m_handle, "fb_interpret", interpret, missing);
+    // Older client libraries have no shutdown call; they are used all the same.
+    std::string optional;
+    Resolve(m_handle, "fb_shutdown", shutdown, optional);
     return missing.empty();
 }
 
@@ -130,6 +139,14 @@ FirebirdLibrary &SharedFirebirdLibrary()
     if (!instance)
         instance = std::make_unique<FirebirdLibrary>();
     return *instance;
+}
+
+bool ShutdownFirebirdLibrary()
+{
+    const auto &instance = SharedInstance();
+    if (!instance || !instance->IsLoaded() || !instance->shutdown)
+        return true;
+    return instance->shutdown(kShutdownTimeoutMilliseconds, kShutdownReasonProgramEnds) == 0;
 }
 
 void UseFirebirdLibraryForTesting(const std::vector<std::string> &names)

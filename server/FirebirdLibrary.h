@@ -49,6 +49,7 @@ public:
     decltype(&isc_service_start) serviceStart = nullptr;
     decltype(&isc_service_query) serviceQuery = nullptr;
     decltype(&fb_interpret) interpret = nullptr;
+    decltype(&fb_shutdown) shutdown = nullptr; // missing in older client libraries
 
 private:
     bool ResolveFunctions(std::string &missing);
@@ -59,6 +60,14 @@ private:
 
 // The library the program uses, loaded on first use and kept for the life of the process.
 FirebirdLibrary &SharedFirebirdLibrary();
+
+// Shuts the shared library down (fb_shutdown) when this process loaded it, and does nothing
+// otherwise. Every attachment ends and the embedded engine stops its threads here, while the
+// process is whole: left to exit(), the engine is torn down under its own running threads and
+// now and then kills the process after its work was done. The library takes no new work
+// afterwards, so both programs call this once, at the end of main, after their last use of it.
+// False when the library reported a failure while shutting down.
+bool ShutdownFirebirdLibrary();
 
 // Replaces the shared library by one loaded from the given names, so that suites can show what
 // happens where no client library is installed. An empty list returns to the default names.

@@ -1,6 +1,7 @@
 #include "WartungFixture.h"
 
 #include "operations/DatabaseDamage.h"
+#include "support/BusyProcessors.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/OtherUser.h"
 
@@ -126,6 +127,28 @@ TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
     EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "30");
     EXPECT_THAT(backup.out + restore.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
+}
+
+// The local backup service runs inside the tool, on the embedded engine. The tool must end with
+// the status its work earned, never by a signal after the work: many rounds while every
+// processor is busy, where an engine torn down too early shows.
+TEST(WartungEndToEnd, LocalServiceBackupsUnderLoadEndWithTheirOwnStatus)
+{
+    WartungRun wartung(true);
+    const TempFolder &folder = wartung.folder();
+    const std::string database = firebird_test::CreateDatabase(folder.file("last.fdb"), 200);
+    BusyProcessors busy;
+    ASSERT_GT(busy.Count(), 0u);
+    constexpr int kRounds = 8;
+    for (int round = 1; round <= kRounds; ++round) {
+        const auto backup = wartung.run("sichern '" + database + "'");
+        ASSERT_EQ(backup.status, 0) << "round " << round << ":\n" << backup.out << backup.err;
+        EXPECT_THAT(backup.out, EndsWith("Sicherung abgeschlossen\n"));
+        const auto restore = wartung.run("wiederherstellen '" + database + "'");
+        ASSERT_EQ(restore.status, 0) << "round " << round << ":\n" << restore.out << restore.err;
+        EXPECT_THAT(restore.out, EndsWith("Wiederherstellung abgeschlossen\n"));
+    }
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "200");
 }
 
 TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
