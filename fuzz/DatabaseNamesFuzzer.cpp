@@ -78,7 +78,7 @@ void checkGbakWords(const std::string &database, const std::string &backup, bool
     std::string databaseWord = database;
     std::string backupWord = backup;
     if (startsWith(files, " -se ")) {
-        FUZZ_CHECK(isVersion7);
+        FUZZ_CHECK(isVersion7 && !prefix.empty());
         expected = {"-se", prefix + "service_mgr"};
         // Each name loses the database's prefix where it matches letter for letter.
         for (std::string *word : {&databaseWord, &backupWord}) {

@@ -58,12 +58,13 @@ std::string BuildGbakFiles(const std::string &database, const std::string &backu
     std::string databaseName = database;
     std::string backupName = backupFile;
     const std::string prefix = GetServerPrefix(database);
-    if (isVersion7 && sameIgnoringCase(prefix, GetServerPrefix(backupFile))) {
+    // A local name never goes through the local service manager: gbak runs the embedded engine
+    // itself then, and Firebird 3's gbak dies now and then on leaving after a local service run.
+    // Without the switch the same engine does the same work in gbak's own process.
+    if (isVersion7 && !prefix.empty() && sameIgnoringCase(prefix, GetServerPrefix(backupFile))) {
         result = " -se " + prefix + "service_mgr ";
-        if (!prefix.empty()) {
-            removeFirst(databaseName, prefix);
-            removeFirst(backupName, prefix);
-        }
+        removeFirst(databaseName, prefix);
+        removeFirst(backupName, prefix);
     }
     if (backupDirection)
         return result + quoted(databaseName) + quoted(backupName);

@@ -18,8 +18,8 @@ std::string StripServerAndDrive(const std::string &database);
 
 // The file arguments of one gbak line: source and target in double quotes, each followed by a
 // blank, the database first when backupDirection is true. With isVersion7 and the same server on
-// both sides (ignoring letter case), they are led by " -se " + server prefix + "service_mgr " and
-// lose the prefix.
+// both sides of a remote name (ignoring letter case), they are led by " -se " + server prefix +
+// "service_mgr " and lose the prefix; local names never get the switch.
 std::string BuildGbakFiles(const std::string &database, const std::string &backupFile,
                            bool backupDirection, bool isVersion7);
 

@@ -29,8 +29,7 @@ protected:
         window = open();
     }
 
-    // gbak of Firebird 3 crashes on the local service manager ("-se service_mgr"), which rebuilds
-    // use while isVersion7 is on; the rebuild runs without it.
+    // The shipped default: local names run gbak without the service manager.
     virtual std::string isVersion7() const { return "True"; }
 
     std::string createDatabase(const std::string &name)

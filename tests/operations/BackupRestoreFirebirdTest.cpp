@@ -207,20 +207,18 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
                                                 + "\" \"" + remotePath + "\" "}));
     EXPECT_EQ(Rows(remote), "5");
 
-    // A local name goes to the local service manager. Debian's gbak 3.0 often dies by SIGSEGV
-    // when it ends after an embedded service run, which the tool runner rightly counts as a
-    // failure; the work is done by then, so only the lines and the data are checked here.
+    // A local name runs gbak without the service manager: the same engine in gbak's own process,
+    // which ends cleanly, so both steps succeed.
     context.commandLines.clear();
-    DoBackup(context, local, "", "", "", "", "");
+    EXPECT_TRUE(DoBackup(context, local, "", "", "", "", "")) << messages.Lines().back();
     ASSERT_TRUE(std::filesystem::exists(folder.file("a/kunde.Bak")));
     firebird_test::QueryValue(local, "delete from ITEMS");
-    DoRestore(context, local, "", "", "", "", "");
-    EXPECT_EQ(
-        context.commandLines,
-        (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + "  -se service_mgr \""
-                    + local + "\" \"" + folder.file("a/kunde.Bak") + "\" ",
-                "/usr/bin/gbak -rep -User SYSDBA -Password " + password + "  -se service_mgr \""
-                    + folder.file("a/kunde.Bak") + "\" \"" + local + "\" "}));
+    EXPECT_TRUE(DoRestore(context, local, "", "", "", "", "")) << messages.Lines().back();
+    EXPECT_EQ(context.commandLines,
+              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
+                          + "\" \"" + folder.file("a/kunde.Bak") + "\" ",
+                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \""
+                          + folder.file("a/kunde.Bak") + "\" \"" + local + "\" "}));
     UseFirebirdLibraryForTesting({});
     EXPECT_EQ(Rows(local), "3");
     expectNoPasswordShown();

@@ -41,9 +41,9 @@ TEST(DatabaseNames, GbakFileArguments)
         std::string expected;
     };
     const Case cases[] = {
-        {"C:\\x.gdb", "C:\\x.Bak", true, true, " -se service_mgr \"C:\\x.gdb\" \"C:\\x.Bak\" "},
-        {"/data/x.fdb", "/tmp/x.Bak", false, true,
-         " -se service_mgr \"/tmp/x.Bak\" \"/data/x.fdb\" "},
+        // Local names never go through the service manager, flag or not.
+        {"C:\\x.gdb", "C:\\x.Bak", true, true, "\"C:\\x.gdb\" \"C:\\x.Bak\" "},
+        {"/data/x.fdb", "/tmp/x.Bak", false, true, "\"/tmp/x.Bak\" \"/data/x.fdb\" "},
         {"srv01:C:\\Daten\\kunde.gdb", "srv01:C:\\Daten\\kunde.Bak", true, true,
          " -se srv01:service_mgr \"C:\\Daten\\kunde.gdb\" \"C:\\Daten\\kunde.Bak\" "},
         {"srv01:C:\\Daten\\kunde.gdb", "srv01:C:\\Daten\\kunde.Bak", false, true,
