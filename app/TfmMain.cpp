@@ -259,6 +259,9 @@ void TfmMain::createActions()
         {&TfmMain::acDoShutdown, "acDoShutdown", "&Alle Benutzer trennen",
          "Alle Benutzer von der/den Datenbank(en) trennen ", "Aktionen", 1,
          &TfmMain::acDoShutdownExecute},
+        {&TfmMain::acDoOnline, "acDoOnline", "&Freigeben",
+         "Datenbank wieder für alle Benutzer freigeben", "Datenbank", 11,
+         &TfmMain::acDoOnlineExecute},
         {&TfmMain::acDoValidate, "acDoValidate", "Auf &Fehler prüfen",
          "Datenbank(en) auf eventuelle Fehler überprüften", "Aktionen", 0,
          &TfmMain::acDoValidateExecute},
@@ -303,7 +306,7 @@ void TfmMain::createMainMenu()
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
 
     QMenu *database = MainMenu->addMenu(QStringLiteral("&Datenbank"));
-    database->addActions({acDoValidate, acDoShutdown});
+    database->addActions({acDoValidate, acDoShutdown, acDoOnline});
     database->addSeparator();
     database->addActions({acDoRestruct, acRepair, acDoBackup, acDoRestore});
 
@@ -546,6 +549,11 @@ void TfmMain::acDoSweepExecute()
 void TfmMain::acDoShutdownExecute()
 {
     RunOnSelection(*m_context, *this, DoShutdown);
+}
+
+void TfmMain::acDoOnlineExecute()
+{
+    RunOnSelection(*m_context, *this, DoOnline);
 }
 
 void TfmMain::acDoValidateExecute()

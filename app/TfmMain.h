@@ -66,6 +66,7 @@ public slots:
     void acSweepOnExecute();
     void acDoSweepExecute();
     void acDoShutdownExecute();
+    void acDoOnlineExecute();
     void acDoValidateExecute();
     void acDoRestructExecute();
     void acStopServerExecute();
@@ -121,6 +122,7 @@ private:
     QAction *acSweepOn = nullptr;
     QAction *acDoSweep = nullptr;
     QAction *acDoShutdown = nullptr;
+    QAction *acDoOnline = nullptr;
     QAction *acDoValidate = nullptr;
     QAction *acDoRestruct = nullptr;
     QAction *acStopServer = nullptr;

@@ -13,6 +13,7 @@ const std::map<std::string, Command> &commandNames()
     static const std::map<std::string, Command> names = {
         {"pruefen", Command::Validate},
         {"trennen", Command::Shutdown},
+        {"freigeben", Command::Online},
         {"sweep-an", Command::SweepOn},
         {"sweep-aus", Command::SweepOff},
         {"sweep", Command::Sweep},
@@ -133,6 +134,7 @@ bool CommandLine::RunsOnDatabases() const
     switch (command) {
     case Command::Validate:
     case Command::Shutdown:
+    case Command::Online:
     case Command::SweepOn:
     case Command::SweepOff:
     case Command::Sweep:
@@ -201,6 +203,7 @@ std::string UsageText()
            "Befehle für Datenbanken (eine Datenbank, mehrere, oder --liste DATEI):\n"
            "  pruefen             Datenbank(en) auf Fehler prüfen\n"
            "  trennen             alle Benutzer von der/den Datenbank(en) trennen\n"
+           "  freigeben           Datenbank(en) wieder für alle Benutzer freigeben\n"
            "  sweep-an            automatisches Aufräumen (Sweep) aktivieren\n"
            "  sweep-aus           automatisches Aufräumen (Sweep) deaktivieren\n"
            "  sweep               manuellen Sweep durchführen\n"

@@ -11,6 +11,7 @@ struct CommandLine
         Help,
         Validate,
         Shutdown,
+        Online,
         SweepOn,
         SweepOff,
         Sweep,

@@ -53,10 +53,10 @@ Operation operationOf(Command command)
 {
     static const std::map<Command, Operation> operations = {
         {Command::Validate, DoValidate}, {Command::Shutdown, DoShutdown},
-        {Command::SweepOn, SweepOn},     {Command::SweepOff, SweepOff},
-        {Command::Sweep, DoSweep},       {Command::Restruct, DoRestruct},
-        {Command::Repair, DoRepair},     {Command::Backup, DoBackup},
-        {Command::Restore, DoRestore},
+        {Command::Online, DoOnline},     {Command::SweepOn, SweepOn},
+        {Command::SweepOff, SweepOff},   {Command::Sweep, DoSweep},
+        {Command::Restruct, DoRestruct}, {Command::Repair, DoRepair},
+        {Command::Backup, DoBackup},     {Command::Restore, DoRestore},
     };
     const auto found = operations.find(command);
     return found == operations.end() ? Operation {} : found->second;

@@ -43,6 +43,12 @@ bool DoShutdown(MaintenanceContext &context, const std::string &database, const 
                          "-shut -force 1");
 }
 
+bool DoOnline(MaintenanceContext &context, const std::string &database, const std::string &,
+              const std::string &, const std::string &, const std::string &, const std::string &)
+{
+    return runSimpleGfix(context, database, "Datenbank freigeben " + database, "-online");
+}
+
 bool SweepOn(MaintenanceContext &context, const std::string &database, const std::string &,
              const std::string &, const std::string &, const std::string &, const std::string &)
 {

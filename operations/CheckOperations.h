@@ -13,6 +13,10 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
 // Disconnects all users (shuts the database down); true when gfix printed nothing.
 bool DoShutdown(MaintenanceContext &context, const std::string &database, const std::string &,
                 const std::string &, const std::string &, const std::string &, const std::string &);
+// Brings a disconnected database back online for all users (gfix -online); true when gfix printed
+// nothing.
+bool DoOnline(MaintenanceContext &context, const std::string &database, const std::string &,
+              const std::string &, const std::string &, const std::string &, const std::string &);
 bool SweepOn(MaintenanceContext &context, const std::string &database, const std::string &,
              const std::string &, const std::string &, const std::string &, const std::string &);
 bool SweepOff(MaintenanceContext &context, const std::string &database, const std::string &,

@@ -417,6 +417,7 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
         {"acSweepOn", "Autom. Aufräumen (Sweep) &aktivieren", "Aktionen", 3},
         {"acDoSweep", "Manueller &Sweep", "Aktionen", 4},
         {"acDoShutdown", "&Alle Benutzer trennen", "Aktionen", 1},
+        {"acDoOnline", "&Freigeben", "Datenbank", 11},
         {"acDoValidate", "Auf &Fehler prüfen", "Aktionen", 0},
         {"acDoRestruct", "&Neuaufbau", "Aktionen", 5},
         {"acStopServer", "Interbase Dienst beenden (nur NT)", "Aktionen", 10},
@@ -443,6 +444,7 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
                          .isNull());
     }
     EXPECT_EQ(actions[3]->toolTip(), "Alle Benutzer von der/den Datenbank(en) trennen ");
+    EXPECT_EQ(actions[4]->toolTip(), "Datenbank wieder für alle Benutzer freigeben");
 }
 
 TEST_F(MainWindow, HasTheMainMenu)
@@ -458,7 +460,8 @@ TEST_F(MainWindow, HasTheMainMenu)
     }
     EXPECT_EQ(
         menus.join("\n").toStdString(),
-        "&Datenbank: Auf &Fehler prüfen, &Alle Benutzer trennen, -, &Neuaufbau, &Reparieren, "
+        "&Datenbank: Auf &Fehler prüfen, &Alle Benutzer trennen, &Freigeben, -, &Neuaufbau, "
+        "&Reparieren, "
         "&Sichern, &Wiederherstellen\n"
         "Dien&st: Interbase Dienst starten, Interbase Dienst beenden\n"
         "S&weep: Autom. Aufräumen (Sweep) &deaktivieren, Autom. Aufräumen (Sweep) &aktivieren, -, "

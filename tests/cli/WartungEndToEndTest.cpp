@@ -129,6 +129,28 @@ TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
     EXPECT_THAT(backup.out + restore.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
 }
 
+TEST(WartungEndToEnd, ReleasesDisconnectedDatabasesOfAList)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    const std::string first = firebird_test::CreateDatabase(folder.file("eins.fdb"), 3);
+    const std::string second = firebird_test::CreateDatabase(folder.file("zwei.fdb"), 4);
+    folder.write("liste.txt", first + "\n" + second + "\n");
+    const std::string mode = "select MON$SHUTDOWN_MODE from MON$DATABASE";
+
+    const auto disconnect = wartung.run("trennen --liste '" + folder.file("liste.txt") + "'");
+    ASSERT_EQ(disconnect.status, 0) << disconnect.out << disconnect.err;
+    EXPECT_EQ(firebird_test::QueryValue(second, mode), "1");
+
+    const auto release = wartung.run("freigeben --liste '" + folder.file("liste.txt") + "'");
+    EXPECT_EQ(release.status, 0) << release.out << release.err;
+    EXPECT_THAT(release.out, HasSubstr("Datenbank freigeben " + first + "\n"));
+    EXPECT_THAT(release.out, HasSubstr("Datenbank freigeben " + second + "\n"));
+    EXPECT_EQ(firebird_test::QueryValue(first, mode), "0");
+    EXPECT_EQ(firebird_test::QueryValue(second, mode), "0");
+    EXPECT_THAT(wartung.run("--hilfe").out, HasSubstr("freigeben"));
+}
+
 // The local backup service runs inside the tool, on the embedded engine. The tool must end with
 // the status its work earned, never by a signal after the work: many rounds while every
 // processor is busy, where an engine torn down too early shows.

@@ -4,6 +4,7 @@
 #include "operations/CheckOperations.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -104,6 +105,51 @@ TEST_F(CheckOperationsTest, DisconnectingShutsTheDatabaseDown)
     // 1: multi-user maintenance, only the administrator and the owner may connect.
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "1");
+}
+
+// The database header as fbstat -h prints it: its Attributes line tells maintenance and shutdown.
+std::string headerAttributes(const std::string &database)
+{
+    const std::string command = "fbstat -h '" + database + "' 2>&1";
+    std::string text;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, read);
+        ::pclose(pipe);
+    }
+    const size_t at = text.find("Attributes");
+    return at == std::string::npos ? "(keine Attribute: " + text + ")"
+                                   : text.substr(at, text.find('\n', at) - at);
+}
+
+TEST_F(CheckOperationsTest, ReleasingBringsADisconnectedDatabaseBackOnline)
+{
+    const std::string database = createDatabase("freigeben.fdb");
+    ASSERT_TRUE(call(DoShutdown, context, database));
+    EXPECT_NE(headerAttributes(database).find("multi-user maintenance"), std::string::npos)
+        << headerAttributes(database);
+
+    messages.Clear();
+    context.commandLines.clear();
+    EXPECT_TRUE(call(DoOnline, context, database));
+    EXPECT_EQ(messages.Lines(), Lines {"Datenbank freigeben " + database});
+    EXPECT_EQ(context.commandLines,
+              Lines {"/usr/bin/gfix -online -User SYSDBA -Password " + context.State().adminPassword
+                     + " \"" + database + "\""});
+    const std::string attributes = headerAttributes(database);
+    EXPECT_EQ(attributes.find("maintenance"), std::string::npos) << attributes;
+    EXPECT_EQ(attributes.find("shutdown"), std::string::npos) << attributes;
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0");
+
+    // A database that is not there: gfix's answer is the report and the release fails.
+    messages.Clear();
+    const std::string missing = folder.file("fehlt.fdb");
+    EXPECT_FALSE(call(DoOnline, context, missing));
+    ASSERT_GE(messages.Lines().size(), 2u);
+    EXPECT_EQ(messages.Lines().front(), "Datenbank freigeben " + missing);
+    expectNoPasswordShown();
 }
 
 TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
