@@ -21,6 +21,13 @@ bool runStep(MaintenanceContext &context, const std::string &commandLine)
     return false;
 }
 
+// Ends a rebuild that stopped after its disconnect step.
+bool stopDisconnected(MaintenanceContext &context)
+{
+    context.Messages().Add(kStaysDisconnected);
+    return false;
+}
+
 } // namespace
 
 std::string RebuildBackupFile(const MaintenanceState &state, const std::string &database)
@@ -54,20 +61,24 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     MessagesList &messages = context.Messages();
     messages.Add("Beginne Neuaufbau von " + database);
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
-    if (!runStep(context, GfixCommandLine(state, "-shut -force 1", database)))
+    // A database that is disconnected already goes on: the step's aim is reached.
+    context.RunTool(GfixCommandLine(state, "-shut -force 1", database));
+    if (!DisconnectDone(context)) {
+        AppendToolOutput(context);
         return false;
+    }
 
     const std::string backupFile = RebuildBackupFile(state, database);
     messages.Add("Die Sicherung wird erstellt");
     if (!runStep(context, RebuildBackupCommandLine(state, database, backupFile)))
-        return false;
+        return stopDisconnected(context);
 
     messages.Add("Die Datenbank wird neu erstellt");
     const RestoredDatabaseFile restored(database);
     const bool restoreOk = runStep(context, RebuildRestoreCommandLine(state, database, backupFile));
     restored.KeepOwnership(context);
     if (!restoreOk)
-        return false;
+        return stopDisconnected(context);
 
     messages.Add("Der Neuaufbau wurde erfolgreich abgeschlossen");
     return true;

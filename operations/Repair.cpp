@@ -113,15 +113,21 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
     // Whatever the disconnect says, the repair goes on.
     context.RunTool(GfixCommandLine(state, "-shut -force 1", database));
+    const bool disconnected = DisconnectDone(context);
+    // Shows the failed step's output; a database that was disconnected stays so, and says it.
+    const auto stop = [&] {
+        AppendToolOutput(context);
+        if (disconnected)
+            messages.Add(kStaysDisconnected);
+        return false;
+    };
 
     const std::string backupFile = RepairBackupFile(state, database, RepairStamp(now));
     messages.Add("Die Datenbank wird für die Sicherung vorbereited");
     context.RunTool(GfixProgram(state) + " -m -i -user " + state.adminUser + " -password "
                     + state.adminPassword + " \"" + database + "\"");
-    if (!mendOutputOk(context)) {
-        AppendToolOutput(context);
-        return false;
-    }
+    if (!mendOutputOk(context))
+        return stop();
 
     messages.Add("Es wird versucht, eine Sicherung zu erstellt");
     const std::string backupTail
@@ -132,8 +138,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         context.RunTool(GbakProgram(state) + " -b -g -ig -v" + backupTail);
         if (!BackupOutputOk(context)) {
             keepLastLines(context.State().outputLines, kLinesShownAfterFailedBackups);
-            AppendToolOutput(context);
-            return false;
+            return stop();
         }
     }
 
@@ -142,10 +147,8 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     context.RunTool(GbakProgram(state) + " -rep" + credentials(state) + " "
                     + BuildGbakFiles(database, backupFile, false, state.isVersion7));
     restored.KeepOwnership(context);
-    if (!ToolPrintedNothing(context)) {
-        AppendToolOutput(context);
-        return false;
-    }
+    if (!ToolPrintedNothing(context))
+        return stop();
     messages.Add("Die Reparatur wurde erfolgreich abgeschlossen");
     return true;
 }

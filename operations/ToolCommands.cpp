@@ -46,6 +46,15 @@ bool RefuseUnusableTempFolder(MaintenanceContext &context)
     return true;
 }
 
+bool DisconnectDone(const MaintenanceContext &context)
+{
+    const auto &lines = context.State().outputLines;
+    if (lines.empty())
+        return true;
+    const std::string answer = kAlreadyDisconnectedAnswer;
+    return lines.size() == 1 && lines.front().compare(0, answer.size(), answer) == 0;
+}
+
 bool ToolPrintedNothing(const MaintenanceContext &context)
 {
     return context.State().outputLines.empty();

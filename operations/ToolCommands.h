@@ -31,6 +31,18 @@ bool RefuseUnusableTempFolder(MaintenanceContext &context);
 inline constexpr const char *kQuotedTempFolder
     = "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: ";
 
+// True when the disconnect step ("gfix -shut -force 1") reached its aim: gfix printed nothing, or
+// gave exactly its one answer for a database that is disconnected already.
+bool DisconnectDone(const MaintenanceContext &context);
+inline constexpr const char *kAlreadyDisconnectedAnswer
+    = "Target shutdown mode is invalid for database ";
+
+// The last line of a rebuild or repair that stopped after its disconnect step. The database is not
+// released on its own: after a failed backup it may be damaged.
+inline constexpr const char *kStaysDisconnected
+    = "Die Datenbank bleibt getrennt; mit \"Freigeben\" wird sie wieder für alle Benutzer "
+      "freigegeben";
+
 // True when the last tool printed nothing.
 bool ToolPrintedNothing(const MaintenanceContext &context);
 

@@ -4,6 +4,7 @@
 #include "operations/BackupRestore.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "operations/ToolCommands.h"
 #include "support/OtherUser.h"
 
 #include "platform/TemporaryFolder.h"
@@ -195,9 +196,10 @@ TEST_F(RebuildRepairTest, ARepairOfADamagedDatabaseNeverClaimsSuccess)
         EXPECT_FALSE(contains(lines, "Die Reparatur wurde erfolgreich abgeschlossen"));
         ASSERT_LE(context.State().outputLines.size(), 10u);
         ASSERT_FALSE(context.State().outputLines.empty());
-        EXPECT_EQ(
-            Lines(lines.end() - static_cast<long>(context.State().outputLines.size()), lines.end()),
-            context.State().outputLines)
+        EXPECT_EQ(lines.back(), kStaysDisconnected);
+        EXPECT_EQ(Lines(lines.end() - 1 - static_cast<long>(context.State().outputLines.size()),
+                        lines.end() - 1),
+                  context.State().outputLines)
             << "the tools' last lines end the report";
     }
     expectNoPasswordShown();
@@ -237,6 +239,7 @@ TEST_F(RebuildRepairTest, TwoFailedBackupTriesShowTheLastTenLinesAndRestoreNothi
     for (int line = 6; line <= 14; ++line)
         expected.push_back("gbak:Zeile " + std::to_string(line));
     expected.push_back("gbak:Exiting before completion due to errors");
+    expected.push_back(kStaysDisconnected);
     EXPECT_EQ(messages.Lines(), expected);
     EXPECT_EQ(context.commandLines.size(), 4u) << "no restore";
     EXPECT_EQ(rowCount(database), "10");
@@ -277,6 +280,43 @@ TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
     EXPECT_EQ(lines[2], "Die Datenbank wird für die Sicherung vorbereited");
     EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), context.State().outputLines);
     EXPECT_EQ(context.commandLines.size(), 2u);
+}
+
+// "Disconnect everyone, then rebuild": gfix refuses to disconnect a disconnected database
+// ("Target shutdown mode is invalid for database ..."), and both operations go on.
+TEST_F(RebuildRepairTest, ADisconnectedDatabaseIsRebuiltAndRepairedAtOnce)
+{
+    const std::string database = createDatabase("getrennt.fdb", 120);
+    context.RunTool("/usr/bin/gfix -shut -force 1 -User SYSDBA \"" + database + "\"");
+    ASSERT_EQ(context.State().outputLines, Lines {});
+    context.RunTool("/usr/bin/gfix -shut -force 1 -User SYSDBA \"" + database + "\"");
+    ASSERT_EQ(context.State().outputLines.size(), 1u);
+    ASSERT_EQ(context.State().outputLines.front().rfind(kAlreadyDisconnectedAnswer, 0), 0u)
+        << context.State().outputLines.front();
+
+    EXPECT_TRUE(rebuild(database)) << messages.Lines().back();
+    EXPECT_EQ(messages.Lines().back(), "Der Neuaufbau wurde erfolgreich abgeschlossen");
+    EXPECT_EQ(rowCount(database), "120");
+
+    context.RunTool("/usr/bin/gfix -shut -force 1 -User SYSDBA \"" + database + "\"");
+    messages.Clear();
+    EXPECT_TRUE(repair(database)) << messages.Lines().back();
+    EXPECT_EQ(messages.Lines().back(), "Die Reparatur wurde erfolgreich abgeschlossen");
+    EXPECT_EQ(rowCount(database), "120");
+}
+
+TEST_F(RebuildRepairTest, ARebuildThatStopsAfterItsDisconnectSaysTheDatabaseStaysDisconnected)
+{
+    const std::string database = createDatabase("bleibt getrennt.fdb");
+    useToolThatFailsOn("gbak", "-b", "gbak: ERROR:kein Platz\\n");
+    EXPECT_FALSE(rebuild(database));
+    EXPECT_EQ(messages.Lines(), (Lines {"Beginne Neuaufbau von " + database,
+                                        "Alle Benutzer werden von der Datenbank getrennt",
+                                        "Die Sicherung wird erstellt", "gbak: ERROR:kein Platz",
+                                        kStaysDisconnected}));
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "1")
+        << "not released on its own";
 }
 
 TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
