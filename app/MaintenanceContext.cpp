@@ -5,5 +5,5 @@
 void MaintenanceContext::RunTool(const std::string &commandLine)
 {
     const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui);
-    runner.Run(commandLine, m_state.outputLines);
+    m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct MaintenanceState
     // The backup files that the run in progress has used so far, each with its database; the run
     // driver empties it when a run starts.
     std::map<std::string, std::string> backupFilesOfRun;
+    // The last tool's exit code; none when it did not start, was killed, its end is unknown or its
+    // output could not be read (the output lines then end in the tool runner's own line).
+    std::optional<int> toolExitCode;
 };
 
 class MaintenanceContext
@@ -39,13 +43,22 @@ public:
     MessagesList &Messages() { return m_messages; }
     UserInterface &Ui() { return m_ui; }
 
-    // Runs one command line and leaves the tool's output in State().outputLines.
+    // Asks the run that is active to end early (the program is closing): the operation that is
+    // running ends as usual, the rest of a list run is skipped. The request stays until it is
+    // forgotten.
+    void RequestStop() { m_stopRequested = true; }
+    bool StopRequested() const { return m_stopRequested; }
+    void ForgetStopRequest() { m_stopRequested = false; }
+
+    // Runs one command line and leaves the tool's output in State().outputLines and its exit code
+    // in State().toolExitCode.
     virtual void RunTool(const std::string &commandLine);
 
 private:
     MaintenanceState m_state;
     MessagesList &m_messages;
     UserInterface &m_ui;
+    bool m_stopRequested = false;
 };
 
 // A per-database operation: the database name and the five texts the action handed to the run

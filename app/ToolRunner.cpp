@@ -35,17 +35,19 @@ ToolRunner::ToolRunner(const std::string &outputFile, const std::string &passwor
 {
 }
 
-void ToolRunner::Run(const std::string &commandLine, std::vector<std::string> &outputLines) const
+std::optional<int> ToolRunner::Run(const std::string &commandLine,
+                                   std::vector<std::string> &outputLines) const
 {
     try {
-        runOrThrow(commandLine, outputLines);
+        return runOrThrow(commandLine, outputLines);
     } catch (...) {
         outputLines.assign(1, kOutputFileFailed);
     }
+    return std::nullopt;
 }
 
-void ToolRunner::runOrThrow(const std::string &commandLine,
-                            std::vector<std::string> &outputLines) const
+std::optional<int> ToolRunner::runOrThrow(const std::string &commandLine,
+                                          std::vector<std::string> &outputLines) const
 {
     outputLines.clear();
     std::error_code ignored;
@@ -57,7 +59,7 @@ void ToolRunner::runOrThrow(const std::string &commandLine,
     const std::string distrust = platform::ProgramDistrustForRoot(programOf(visibleCommandLine));
     if (!distrust.empty()) {
         outputLines.assign(1, RefusalLine(distrust));
-        return;
+        return std::nullopt;
     }
     platform::ProcessRequest request;
     request.commandLine = visibleCommandLine;
@@ -71,21 +73,29 @@ void ToolRunner::runOrThrow(const std::string &commandLine,
     using Kind = platform::ProcessOutcome::Kind;
     if (outcome.kind == Kind::OutputFileNotOpened) {
         outputLines.assign(1, kOutputFileFailed);
-        return;
+        return std::nullopt;
     }
     if (outcome.kind == Kind::NotStarted) {
         outputLines.assign(1, kCallFailed);
-        return;
+        return std::nullopt;
     }
     if (!ReadOutputLines(m_outputFile, outputLines)) {
         outputLines.assign(1, kOutputFileFailed);
-        return;
+        return std::nullopt;
     }
-    // A tool that was killed, or that failed silently, must not look like one that succeeded.
-    if (outcome.kind == Kind::Signalled)
+    // A tool that was killed, whose end is unknown, or that failed silently, must not look like
+    // one that succeeded.
+    if (outcome.kind == Kind::Signalled) {
         outputLines.push_back(SignalLine(outcome.code));
-    else if (outcome.code != 0 && outputLines.empty())
+        return std::nullopt;
+    }
+    if (outcome.kind == Kind::Lost) {
+        outputLines.push_back(kEndUnknown);
+        return std::nullopt;
+    }
+    if (outcome.code != 0 && outputLines.empty())
         outputLines.push_back(ExitCodeLine(outcome.code));
+    return outcome.code;
 }
 
 std::pair<std::string, bool> ToolRunner::CutPasswordSwitch(const std::string &commandLine,
@@ -134,8 +144,9 @@ bool startsWith(const std::string &text, const std::string &start)
 
 bool ToolRunner::IsRunnerLine(const std::string &line)
 {
-    return line == kCallFailed || line == kOutputFileFailed || startsWith(line, kExitCodeStart)
-           || startsWith(line, kSignalStart) || startsWith(line, kRefusalStart);
+    return line == kCallFailed || line == kOutputFileFailed || line == kEndUnknown
+           || startsWith(line, kExitCodeStart) || startsWith(line, kSignalStart)
+           || startsWith(line, kRefusalStart);
 }
 
 std::string ToolRunner::RefusalLine(const std::string &reason)

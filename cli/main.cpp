@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/WartungTool.h"
+#include "platform/Process.h"
 #include "platform/ProgramPaths.h"
 #include "server/FirebirdLibrary.h"
 #include "settings/SettingsStore.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Started with SIGCHLD ignored (as some schedulers start their jobs), the tools' exit status
+    // would be lost.
+    platform::RestoreChildStatus();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParseResult parsed = ParseCommandLine(arguments);
     if (!parsed.commandLine) {

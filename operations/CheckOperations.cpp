@@ -29,11 +29,14 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
     context.Messages().Add("Überprüfe " + database);
     context.RunTool(
         GfixCommandLine(context.State(), "-Validate -full -ignore -No_Update", database));
-    if (ToolPrintedNothing(context))
+    // gfix ends with 0 after a validation, findings or not, and with 1 when it could not open or
+    // reach the database; findings are shown, not counted, but a validation that never ran fails.
+    const bool ran = ToolEndedWithoutError(context);
+    if (ran && ToolPrintedNothing(context))
         context.Messages().Add("Es wurden keine Fehler gefunden");
     else
         AppendToolOutput(context);
-    return true;
+    return ran;
 }
 
 bool DoShutdown(MaintenanceContext &context, const std::string &database, const std::string &,

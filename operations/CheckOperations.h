@@ -7,7 +7,9 @@
 // The per-database operations that make one gfix call each: check, disconnect all users, automatic
 // sweep on (every 20000 transactions) and off, and a manual sweep. They use only the database name.
 
-// Validates the database and shows what gfix found; a validation is never a failure.
+// Validates the database and shows what gfix found. Findings are no failure; false when gfix could
+// not run or end by itself (the tool runner's own line) or ended with a non-zero code, as it does
+// when it cannot open or reach the database. gfix's text is shown in every case.
 bool DoValidate(MaintenanceContext &context, const std::string &database, const std::string &,
                 const std::string &, const std::string &, const std::string &, const std::string &);
 // Disconnects all users (shuts the database down); true when gfix printed nothing.

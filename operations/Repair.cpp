@@ -91,9 +91,11 @@ bool BackupOutputOk(MaintenanceContext &context)
         lines.pop_back();
     if (lines.empty())
         return false;
-    // A backup that was killed, or never started, wrote no usable file whatever its last line says.
+    // A backup that was killed, never started or ended with a non-zero code wrote no usable file,
+    // whatever its last line says.
     const std::string &last = lines.back();
-    return lowerCase(last).find("errors") == std::string::npos && !ToolRunner::IsRunnerLine(last);
+    return lowerCase(last).find("errors") == std::string::npos && !ToolRunner::IsRunnerLine(last)
+           && ToolEndedWithoutError(context);
 }
 
 bool DoRepair(MaintenanceContext &context, const std::string &database, const std::string &,

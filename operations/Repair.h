@@ -27,6 +27,6 @@ std::string RepairBackupFile(const MaintenanceState &state, const std::string &d
                              const std::string &stamp);
 
 // Removes blank lines from the end of the output lines and tells whether a verbose backup went
-// well: the last line is there, does not mention "errors" in any letter case, and is no failure
-// line of the tool runner.
+// well: the last line is there, does not mention "errors" in any letter case, is no failure line
+// of the tool runner, and gbak ended with exit code 0.
 bool BackupOutputOk(MaintenanceContext &context);

@@ -3,14 +3,26 @@
 #include "platform/ServerTools.h"
 #include "platform/TemporaryFolder.h"
 
+namespace {
+
+std::string toolProgram(const std::string &toolsFolder, const char *fileName)
+{
+    const std::string path = (toolsFolder.empty() ? std::string("./") : toolsFolder) + fileName;
+    if (path.find_first_of(" \t") == std::string::npos)
+        return path;
+    return "\"" + path + "\"";
+}
+
+} // namespace
+
 std::string GfixProgram(const MaintenanceState &state)
 {
-    return state.toolsFolder + platform::kGfixFileName;
+    return toolProgram(state.toolsFolder, platform::kGfixFileName);
 }
 
 std::string GbakProgram(const MaintenanceState &state)
 {
-    return state.toolsFolder + platform::kGbakFileName;
+    return toolProgram(state.toolsFolder, platform::kGbakFileName);
 }
 
 std::string GfixCommandLine(const MaintenanceState &state, const std::string &options,
@@ -58,6 +70,11 @@ bool DisconnectDone(const MaintenanceContext &context)
 bool ToolPrintedNothing(const MaintenanceContext &context)
 {
     return context.State().outputLines.empty();
+}
+
+bool ToolEndedWithoutError(const MaintenanceContext &context)
+{
+    return context.State().toolExitCode == 0;
 }
 
 void AppendToolOutput(MaintenanceContext &context)

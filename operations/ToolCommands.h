@@ -7,11 +7,14 @@
 // What the operations share about the server's command-line tools gfix and gbak: their place in the
 // tools folder, the gfix line, the refusal of names that cannot be quoted, and the tool's answer.
 
-// The tools folder directly followed by the tool's file name.
+// The tool's path as the first word of a command line: the tools folder directly followed by the
+// tool's file name, in double quotes when it holds a blank or a tab, so that a folder such as
+// "/opt/Firebird Tools/" stays one word. An empty tools folder means the current folder ("./gfix"),
+// where the run driver looked for the tools, never the program search path.
 std::string GfixProgram(const MaintenanceState &state);
 std::string GbakProgram(const MaintenanceState &state);
 
-// tools folder + "gfix " + options + " -User " + user + " -Password " + password + " \"" + database
+// GfixProgram + " " + options + " -User " + user + " -Password " + password + " \"" + database
 // + "\"".
 std::string GfixCommandLine(const MaintenanceState &state, const std::string &options,
                             const std::string &database);
@@ -45,6 +48,9 @@ inline constexpr const char *kStaysDisconnected
 
 // True when the last tool printed nothing.
 bool ToolPrintedNothing(const MaintenanceContext &context);
+
+// True when the last tool ran and ended by itself with exit code 0.
+bool ToolEndedWithoutError(const MaintenanceContext &context);
 
 // Appends the output lines to the messages list.
 void AppendToolOutput(MaintenanceContext &context);

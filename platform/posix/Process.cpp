@@ -3,9 +3,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,7 +19,7 @@ extern char **environ;
 namespace platform {
 namespace {
 
-constexpr long kLongestPollMilliseconds = 50;
+constexpr int kWaitingCallMilliseconds = 40;
 constexpr mode_t kToolFileMask = 077;
 
 // This process's environment with the request's variables replacing any of the same name.
@@ -100,32 +102,102 @@ pid_t spawn(const ProcessRequest &request, int outputFd)
     return error == 0 ? pid : -1;
 }
 
-ProcessOutcome waitForEnd(pid_t pid, const ProcessRequest &request)
+// The process's end as waitpid reports it; Lost when the status cannot be had (the child was
+// reaped elsewhere).
+ProcessOutcome reap(pid_t pid)
 {
-    // Short runs end after a few milliseconds; long ones are looked at every 50 ms.
-    long pause = 1;
+    int status = 0;
+    pid_t ended;
+    do
+        ended = ::waitpid(pid, &status, 0);
+    while (ended < 0 && errno == EINTR);
+    if (ended != pid)
+        return {ProcessOutcome::Kind::Lost, 0};
+    if (WIFSIGNALED(status))
+        return {ProcessOutcome::Kind::Signalled, WTERMSIG(status)};
+    return {ProcessOutcome::Kind::Exited, WEXITSTATUS(status)};
+}
+
+// A descriptor that becomes readable when the process ends, or -1 where the kernel has none.
+int processDescriptor(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Learns of the end at once: poll wakes up when the process's descriptor becomes readable, and
+// otherwise every kWaitingCallMilliseconds for whileWaiting.
+ProcessOutcome waitOnDescriptor(int descriptor, pid_t pid, const ProcessRequest &request)
+{
+    pollfd entry {descriptor, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, request.whileWaiting ? kWaitingCallMilliseconds : -1);
+        if (ready > 0)
+            break;
+        if (ready < 0 && errno != EINTR)
+            break; // reap() still waits for the end
+        if (ready == 0 && request.whileWaiting)
+            request.whileWaiting();
+    }
+    ::close(descriptor);
+    return reap(pid);
+}
+
+// Without a process descriptor: looks with growing pauses, short runs end after a few
+// milliseconds.
+ProcessOutcome waitByPolling(pid_t pid, const ProcessRequest &request)
+{
+    int pause = 1;
     int status = 0;
     for (;;) {
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid)
             break;
         if (ended < 0 && errno != EINTR)
-            return {ProcessOutcome::Kind::Exited,
-                    0}; // reaped elsewhere: nothing is known of its end
+            return {ProcessOutcome::Kind::Lost, 0};
         if (request.whileWaiting)
             request.whileWaiting();
         sleepMilliseconds(pause);
-        pause = std::min(pause * 2, kLongestPollMilliseconds);
+        pause = std::min(pause * 2, kWaitingCallMilliseconds);
     }
     if (WIFSIGNALED(status))
         return {ProcessOutcome::Kind::Signalled, WTERMSIG(status)};
     return {ProcessOutcome::Kind::Exited, WEXITSTATUS(status)};
 }
 
+ProcessOutcome waitForEnd(pid_t pid, const ProcessRequest &request)
+{
+    const int descriptor = processDescriptor(pid);
+    return descriptor >= 0 ? waitOnDescriptor(descriptor, pid, request)
+                           : waitByPolling(pid, request);
+}
+
 } // namespace
+
+void RestoreChildStatus()
+{
+    struct sigaction current = {};
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0)
+        return;
+    const bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+    if (ignored) {
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        ::sigaction(SIGCHLD, &standard, nullptr);
+    } else if (current.sa_flags & SA_NOCLDWAIT) {
+        current.sa_flags &= ~SA_NOCLDWAIT; // keeps the handler, drops the automatic reaping
+        ::sigaction(SIGCHLD, &current, nullptr);
+    }
+}
 
 ProcessOutcome RunProcess(const ProcessRequest &request)
 {
+    RestoreChildStatus();
     const int outputFd
         = ::open(request.outputFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (outputFd < 0)

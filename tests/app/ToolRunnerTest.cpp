@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,55 @@ TEST_F(ToolRunnerTest, ASilentFailureOrASignalLeavesALineNamingIt)
     EXPECT_EQ(run(tool("zero", "exit 0")), Lines {});
 }
 
+TEST_F(ToolRunnerTest, TellsTheExitCodeOnlyOfAToolThatEndedByItself)
+{
+    struct CodeCase
+    {
+        const char *what;
+        std::string commandLine;
+        std::optional<int> code;
+    };
+    const CodeCase cases[] = {
+        {"success", tool("null", "exit 0"), 0},
+        {"a code after output", tool("eins", "echo kann nicht; exit 1"), 1},
+        {"a silent code", tool("stumm", "exit 4"), 4},
+        {"killed", tool("tot", "echo halb; kill -KILL $$"), std::nullopt},
+        {"not started", folder.file("fehlt"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        context.RunTool(c.commandLine);
+        EXPECT_EQ(context.State().toolExitCode, c.code) << c.what;
+    }
+    context.State().outputFile = folder.file("fehlt/Output.Txt");
+    context.RunTool(tool("null", "exit 0"));
+    EXPECT_EQ(context.State().toolExitCode, std::nullopt) << "no output file";
+}
+
+// Some schedulers start their jobs with SIGCHLD ignored; the kernel then reaps the children itself
+// and waitpid has no status to give.
+TEST_F(ToolRunnerTest, AProcessThatIgnoresSigchldStillGetsTheExitStatus)
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+
+    EXPECT_EQ(run(tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
+    EXPECT_EQ(context.State().toolExitCode, 3);
+    struct sigaction now
+    {
+    };
+    ::sigaction(SIGCHLD, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+
+    ::sigaction(SIGCHLD, &before, nullptr);
+}
+
 TEST_F(ToolRunnerTest, ThePasswordReachesTheToolThroughItsEnvironmentNeverThroughArgv)
 {
     const std::string program = tool(
@@ -195,6 +245,16 @@ TEST_F(ToolRunnerTest, TheToolsStandardInputIsEmptySoThatAQuestionNeverWaits)
     const std::string program
         = tool("stdin", "readlink /proc/$$/fd/0; read answer; echo \"[$answer]\"");
     EXPECT_EQ(run(program), (Lines {"/dev/null", "[]"}));
+}
+
+TEST_F(ToolRunnerTest, TheRunnersOwnLinesAreKnownAsSuch)
+{
+    for (const std::string &line :
+         {std::string(ToolRunner::kCallFailed), std::string(ToolRunner::kOutputFileFailed),
+          std::string(ToolRunner::kEndUnknown), ToolRunner::ExitCodeLine(1),
+          ToolRunner::SignalLine(9)})
+        EXPECT_TRUE(ToolRunner::IsRunnerLine(line)) << line;
+    EXPECT_FALSE(ToolRunner::IsRunnerLine("Summary of validation errors"));
 }
 
 TEST_F(ToolRunnerTest, WaitsForTheEndWhileRepaintingWithoutTakingInput)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,99 @@ TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
     const auto sweep = wartung.run("sweep '" + folder.file("gut.fdb") + "'");
     EXPECT_EQ(sweep.status, 0) << sweep.out;
     EXPECT_EQ(firebird_test::QueryValue(folder.file("gut.fdb"), "select count(*) from ITEMS"), "5");
+}
+
+// Points the settings at a tools folder whose name holds a blank, with gbak of the system and the
+// given gfix (a stand-in script, or the real one when the script is empty).
+std::string useToolsFolderWithABlank(const WartungRun &wartung, const std::string &gfixScript)
+{
+    const TempFolder &folder = wartung.folder();
+    const std::string tools = folder.folder() + "Firebird Tools/";
+    std::filesystem::remove_all(tools);
+    std::filesystem::create_directories(tools);
+    std::filesystem::create_symlink("/usr/bin/gbak", tools + "gbak");
+    if (gfixScript.empty()) {
+        std::filesystem::create_symlink("/usr/bin/gfix", tools + "gfix");
+    } else {
+        folder.write("Firebird Tools/gfix", gfixScript);
+        std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_all);
+    }
+    std::string settings = folder.read("Setting.Ini");
+    const std::string from = "Path=/usr/bin/\n";
+    const size_t at = settings.find(from);
+    if (at != std::string::npos)
+        settings.replace(at, from.size(), "Path=" + tools + "\n");
+    folder.write("Setting.Ini", settings);
+    return tools;
+}
+
+TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
+    const std::string missing = folder.file("fehlt.fdb");
+
+    const auto single = wartung.run("pruefen '" + missing + "'");
+    EXPECT_EQ(single.status, 1) << single.out;
+    EXPECT_THAT(single.out, StartsWith("Überprüfe " + missing + "\n"));
+    EXPECT_THAT(single.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
+
+    const auto list = wartung.run("pruefen --liste -", folder.file("gut.fdb") + "\n" + missing);
+    EXPECT_EQ(list.status, 1) << list.out;
+    EXPECT_THAT(list.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
+
+    // gfix stand-ins for ends the real one cannot be made to show on purpose.
+    struct Case
+    {
+        const char *what;
+        const char *script;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"killed", "#!/bin/sh\nkill -KILL $$\n",
+         "Das Programm wurde durch das Signal 9 abgebrochen"},
+        {"silent failure", "#!/bin/sh\nexit 2\n", "Das Programm wurde mit dem Code 2 beendet"},
+        {"not executable", "kein Programm", "Der Aufruf konnte nicht ausgeführt werden"},
+    };
+    for (const auto &c : cases) {
+        const std::string tools = useToolsFolderWithABlank(wartung, c.script);
+        if (std::string(c.script).rfind("#!", 0) != 0)
+            std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_read);
+        const auto result = wartung.run("pruefen '" + folder.file("gut.fdb") + "'");
+        EXPECT_EQ(result.status, 1) << c.what << "\n" << result.out;
+        EXPECT_EQ(result.out, "Überprüfe " + folder.file("gut.fdb") + "\n" + c.shown + "\n")
+            << c.what;
+    }
+}
+
+TEST(WartungEndToEnd, AToolsFolderWithABlankWorks)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
+    useToolsFolderWithABlank(wartung, "");
+    const auto result = wartung.run("pruefen '" + folder.file("gut.fdb") + "'");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out,
+              "Überprüfe " + folder.file("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
+}
+
+// Some schedulers start their jobs with SIGCHLD ignored, which the job's children inherit; the
+// shell's trap '' does the same here.
+TEST(WartungEndToEnd, StartedWithSigchldIgnoredItStillGetsTheToolsExitStatus)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.folder();
+    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
+    const std::string ignoring = "trap '' CHLD; exec";
+
+    const auto missing = wartung.run("pruefen '" + folder.file("fehlt.fdb") + "'", {}, ignoring);
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    const auto healthy = wartung.run("pruefen '" + folder.file("gut.fdb") + "'", {}, ignoring);
+    EXPECT_EQ(healthy.status, 0) << healthy.out;
+    EXPECT_EQ(healthy.out,
+              "Überprüfe " + folder.file("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
 }
 
 TEST(WartungEndToEnd, RebuildsADatabaseWithItsDataIntact)

@@ -193,11 +193,24 @@ TEST_F(CheckOperationsTest, AFailingToolIsShownAndCounted)
         EXPECT_EQ(lines[0], c.firstMessage);
         EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
     }
-    // A validation shows the tool's complaint as a finding.
+    // gfix cannot open the database and ends with code 1: the validation never ran and fails,
+    // showing gfix's complaint.
     messages.Clear();
-    EXPECT_TRUE(call(DoValidate, context, missing));
-    EXPECT_GE(messages.Count(), 2);
+    EXPECT_FALSE(call(DoValidate, context, missing));
+    EXPECT_EQ(context.State().toolExitCode, 1);
+    const Lines lines = messages.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Überprüfe " + missing);
+    EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Es wurden keine Fehler gefunden"), 0);
     expectNoPasswordShown();
+}
+
+TEST_F(CheckOperationsTest, AValidationThroughAServerThatDoesNotAnswerFails)
+{
+    const std::string database = "localhost/1:" + createDatabase("unerreichbar.fdb");
+    EXPECT_FALSE(call(DoValidate, context, database));
+    EXPECT_GE(messages.Count(), 2);
 }
 
 TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
@@ -206,13 +219,86 @@ TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
     std::filesystem::create_directory(folder.file("leer"));
     context.State().toolsFolder = folder.file("leer") + "/"; // holds no gfix
     const std::string database = folder.file("egal.fdb");
-    EXPECT_TRUE(call(DoValidate, context, database));
+    EXPECT_FALSE(call(DoValidate, context, database));
     EXPECT_EQ(messages.Lines(),
               (Lines {"Überprüfe " + database, "Der Aufruf konnte nicht ausgeführt werden"}));
     messages.Clear();
     EXPECT_FALSE(call(DoShutdown, context, database));
     EXPECT_EQ(messages.Lines(), (Lines {"Datenbank herunterfahren " + database,
                                         "Der Aufruf konnte nicht ausgeführt werden"}));
+}
+
+// gfix stand-ins for ends a real gfix cannot be made to show on purpose.
+TEST_F(CheckOperationsTest, AValidationWhoseGfixDidNotRunToItsEndFails)
+{
+    const std::string database = createDatabase("echt.fdb");
+    struct Case
+    {
+        const char *what;
+        const char *script;
+        Lines shown;
+    };
+    const Case cases[] = {
+        {"killed",
+         "echo halb; kill -KILL $$",
+         {"halb", "Das Programm wurde durch das Signal 9 abgebrochen"}},
+        {"silent failure", "exit 2", {"Das Programm wurde mit dem Code 2 beendet"}},
+        {"failure after output",
+         "echo 'Summary of validation errors'; exit 1",
+         {"Summary of validation errors"}},
+        {"not executable", nullptr, {"Der Aufruf konnte nicht ausgeführt werden"}},
+    };
+    for (const auto &c : cases) {
+        TempFolder tools;
+        if (c.script) {
+            tools.write("gfix", std::string("#!/bin/sh\n") + c.script + "\n");
+            std::filesystem::permissions(tools.file("gfix"), std::filesystem::perms::owner_all);
+        } else {
+            tools.write("gfix", "");
+        }
+        context.State().toolsFolder = tools.folder();
+        messages.Clear();
+        EXPECT_FALSE(call(DoValidate, context, database)) << c.what;
+        Lines expected {"Überprüfe " + database};
+        expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+        EXPECT_EQ(messages.Lines(), expected) << c.what;
+    }
+}
+
+TEST_F(CheckOperationsTest, AToolsFolderWithABlankWorks)
+{
+    const std::string database = createDatabase("blank.fdb");
+    const std::string tools = folder.folder() + "Firebird Tools/";
+    std::filesystem::create_directories(tools);
+    std::filesystem::create_symlink("/usr/bin/gfix", tools + "gfix");
+    context.State().toolsFolder = tools;
+
+    EXPECT_TRUE(call(DoValidate, context, database));
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Überprüfe " + database, "Es wurden keine Fehler gefunden"}));
+    EXPECT_EQ(context.commandLines.back().rfind("\"" + tools + "gfix\" -Validate ", 0), 0u)
+        << context.commandLines.back();
+    EXPECT_TRUE(call(SweepOff, context, database));
+    EXPECT_EQ(sweepInterval(database), "0");
+}
+
+// With an empty tools folder the run driver looks for the tools in the current folder; the tool
+// that starts is that one, not one found on the program search path.
+TEST_F(CheckOperationsTest, AnEmptyToolsFolderStartsTheToolOfTheCurrentFolder)
+{
+    const std::string database = createDatabase("hier.fdb");
+    TempFolder current;
+    current.write("gfix", "#!/bin/sh\necho aus dem Arbeitsordner\n");
+    std::filesystem::permissions(current.file("gfix"), std::filesystem::perms::owner_all);
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(current.path());
+    context.State().toolsFolder.clear();
+    call(DoSweep, context, database);
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(context.State().outputLines, Lines {"aus dem Arbeitsordner"});
+    EXPECT_EQ(context.commandLines.back().rfind("./gfix -sweep ", 0), 0u)
+        << context.commandLines.back();
 }
 
 TEST_F(CheckOperationsTest, ANameWithADoubleQuoteIsRefusedWithoutRunningATool)

@@ -245,6 +245,20 @@ TEST_F(RebuildRepairTest, TwoFailedBackupTriesShowTheLastTenLinesAndRestoreNothi
     EXPECT_EQ(rowCount(database), "10");
 }
 
+// gbak that ends with a non-zero code wrote no usable backup, even when its lines never say
+// "errors": the try failed, and nothing is restored over the damaged database from it.
+TEST_F(RebuildRepairTest, ARescueBackupWithANonZeroExitCodeIsAFailedTry)
+{
+    const std::string database = createDatabase("exitcode.fdb");
+    useToolThatFailsOn("gbak", "-b",
+                       "gbak:writing data for table ITEMS\ngbak:closing file, committing\n");
+    EXPECT_FALSE(repair(database));
+    EXPECT_EQ(context.commandLines.size(), 4u) << "two tries, no restore";
+    EXPECT_EQ(messages.Lines().back(), "gbak:closing file, committing");
+    EXPECT_FALSE(contains(messages.Lines(), "Die Datenbank wird neu erstellt"));
+    EXPECT_EQ(rowCount(database), "10");
+}
+
 TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
 {
     struct Case

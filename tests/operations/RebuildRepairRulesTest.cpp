@@ -114,8 +114,16 @@ TEST(BackupOutputOk, JudgesTheLastNonBlankLine)
     MaintenanceContext context(messages, ui);
     for (const auto &c : cases) {
         context.State().outputLines = c.output;
+        context.State().toolExitCode = 0;
         EXPECT_EQ(BackupOutputOk(context), c.ok) << (c.output.empty() ? "" : c.output.front());
         EXPECT_EQ(context.State().outputLines, c.left);
+    }
+
+    // gbak that ended with a non-zero code wrote no usable backup, whatever it printed last.
+    for (const std::optional<int> code : {std::optional<int>(1), std::optional<int>()}) {
+        context.State().outputLines = cases[0].output;
+        context.State().toolExitCode = code;
+        EXPECT_FALSE(BackupOutputOk(context));
     }
 }
 
