@@ -29,9 +29,9 @@ void centreOnScreen(QWidget &window)
 } // namespace
 
 ProgressWindow::ProgressWindow(const std::string &message, int maximum, int startPosition,
-                               ProgressEstimate::Clock clock)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowStaysOnTopHint),
+                               ProgressEstimate::Clock clock, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowStaysOnTopHint),
       m_estimate(maximum, startPosition, std::move(clock)),
       m_message(new QLabel(this)),
       m_remainingTime(new QLabel(this)),
@@ -58,11 +58,11 @@ ProgressWindow::ProgressWindow(const std::string &message, int maximum, int star
 }
 
 void ProgressWindow::ShowProgress(const std::string &message, int maximum, int startPosition,
-                                  ProgressEstimate::Clock clock)
+                                  ProgressEstimate::Clock clock, QWidget *owner)
 {
     if (openWindow() || maximum < 1)
         return;
-    auto *window = new ProgressWindow(message, maximum, startPosition, std::move(clock));
+    auto *window = new ProgressWindow(message, maximum, startPosition, std::move(clock), owner);
     openWindow() = window;
     centreOnScreen(*window);
     window->show();

@@ -70,7 +70,7 @@ void QtUserInterface::RepaintWhileWaiting()
 
 void QtUserInterface::ShowProgress(const std::string &message, int maximum, int startPosition)
 {
-    ProgressWindow::ShowProgress(message, maximum, startPosition);
+    ProgressWindow::ShowProgress(message, maximum, startPosition, {}, m_parent);
 }
 
 void QtUserInterface::StepProgress(int steps)

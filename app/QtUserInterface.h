@@ -9,8 +9,10 @@ class QWidget;
 class QtUserInterface : public UserInterface
 {
 public:
-    // Message boxes are centred on parent (or on the screen when there is none).
+    // Message boxes are centred on parent (or on the screen when there is none); the progress
+    // window belongs to parent.
     explicit QtUserInterface(QWidget *parent = nullptr) : m_parent(parent) { }
+    void SetParent(QWidget *parent) { m_parent = parent; }
 
     Answer ShowMessage(MessageKind kind, const std::string &text, Buttons buttons) override;
     void ProcessPendingMessages() override;

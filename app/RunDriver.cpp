@@ -63,6 +63,10 @@ void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selecti
     const std::vector<std::string> entries = selection.DatabaseEntries();
     if (std::find(entries.begin(), entries.end(), database) == entries.end())
         selection.AddDatabaseEntry(database);
+    if (context.StopRequested()) {
+        context.Messages().Add(rundriver::kStopped);
+        return;
+    }
     runOperation(context, operation, database, texts);
 }
 
@@ -81,6 +85,10 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
     ui.ShowProgress(rundriver::kProgressMessage, lineCount, 0);
     for (const std::string &line : lines) {
         if (!textlines::Trimmed(line).empty()) {
+            if (context.StopRequested()) {
+                context.Messages().Add(rundriver::kStopped);
+                break;
+            }
             if (!runOperation(context, operation, line, texts))
                 ++failures;
             context.Messages().Add(rundriver::kSeparator);
@@ -88,6 +96,8 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
         ui.StepProgress(1);
     }
     ui.CloseProgress();
+    if (context.StopRequested())
+        return; // the program is closing; a summary box would hold it up
 
     const std::string count = std::to_string(lineCount);
     if (failures > 0)

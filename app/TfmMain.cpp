@@ -1,5 +1,6 @@
 #include "app/TfmMain.h"
 
+#include "app/ExclusiveRun.h"
 #include "app/MainWindowRules.h"
 #include "app/MainWindowSettings.h"
 #include "app/MemoMessagesList.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #ifndef WK_VERSION
 #define WK_VERSION "0"
@@ -146,6 +148,7 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
 
     m_messages = std::make_unique<MemoMessagesList>(*meInfo);
     m_context = std::make_unique<MaintenanceContext>(*m_messages, *m_ui);
+    SetMessageWindowFactory(&m_messageWindows);
     FormCreate();
     showDemoHint();
 }
@@ -153,6 +156,7 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
 TfmMain::~TfmMain()
 {
     FormDestroy();
+    SetMessageWindowFactory(nullptr);
 }
 
 void TfmMain::createImageList()
@@ -329,7 +333,7 @@ void TfmMain::createMainMenu()
     log->addActions({acViewLog, acDeleteLog});
 
     QMenu *help = MainMenu->addMenu(QStringLiteral("&Hilfe"));
-    QAction *Konfiguration1 = help->addAction(m_imageList[8], QStringLiteral("&Konfiguration"));
+    Konfiguration1 = help->addAction(m_imageList[8], QStringLiteral("&Konfiguration"));
     Konfiguration1->setObjectName(QStringLiteral("Konfiguration1"));
     connect(Konfiguration1, &QAction::triggered, this, &TfmMain::Konfiguration1Click);
     help->addSeparator();
@@ -533,22 +537,22 @@ void TfmMain::Konfiguration1Click()
 
 void TfmMain::AcSweepOffExecute()
 {
-    RunOnSelection(*m_context, *this, SweepOff);
+    runExclusively([this] { RunOnSelection(*m_context, *this, SweepOff); });
 }
 
 void TfmMain::acSweepOnExecute()
 {
-    RunOnSelection(*m_context, *this, SweepOn);
+    runExclusively([this] { RunOnSelection(*m_context, *this, SweepOn); });
 }
 
 void TfmMain::acDoSweepExecute()
 {
-    RunOnSelection(*m_context, *this, DoSweep);
+    runExclusively([this] { RunOnSelection(*m_context, *this, DoSweep); });
 }
 
 void TfmMain::acDoShutdownExecute()
 {
-    RunOnSelection(*m_context, *this, DoShutdown);
+    runExclusively([this] { RunOnSelection(*m_context, *this, DoShutdown); });
 }
 
 void TfmMain::acDoOnlineExecute()
@@ -558,45 +562,113 @@ void TfmMain::acDoOnlineExecute()
 
 void TfmMain::acDoValidateExecute()
 {
-    RunOnSelection(*m_context, *this, DoValidate);
+    runExclusively([this] { RunOnSelection(*m_context, *this, DoValidate); });
 }
 
 void TfmMain::acDoRestructExecute()
 {
-    RunOnSelection(*m_context, *this, DoRestruct);
+    runExclusively([this] { RunOnSelection(*m_context, *this, DoRestruct); });
 }
 
 void TfmMain::acRepairExecute()
 {
-    RunOnSelection(*m_context, *this, DoRepair);
+    runExclusively([this] { RunOnSelection(*m_context, *this, DoRepair); });
 }
 
 void TfmMain::acDoBackupExecute()
 {
-    QtBackupDialogs dialogs(this);
-    ::acDoBackupExecute(*m_context, *this, dialogs);
+    runExclusively([this] {
+        QtBackupDialogs dialogs(this);
+        ::acDoBackupExecute(*m_context, *this, dialogs);
+    });
 }
 
 void TfmMain::acDoRestoreExecute()
 {
-    QtBackupDialogs dialogs(this);
-    ::acDoRestoreExecute(*m_context, *this, dialogs);
+    runExclusively([this] {
+        QtBackupDialogs dialogs(this);
+        ::acDoRestoreExecute(*m_context, *this, dialogs);
+    });
 }
 
 void TfmMain::acStopServerExecute()
 {
-    StopServer(*m_context);
+    runExclusively([this] { StopServer(*m_context); });
 }
 
 void TfmMain::acStartServerExecute()
 {
-    StartServer(*m_context);
+    runExclusively([this] { StartServer(*m_context); });
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
 {
+    if (m_running) {
+        // Never a tool killed in the middle of a restore: the run ends first.
+        m_closeAfterRun = true;
+        m_context->RequestStop();
+        event->ignore();
+        return;
+    }
     TfmLogView::CloseAll();
     QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+// Gives the run back and enables the actions again, also when the work throws.
+class RunningState
+{
+public:
+    RunningState(bool &running, std::function<void(bool)> setActionsEnabled)
+        : m_running(running), m_setActionsEnabled(std::move(setActionsEnabled))
+    {
+        m_running = true;
+        m_setActionsEnabled(false);
+    }
+    ~RunningState()
+    {
+        m_setActionsEnabled(true);
+        m_running = false;
+    }
+    RunningState(const RunningState &) = delete;
+    RunningState &operator=(const RunningState &) = delete;
+
+private:
+    bool &m_running;
+    std::function<void(bool)> m_setActionsEnabled;
+};
+
+} // namespace
+
+void TfmMain::runExclusively(const std::function<void()> &work)
+{
+    const ExclusiveRun run;
+    if (!run.Taken() || m_running)
+        return;
+    m_context->ForgetStopRequest();
+    {
+        const RunningState state(m_running,
+                                 [this](bool enabled) { setRunActionsEnabled(enabled); });
+        work();
+        // Input that the window held back while the tools ran reaches the disabled actions now
+        // and is dropped, instead of starting the next run right after this one.
+        m_ui->ProcessPendingMessages();
+    }
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        close();
+    }
+}
+
+void TfmMain::setRunActionsEnabled(bool enabled)
+{
+    // The log viewer and the program information stay at hand during a long run.
+    for (QAction *action : m_actionList)
+        if (action != acViewLog && action != acInfo)
+            action->setEnabled(enabled);
+    Konfiguration1->setEnabled(enabled);
+    sbDBAusVerzeichnis->setEnabled(enabled);
 }
 
 void TfmMain::acViewLogExecute()
@@ -607,7 +679,7 @@ void TfmMain::acViewLogExecute()
 }
 void TfmMain::acDeleteLogExecute()
 {
-    DeleteLogFile(*m_context);
+    runExclusively([this] { DeleteLogFile(*m_context); });
 }
 
 void TfmMain::acInfoExecute()

@@ -3,10 +3,12 @@
 #include "app/DatabaseSelection.h"
 #include "app/MainWindowRules.h"
 #include "app/MaintenanceContext.h"
+#include "server/QtMessageWindowFactory.h"
 
 #include <QIcon>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,12 @@ class QWidget;
 // (the context with its folders, files, credentials and output lines, the messages list on meInfo)
 // and offers the runs its selection: the database combo in single-database mode, the database list
 // in list mode. It reads its settings when it is created and writes them back when it is destroyed.
+//
+// One run at a time (see ExclusiveRun): while an action's run or a log viewer's pass is active,
+// the actions that start runs do nothing, and during the window's own runs they are disabled, so
+// that a click that reached the window meanwhile is dropped. A close request during a run lets
+// the operation that is running end, skips the rest of a list and then closes the window the
+// normal way. While the window exists, the backup service shows its message window.
 class TfmMain : public QMainWindow, public DatabaseSelection
 {
     Q_OBJECT
@@ -79,7 +87,8 @@ public slots:
     void acInfoExecute();
 
 protected:
-    // The program ends with its main window: open log viewers close with it.
+    // The program ends with its main window: open log viewers close with it. During a run the
+    // request is noted, and the window closes once the run has ended.
     void closeEvent(QCloseEvent *event) override;
     // Wraps the toolbar anew when its panel changes its width.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,12 +104,18 @@ private:
     void setDatabaseEntries(std::vector<std::string> names);
     void placeToolbarButtons();
     void showDemoHint();
+    // Does the work of one action as the program's one run; nothing when another run is active.
+    void runExclusively(const std::function<void()> &work);
+    void setRunActionsEnabled(bool enabled);
     void showSettingsFailure(const std::exception &failure);
 
     std::unique_ptr<UserInterface> m_ownUi;
     UserInterface *m_ui;
     std::unique_ptr<MemoMessagesList> m_messages;
     std::unique_ptr<MaintenanceContext> m_context;
+    QtMessageWindowFactory m_messageWindows;
+    bool m_running = false;
+    bool m_closeAfterRun = false;
 
     std::vector<QIcon> m_imageList;
     std::vector<QAction *> m_actionList;
@@ -116,6 +131,7 @@ private:
     QToolButton *sbDBAusVerzeichnis = nullptr;
     QPlainTextEdit *meDBList = nullptr;
     QLabel *Label2 = nullptr;
+    QAction *Konfiguration1 = nullptr;
     QPlainTextEdit *meInfo = nullptr;
 
     QAction *AcSweepOff = nullptr;

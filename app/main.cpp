@@ -1,4 +1,5 @@
 #include "app/TfmMain.h"
+#include "platform/Process.h"
 #include "server/FirebirdLibrary.h"
 #include "settings/SettingsMessageBoxes.h"
 #include "settings/SettingsStore.h"
@@ -23,6 +24,9 @@ void installGermanTexts(QApplication &application, QTranslator &translator)
 
 int main(int argc, char *argv[])
 {
+    // Started with SIGCHLD ignored (as some service managers start programs), the tools' exit
+    // status would be lost.
+    platform::RestoreChildStatus();
     InitSettingsStore();
     int result = 0;
     {
@@ -36,9 +40,11 @@ int main(int argc, char *argv[])
             fmMain.show();
             result = application.exec();
         }
+        // While the application and its message boxes still exist: the updater registration's
+        // error must reach the user.
+        FinishSettingsStore();
         SetSettingsMessages(nullptr);
     }
-    FinishSettingsStore();
     ShutdownFirebirdLibrary();
     return result;
 }

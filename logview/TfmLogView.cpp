@@ -1,5 +1,6 @@
 #include "logview/TfmLogView.h"
 
+#include "app/ExclusiveRun.h"
 #include "app/ProgressWindow.h"
 #include "app/QtUserInterface.h"
 #include "logview/DocumentSummary.h"
@@ -33,13 +34,6 @@ static void InitLogViewResources()
 namespace {
 
 const char *const kProgressMessage = "Gruppiere Fehlermeldungen";
-
-// Passes of all viewers: the progress window is one for the whole program.
-int &RunningPasses()
-{
-    static int passes = 0;
-    return passes;
-}
 
 int ClampedInt(std::size_t value)
 {
@@ -220,8 +214,9 @@ logview::SummaryOptions TfmLogView::Options() const
 
 void TfmLogView::sbStartClick()
 {
-    // One pass at a time in the whole program: the progress window is shared.
-    if (m_passRunning || RunningPasses() > 0 || ProgressWindow::Current())
+    // One run at a time in the whole program: a pass neither starts during a maintenance run or
+    // another viewer's pass, nor lets one start while it works.
+    if (m_passRunning || ExclusiveRun::Active() || ProgressWindow::Current())
         return;
     FinishLoading();
     const logview::SummaryOptions options = Options();
@@ -240,8 +235,8 @@ void TfmLogView::sbStartClick()
 
 void TfmLogView::BuildSummary(const logview::SummaryOptions &options)
 {
+    const ExclusiveRun run;
     m_passRunning = true;
-    ++RunningPasses();
     sbStart->setEnabled(false);
     m_ui->ShowProgress(kProgressMessage, ClampedInt(m_document.LineCount()), 0);
     std::optional<logview::LogSummary> summary;
@@ -254,7 +249,6 @@ void TfmLogView::BuildSummary(const logview::SummaryOptions &options)
         summary.reset(); // out of memory, or more rows than a summary can hold
     }
     m_ui->CloseProgress();
-    --RunningPasses();
     m_passRunning = false;
     sbStart->setEnabled(true);
     if (m_closeRequested)

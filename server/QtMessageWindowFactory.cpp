@@ -31,10 +31,13 @@ public:
         if (m_dialog)
             m_dialog->laMSG()->setText(QString::fromLocal8Bit(text));
     }
+    // The service blocks between its lines: the program's windows are repainted here as while a
+    // tool runs (paint and timer events, no user input).
     void Repaint() override
     {
         if (m_dialog)
             m_dialog->repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
 private:

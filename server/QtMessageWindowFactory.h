@@ -2,7 +2,8 @@
 
 #include "server/MessageWindow.h"
 
-// Shows the backup service's message windows as MessageWindowDialog.
+// Shows the backup service's message windows as MessageWindowDialog. Each repaint of a window also
+// repaints the program's other windows and runs their timers, but takes no user input.
 class QtMessageWindowFactory : public MessageWindowFactory
 {
 public:

@@ -1,11 +1,22 @@
 #include "MainWindowFixture.h"
 
+#include "LiveUserInterface.h"
+#include "app/ProgressWindow.h"
+#include "server/MessageWindowDialog.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
 
 namespace {
 
@@ -25,9 +36,11 @@ protected:
         install("[interbase]\r\nOutputText=" + databases.folder() + "Output.Txt\r\nTempPath="
                 + databases.folder() + "\r\nPath=/usr/bin\r\nisVersion7=" + isVersion7()
                 + "\r\nAdminUser=SYSDBA\r\nAdminPassword=" + firebird_test::SysdbaPassword()
-                + "\r\n");
-        window = open();
+                + "\r\n[Buttons]\r\n1=acDoValidate\r\n2=acDoSweep\r\n");
+        window = openWindow();
     }
+
+    virtual std::unique_ptr<TfmMain> openWindow() { return open(); }
 
     // The shipped default: local names run gbak without the service manager.
     virtual std::string isVersion7() const { return "True"; }
@@ -124,4 +137,139 @@ TEST_F(MainWindowRun, ASingleRunRemembersTheTypedDatabase)
     window.reset();
     EXPECT_EQ(SectionLines(programFile(), "Datenbanken"),
               std::vector<std::string> {"0=" + database});
+}
+
+namespace {
+
+// The main window with the program's own event processing and progress window: the events of
+// these tests reach it the way a user's would while a run lets them through.
+class MainWindowLiveRun : public MainWindowRun
+{
+protected:
+    LiveUserInterface live;
+
+    std::unique_ptr<TfmMain> openWindow() override
+    {
+        auto opened = std::make_unique<TfmMain>(&live);
+        live.SetParent(opened.get());
+        opened->show();
+        return opened;
+    }
+
+    QToolButton *toolbarButton(const char *action) const
+    {
+        for (QToolButton *button : window->findChildren<QToolButton *>())
+            if (button->defaultAction() && button->defaultAction()->objectName() == action)
+                return button;
+        return nullptr;
+    }
+
+    std::string sweepInterval(const std::string &database) const
+    {
+        return firebird_test::QueryValue(database, "select MON$SWEEP_INTERVAL from MON$DATABASE");
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowLiveRun, AClickOnASecondActionDuringARunStartsNothing)
+{
+    const std::string first = createDatabase("eins.fdb");
+    const std::string second = createDatabase("zwei.fdb");
+    QToolButton *validate = toolbarButton("acDoValidate");
+    ASSERT_NE(validate, nullptr);
+    bool clicked = false;
+    live.duringFirstWait = [&] {
+        EXPECT_FALSE(validate->isEnabled());
+        EXPECT_FALSE(window->findChild<QAction *>("acDoRestruct")->isEnabled());
+        ASSERT_NE(ProgressWindow::Current(), nullptr);
+        EXPECT_EQ(ProgressWindow::Current()->parentWidget(), window.get())
+            << "the progress window belongs to the main window";
+        QTest::mouseClick(validate, Qt::LeftButton);
+        QTest::mouseClick(toolbarButton("acDoSweep"), Qt::LeftButton);
+        QTest::keyClick(ProgressWindow::Current(), Qt::Key_Escape);
+        EXPECT_TRUE(ProgressWindow::Current()->isVisible()) << "Esc does not hide it";
+        clicked = true;
+    };
+    runOnList(first + "\n" + second, "acDoSweep");
+
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(live.messages.size(), 1u);
+    EXPECT_EQ(live.messages[0].text, "2 Aktionen erfolgreich abgeschlossen");
+    const std::string separator(61, '-');
+    EXPECT_EQ(shownMessages(), "Sweeping " + first + " ... OK\n" + separator + "\nSweeping "
+                                   + second + " ... OK\n" + separator);
+    EXPECT_TRUE(validate->isEnabled()) << "the actions work again after the run";
+    EXPECT_EQ(ProgressWindow::Current(), nullptr);
+}
+
+TEST_F(MainWindowLiveRun, ACloseRequestDuringAListRunEndsTheProgramAfterTheCurrentOperation)
+{
+    const std::string first = createDatabase("eins.fdb");
+    const std::string second = createDatabase("zwei.fdb");
+    const std::string third = createDatabase("drei.fdb");
+    live.duringFirstWait = [&] {
+        window->close();
+        EXPECT_TRUE(window->isVisible()) << "the window waits for the operation";
+    };
+    // The run starts in the program's event loop, which ends when the last window has closed.
+    bool ended = true;
+    QTimer::singleShot(0, [&] { runOnList(first + "\n" + second + "\n\n" + third, "AcSweepOff"); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        ended = false;
+        QApplication::quit();
+    });
+    limit.start(120000);
+    QApplication::exec();
+
+    EXPECT_TRUE(ended) << "the program still ran two minutes later";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ProgressWindow::Current(), nullptr);
+    EXPECT_TRUE(live.messages.empty()) << "no summary box holds the program up";
+    EXPECT_EQ(shownMessages(),
+              "Automatischen Sweep für " + first + " deaktivieren\n" + std::string(61, '-')
+                  + "\nDas Programm wird beendet: die übrigen Datenbanken werden übersprungen");
+    EXPECT_EQ(sweepInterval(first), "0");
+    EXPECT_EQ(sweepInterval(second), "20000");
+    EXPECT_EQ(sweepInterval(third), "20000");
+
+    // The program's end as main() has it: the window is destroyed and writes its settings.
+    ASSERT_TRUE(std::filesystem::exists(databases.file("Output.Txt")));
+    window.reset();
+    EXPECT_EQ(SectionLines(sharedFile(), "Fensterpositionen").size(), 1u) << sharedFile();
+    EXPECT_FALSE(std::filesystem::exists(databases.file("Output.Txt")));
+}
+
+TEST_F(MainWindowLiveRun, AServiceBackupShowsTheMessageWindowWithTheServersLines)
+{
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
+    const std::string database
+        = "localhost:" + firebird_test::CreateDatabase(databases.file("dienst.fdb"), 300);
+    std::set<std::string> captions;
+    std::set<std::string> lines;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<MessageWindowDialog *>(widget);
+                dialog && dialog->isVisible()) {
+                captions.insert(dialog->windowTitle().toStdString());
+                lines.insert(dialog->laMSG()->text().toStdString());
+            }
+    });
+    watch.start();
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    window->findChild<QAction *>("acDoBackup")->trigger();
+    watch.stop();
+
+    EXPECT_NE(shownMessages().find("Sicherung abgeschlossen"), std::string::npos)
+        << shownMessages();
+    EXPECT_EQ(captions, std::set<std::string> {"Interbase Backup"});
+    const auto serverLines = std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.rfind("gbak:", 0) == 0;
+    });
+    EXPECT_GE(serverLines, 5) << "the window shows the server's lines as they come";
 }

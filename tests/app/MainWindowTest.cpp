@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 QList<TfmLogView *> findViewers()
@@ -391,6 +393,46 @@ TEST_F(MainWindow, TheViewersMessageBoxesBelongToTheViewer)
     viewers[0]->sbCountClick();
     EXPECT_EQ(owner, viewers[0]);
     TfmLogView::CloseAll();
+}
+
+namespace {
+
+// A log viewer's user interface that lets the suite act while the viewer's pass runs.
+class SteppingUserInterface : public RecordingUserInterface
+{
+public:
+    std::function<void()> onStep;
+    void StepProgress(int steps) override
+    {
+        RecordingUserInterface::StepProgress(steps);
+        if (onStep)
+            onStep();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindow, NoActionStartsARunDuringALogViewersPass)
+{
+    root.write("server.log", "\nsrv\tWed Dec 16 04:51:53 2026\n\tPage 815 is damaged\n");
+    install("[interbase]\r\nLogfile=" + root.file("server.log") + "\r\n");
+    auto window = open();
+    auto *meInfo = window->findChild<QPlainTextEdit *>("meInfo");
+    meInfo->setPlainText(QStringLiteral("vorher"));
+    SteppingUserInterface viewerUi;
+    int steps = 0;
+    viewerUi.onStep = [&] {
+        ++steps;
+        for (const char *action : {"acDoValidate", "acDoSweep", "acStopServer", "acDeleteLog"})
+            window->findChild<QAction *>(action)->trigger();
+    };
+    TfmLogView viewer(root.file("server.log"), &viewerUi);
+    viewer.sbStart->click();
+
+    ASSERT_GE(steps, 1);
+    EXPECT_EQ(meInfo->toPlainText(), "vorher") << "a run would have cleared the messages";
+    EXPECT_TRUE(ui.messages.empty()) << "no question, no summary";
+    EXPECT_EQ(viewerUi.progressShown.size(), 1u);
 }
 
 TEST_F(MainWindow, WithoutTheProgramIniFileNothingIsRead)

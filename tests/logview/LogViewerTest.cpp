@@ -1,5 +1,6 @@
 #include "SummaryTestSupport.h"
 
+#include "app/ExclusiveRun.h"
 #include "logview/GroupArea.h"
 #include "logview/GroupedSummaryModel.h"
 #include "logview/GroupingHeaderView.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 
@@ -454,6 +456,26 @@ TEST_F(LogViewer, ClosingDuringAPassStopsItAndFreesTheWindowAfterwards)
     EXPECT_EQ(steps, 1); // the pass ended at the step that saw the request
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viewer.isNull());
+}
+
+TEST_F(LogViewer, APassAndAMaintenanceRunExcludeEachOther)
+{
+    TfmLogView viewer(writeLog(kExampleLog), &ui);
+    {
+        const ExclusiveRun run; // a run of the main window
+        viewer.sbStart->click();
+        EXPECT_TRUE(ui.progressShown.empty());
+        EXPECT_EQ(viewer.cxGrid->RecordCount(), 0);
+    }
+    std::vector<bool> taken;
+    ui.onStep = [&] { taken.push_back(ExclusiveRun().Taken()); };
+    viewer.sbStart->click();
+    EXPECT_EQ(ui.progressShown.size(), 1u);
+    EXPECT_GT(viewer.cxGrid->RecordCount(), 0);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), true), 0)
+        << "no run may start while the pass works";
+    EXPECT_TRUE(ExclusiveRun().Taken()) << "the pass gave the run back";
 }
 
 TEST_F(LogViewer, EveryOpenGivesAFurtherWindow)
