@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Measures a list validation of small real databases: `wartung pruefen --liste` against a shell
+# loop that calls gfix with the same switches on the same databases, one after the other, with the
+# output of each call in a file as the program has it. The program's cost is what it adds around
+# the tools: starting, reading its settings, waiting for each gfix, reading its output back.
+# Target: the list run takes at most 1.10 times the shell loop.
+#
+# Usage: bench/list-validation.sh [build folder]
+#   WK_BENCH_DATABASES  number of databases (default 20)
+#   WK_BENCH_ROUNDS     turns of the loop and the list run (default 7)
+#   WK_BENCH_DIR        where the databases are kept (default /tmp/wk-bench-validation)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
+COUNT="${WK_BENCH_DATABASES:-20}"
+ROUNDS="${WK_BENCH_ROUNDS:-7}"
+WORK="${WK_BENCH_DIR:-/tmp/wk-bench-validation}"
+GFIX=/usr/bin/gfix
+SWITCHES="-Validate -full -ignore -No_Update"
+
+export CCACHE_BASEDIR="$ROOT"
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j2 --target wartung >/dev/null
+WARTUNG="$BUILD_DIR/bin/wartung"
+
+# Small databases of the embedded engine (local paths, as root), each with a table of 200 rows.
+mkdir -p "$WORK/db"
+: >"$WORK/liste.txt"
+for number in $(seq "$COUNT"); do
+    database="$WORK/db/klein$number.fdb"
+    if [ ! -f "$database" ]; then
+        isql-fb -q >/dev/null <<SQL
+create database '$database';
+create table ITEMS (ID integer not null primary key, NAME varchar(40));
+set term ^;
+execute block as declare i integer = 0; begin
+  while (i < 200) do begin insert into ITEMS values (:i, 'Artikel ' || :i); i = i + 1; end
+end^
+set term ;^
+commit;
+SQL
+    fi
+    echo "$database" >>"$WORK/liste.txt"
+done
+
+PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+cat >"$WORK/Setting.Ini" <<INI
+[INI-DATEI]
+Global=.
+
+[interbase]
+Path=/usr/bin/
+OutputText=$WORK/Output.Txt
+isVersion7=False
+AdminUser=SYSDBA
+AdminPassword=$PASSWORD
+INI
+chmod 600 "$WORK/Setting.Ini"
+printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$WORK/wartungskonsole.ini"
+
+# The same work as a plain shell loop: gfix per database, its output into one file.
+shell_loop() {
+    while IFS= read -r database; do
+        ISC_PASSWORD="$PASSWORD" "$GFIX" $SWITCHES -User SYSDBA "$database" >"$WORK/loop.txt" 2>&1
+    done <"$WORK/liste.txt"
+}
+
+list_run() {
+    "$WARTUNG" --einstellungen "$WORK" pruefen --liste "$WORK/liste.txt" >"$WORK/wartung.txt" 2>&1
+}
+
+# Both must do the work before they are timed.
+shell_loop
+list_run || { echo "Die Listenprüfung ist fehlgeschlagen:"; cat "$WORK/wartung.txt"; exit 1; }
+checked=$(grep -c '^Es wurden keine Fehler gefunden$' "$WORK/wartung.txt" || true)
+if [ "$checked" != "$COUNT" ]; then
+    echo "Die Listenprüfung hat $checked von $COUNT Datenbanken geprüft:"
+    cat "$WORK/wartung.txt"
+    exit 1
+fi
+
+# The machine is shared and its speed drifts: loop and list run take turns, ROUNDS times, and the
+# best of each counts.
+TIMEFORMAT=%3R
+seconds() { { time "$@" >/dev/null 2>&1; } 2>&1; }
+echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $COUNT Datenbanken, $ROUNDS Durchgänge"
+best_loop=""
+best_list=""
+for round in $(seq "$ROUNDS"); do
+    loop_wall=$(seconds shell_loop)
+    list_wall=$(seconds list_run)
+    echo "Durchgang $round: Schleife ${loop_wall} s, wartung ${list_wall} s"
+    best_loop=$(echo "$loop_wall $best_loop" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+    best_list=$(echo "$list_wall $best_list" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+done
+ratio=$(awk -v list="$best_list" -v loop="$best_loop" 'BEGIN { printf "%.3f", list / loop }')
+echo "Bestwerte: Schleife ${best_loop} s, wartung ${best_list} s, Verhältnis ${ratio} (Ziel <= 1.10)"
+awk -v ratio="$ratio" 'BEGIN { exit !(ratio <= 1.10) }'
