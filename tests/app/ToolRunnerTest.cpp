@@ -149,21 +149,15 @@ TEST_F(ToolRunnerTest, TellsTheExitCodeOnlyOfAToolThatEndedByItself)
 // and waitpid has no status to give.
 TEST_F(ToolRunnerTest, AProcessThatIgnoresSigchldStillGetsTheExitStatus)
 {
-    struct sigaction ignore
-    {
-    };
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    struct sigaction before
-    {
-    };
+    struct sigaction before = {};
     ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
 
     EXPECT_EQ(run(tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
     EXPECT_EQ(context.State().toolExitCode, 3);
-    struct sigaction now
-    {
-    };
+    struct sigaction now = {};
     ::sigaction(SIGCHLD, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 
