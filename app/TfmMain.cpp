@@ -557,7 +557,7 @@ void TfmMain::acDoShutdownExecute()
 
 void TfmMain::acDoOnlineExecute()
 {
-    RunOnSelection(*m_context, *this, DoOnline);
+    runExclusively([this] { RunOnSelection(*m_context, *this, DoOnline); });
 }
 
 void TfmMain::acDoValidateExecute()
