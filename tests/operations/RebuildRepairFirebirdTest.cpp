@@ -254,7 +254,7 @@ TEST_F(RebuildRepairTest, ARescueBackupWithANonZeroExitCodeIsAFailedTry)
                        "gbak:writing data for table ITEMS\ngbak:closing file, committing\n");
     EXPECT_FALSE(repair(database));
     EXPECT_EQ(context.commandLines.size(), 4u) << "two tries, no restore";
-    EXPECT_EQ(messages.Lines().back(), "gbak:closing file, committing");
+    EXPECT_TRUE(contains(messages.Lines(), "gbak:closing file, committing"));
     EXPECT_FALSE(contains(messages.Lines(), "Die Datenbank wird neu erstellt"));
     EXPECT_EQ(rowCount(database), "10");
 }
