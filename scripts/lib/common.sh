@@ -83,9 +83,12 @@ start_firebird_server() {
 # runtime: it takes some dynamic TLS blocks of a loaded library (the Firebird client's, in the
 # command-line tool) for blocks with the header of an old glibc, reads a bogus range and crashes
 # while it looks for leaks ("Tracer caught signal 11"). No fault goes unreported for it.
+# ICU, which the embedded engine loads for an in-process service run, keeps caches it never frees;
+# lsan.supp names its libraries and nothing of ours.
 SANITIZER_OPTIONS=(
     "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    "LSAN_OPTIONS=suppressions=$ROOT/scripts/lib/lsan.supp"
 )
 
 sanitizer_suites() {
