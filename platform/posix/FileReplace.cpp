@@ -31,11 +31,15 @@ mode_t currentUmask()
     return mask;
 }
 
-bool writeAll(int descriptor, const std::string &bytes)
+// Writes all bytes, at the descriptor's position or, with atStart, from the file's first byte on.
+bool writeAll(int descriptor, const std::string &bytes, bool atStart = false)
 {
     size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
+        const char *from = bytes.data() + written;
+        const size_t left = bytes.size() - written;
+        const ssize_t count = atStart ? pwrite(descriptor, from, left, static_cast<off_t>(written))
+                                      : write(descriptor, from, left);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -60,22 +64,6 @@ bool readAll(int descriptor, std::string &bytes)
         }
         bytes.append(buffer, static_cast<size_t>(count));
     }
-}
-
-bool writeAllAt(int descriptor, const std::string &bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = pwrite(descriptor, bytes.data() + written, bytes.size() - written,
-                                     static_cast<off_t>(written));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += static_cast<size_t>(count);
-    }
-    return true;
 }
 
 // Makes the rename itself durable; a folder that cannot be synchronised does not fail the write.
@@ -169,11 +157,11 @@ int rewriteInPlace(const std::filesystem::path &target, const std::string &bytes
             cutTo(descriptor, oldBytes.size());
     }
     if (!failure
-        && (!writeAllAt(descriptor, bytes)
+        && (!writeAll(descriptor, bytes, true)
             || ftruncate(descriptor, static_cast<off_t>(bytes.size())) != 0
             || fsync(descriptor) != 0)) {
         failure = errno;
-        if (writeAllAt(descriptor, oldBytes))
+        if (writeAll(descriptor, oldBytes, true))
             cutTo(descriptor, oldBytes.size());
     }
     close(descriptor);
