@@ -83,12 +83,7 @@ std::string useToolsFolderWithABlank(const WartungRun &wartung, const std::strin
         folder.write("Firebird Tools/gfix", gfixScript);
         std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_all);
     }
-    std::string settings = folder.read("Setting.Ini");
-    const std::string from = "Path=/usr/bin/\n";
-    const size_t at = settings.find(from);
-    if (at != std::string::npos)
-        settings.replace(at, from.size(), "Path=" + tools + "\n");
-    folder.write("Setting.Ini", settings);
+    wartung.useToolsFolder(tools);
     return tools;
 }
 
@@ -300,9 +295,7 @@ TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
     folder.write("werkzeuge/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
     for (const char *tool : {"gfix", "gbak"})
         ASSERT_EQ(chmod((tools + "/" + tool).c_str(), 0755), 0);
-    std::string text = folder.read("Setting.Ini");
-    text.replace(text.find("Path=/usr/bin/"), 14, "Path=" + tools + "/");
-    folder.write("Setting.Ini", text);
+    wartung.useToolsFolder(tools + "/");
     const std::string database = folder.file("x.fdb");
 
     struct Case

@@ -19,6 +19,14 @@ WartungRun::WartungRun(bool isVersion7)
     m_folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=False\n");
 }
 
+void WartungRun::useToolsFolder(const std::string &tools) const
+{
+    std::string settings = m_folder.read("Setting.Ini");
+    const size_t at = settings.find("\nPath=") + 1;
+    settings.replace(at, settings.find('\n', at) - at, "Path=" + tools);
+    m_folder.write("Setting.Ini", settings);
+}
+
 WartungRun::Result WartungRun::run(const std::string &arguments, const std::string &input,
                                    const std::string &environment) const
 {

@@ -21,6 +21,9 @@ public:
 
     const TempFolder &folder() const { return m_folder; }
 
+    // Points Setting.Ini's tools folder (`Path`) at the given folder, which ends in a separator.
+    void useToolsFolder(const std::string &tools) const;
+
     // Runs `wartung --einstellungen <folder> <arguments>`; arguments are passed to the shell as
     // written, so quote them there. The text goes to standard input; environment is put before the
     // call (e.g. "PATH=/x:$PATH").

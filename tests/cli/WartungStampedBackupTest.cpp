@@ -114,9 +114,7 @@ TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
                  "fi\nexit $status\n");
     fs::permissions(folder.file("werkzeug/gbak"), fs::perms::owner_all);
     fs::create_symlink("/usr/bin/gfix", folder.file("werkzeug/gfix"));
-    std::string settings = folder.read("Setting.Ini");
-    settings.replace(settings.find("Path=/usr/bin/"), 14, "Path=" + folder.folder() + "werkzeug/");
-    folder.write("Setting.Ini", settings);
+    wartung.useToolsFolder(folder.folder() + "werkzeug/");
 
     const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
                                     + folder.file("lager.fdb") + "'");
@@ -146,9 +144,7 @@ TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
                                   "printf '\\tNumber of record level errors\\t: 1\\n'\n");
     fs::permissions(folder.file("werkzeug/gfix"), fs::perms::owner_all);
     fs::create_symlink("/usr/bin/gbak", folder.file("werkzeug/gbak"));
-    std::string settings = folder.read("Setting.Ini");
-    settings.replace(settings.find("Path=/usr/bin/"), 14, "Path=" + folder.folder() + "werkzeug/");
-    folder.write("Setting.Ini", settings);
+    wartung.useToolsFolder(folder.folder() + "werkzeug/");
 
     const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
                                     + folder.file("lager.fdb") + "'");
