@@ -395,23 +395,6 @@ TEST_F(MainWindow, TheViewersMessageBoxesBelongToTheViewer)
     TfmLogView::CloseAll();
 }
 
-namespace {
-
-// A log viewer's user interface that lets the suite act while the viewer's pass runs.
-class SteppingUserInterface : public RecordingUserInterface
-{
-public:
-    std::function<void()> onStep;
-    void StepProgress(int steps) override
-    {
-        RecordingUserInterface::StepProgress(steps);
-        if (onStep)
-            onStep();
-    }
-};
-
-} // namespace
-
 TEST_F(MainWindow, NoActionStartsARunDuringALogViewersPass)
 {
     root.write("server.log", "\nsrv\tWed Dec 16 04:51:53 2026\n\tPage 815 is damaged\n");

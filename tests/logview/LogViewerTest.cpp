@@ -37,20 +37,6 @@ namespace {
 
 using logview::kExampleLog;
 
-// A user interface that records, and lets a suite act while a pass runs (as the user could while
-// the progress window lets messages through).
-class SteppingUserInterface : public RecordingUserInterface
-{
-public:
-    std::function<void()> onStep;
-    void StepProgress(int steps) override
-    {
-        RecordingUserInterface::StepProgress(steps);
-        if (onStep)
-            onStep();
-    }
-};
-
 class LogViewer : public ::testing::Test
 {
 protected:

@@ -2,6 +2,7 @@
 
 #include "app/UserInterface.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,4 +45,18 @@ public:
     }
     void StepProgress(int steps) override { progressSteps.push_back(steps); }
     void CloseProgress() override { ++progressClosed; }
+};
+
+// A recorder that lets a suite act at each progress step, as the user could while the progress
+// window lets messages through.
+class SteppingUserInterface : public RecordingUserInterface
+{
+public:
+    std::function<void()> onStep;
+    void StepProgress(int steps) override
+    {
+        RecordingUserInterface::StepProgress(steps);
+        if (onStep)
+            onStep();
+    }
 };
