@@ -1,29 +1,7 @@
 #include "app/MainWindowRules.h"
 
-#include "platform/ProgramPaths.h"
 
 #include <algorithm>
-
-void AddTrailingBackslash(std::string &folder)
-{
-    if (folder.size() >= 3 && folder.back() != '\\' && folder.back() != '/')
-        folder += platform::NativeSeparator();
-}
-
-std::string EntryValue(const std::string &entry)
-{
-    const std::size_t equals = entry.find('=');
-    return equals == std::string::npos ? entry : entry.substr(equals + 1);
-}
-
-std::vector<std::string> EntryValues(const std::vector<std::string> &entries)
-{
-    std::vector<std::string> values;
-    values.reserve(entries.size());
-    for (const std::string &entry : entries)
-        values.push_back(EntryValue(entry));
-    return values;
-}
 
 std::string AsciiUpper(std::string text)
 {

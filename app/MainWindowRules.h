@@ -6,15 +6,6 @@
 // The small rules of the main window that need no window: folder texts, settings entries, the
 // toolbar's layout and the order of the database combo's entries.
 
-// Appends the native separator to a folder text of three or more characters that ends in neither
-// separator; shorter texts ("", "C:") stay as they are.
-void AddTrailingBackslash(std::string &folder);
-
-// The value of a section entry "key=value": the text after the first "="; an entry without "="
-// whole.
-std::string EntryValue(const std::string &entry);
-std::vector<std::string> EntryValues(const std::vector<std::string> &entries);
-
 // Where the toolbar's buttons go: each names the action (index in the action list) and its left
 // edge.
 struct ToolbarButton

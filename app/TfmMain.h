@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/DatabaseSelection.h"
+#include "runs/DatabaseSelection.h"
 #include "app/MainWindowRules.h"
-#include "app/MaintenanceContext.h"
-#include "server/QtMessageWindowFactory.h"
+#include "runs/MaintenanceContext.h"
+#include "server/gui/QtMessageWindowFactory.h"
 
 #include <QIcon>
 #include <QMainWindow>

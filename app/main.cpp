@@ -1,7 +1,7 @@
 #include "app/TfmMain.h"
 #include "platform/Process.h"
 #include "server/FirebirdLibrary.h"
-#include "settings/SettingsMessageBoxes.h"
+#include "settings/gui/SettingsMessageBoxes.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>

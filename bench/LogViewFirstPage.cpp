@@ -2,8 +2,8 @@
 // creation (reading the file, indexing its lines) until the page is laid out (long lines wrapped
 // at the page's width) and painted; it also says how many of the page's lines wrapped.
 //   logview-first-page <log file>
-#include "logview/LogTextView.h"
-#include "logview/TfmLogView.h"
+#include "logview/gui/LogTextView.h"
+#include "logview/gui/TfmLogView.h"
 #include "support/RecordingUserInterface.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessagesList.h"
+#include "runs/MessagesList.h"
 
 #include <functional>
 #include <iosfwd>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProgressEstimate.h"
-#include "app/UserInterface.h"
+#include "runs/ProgressEstimate.h"
+#include "runs/UserInterface.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DatabaseSelection.h"
-#include "app/MaintenanceContext.h"
+#include "runs/DatabaseSelection.h"
+#include "runs/MaintenanceContext.h"
 #include "cli/CommandLine.h"
 #include "logview/SummaryOptions.h"
 

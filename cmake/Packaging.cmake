@@ -10,31 +10,27 @@ include(GNUInstallDirs)
 set(WK_PROGRAM_DIR lib/wartungskonsole)
 set(WK_PROGRAM_FOLDER ${CMAKE_INSTALL_PREFIX}/${WK_PROGRAM_DIR})
 
-foreach(program wartungskonsole wartung)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${WK_PROGRAM_DIR})
-    endif()
-endforeach()
+# The desktop program exists only where the Qt programs are built.
+if(TARGET wartungskonsole)
+    install(TARGETS wartungskonsole RUNTIME DESTINATION ${WK_PROGRAM_DIR})
+endif()
+install(TARGETS wartung RUNTIME DESTINATION ${WK_PROGRAM_DIR})
 install(FILES resources/Setting.Ini resources/wartungskonsole.ini DESTINATION ${WK_PROGRAM_DIR})
 
 set(PROGRAM_FOLDER ${WK_PROGRAM_FOLDER})
 set(PROGRAM wartungskonsole)
 configure_file(resources/wartungskonsole-launcher.sh ${CMAKE_BINARY_DIR}/install/wartungskonsole @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/wartungskonsole DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET wartung)
-    install(CODE "
-        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-        file(CREATE_LINK ../${WK_PROGRAM_DIR}/wartung
-             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wartung\" SYMBOLIC)")
-endif()
+install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(CREATE_LINK ../${WK_PROGRAM_DIR}/wartung
+         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wartung\" SYMBOLIC)")
 
 install(FILES resources/wartungskonsole.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/wartungskonsole.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES resources/wartungskonsole.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-if(EXISTS ${CMAKE_SOURCE_DIR}/cli/wartung.1)
-    install(FILES cli/wartung.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+install(FILES cli/wartung.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Scheduled backups and the daily look at the server log: systemd units that stay off after
 # installation, and the one environment file they read (a conffile of the package). The

@@ -1,7 +1,7 @@
 #include "operations/BackupActions.h"
 
-#include "app/MainWindowRules.h"
-#include "app/RunDriver.h"
+#include "platform/FolderText.h"
+#include "runs/RunDriver.h"
 #include "operations/BackupRestore.h"
 
 void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,

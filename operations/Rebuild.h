@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MaintenanceContext.h"
+#include "runs/MaintenanceContext.h"
 
 #include <string>
 

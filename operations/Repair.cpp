@@ -1,7 +1,7 @@
 #include "operations/Repair.h"
 
-#include "app/TextLines.h"
-#include "app/ToolRunner.h"
+#include "runs/TextLines.h"
+#include "runs/ToolRunner.h"
 #include "operations/DatabaseNames.h"
 #include "operations/RestoredDatabaseFile.h"
 #include "operations/ToolCommands.h"

@@ -1,6 +1,6 @@
 #include "operations/SystemTableRights.h"
 
-#include "app/MaintenanceContext.h"
+#include "runs/MaintenanceContext.h"
 #include "server/FirebirdConnection.h"
 
 #include <cctype>

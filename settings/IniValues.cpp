@@ -104,3 +104,18 @@ void ResetIniEntry(IniFile *file, const IniErrorCallback &callback, const std::s
               "Fehler wird beim nächsten Programmstart behoben.");
     }
 }
+
+std::string EntryValue(const std::string &entry)
+{
+    const std::size_t equals = entry.find('=');
+    return equals == std::string::npos ? entry : entry.substr(equals + 1);
+}
+
+std::vector<std::string> EntryValues(const std::vector<std::string> &entries)
+{
+    std::vector<std::string> values;
+    values.reserve(entries.size());
+    for (const std::string &entry : entries)
+        values.push_back(EntryValue(entry));
+    return values;
+}

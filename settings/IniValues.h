@@ -52,3 +52,8 @@ void ResetIniEntry(IniFile *file, const IniErrorCallback &callback, const std::s
 // blanks; anything else throws IniConversionError("Ungütiger BooleanWert").
 bool ParseIniBool(const std::string &text);
 std::string IniBoolText(bool value);
+
+// The value of a section entry "key=value" as a section read gives it: the text after the first
+// "="; an entry without "=" whole.
+std::string EntryValue(const std::string &entry);
+std::vector<std::string> EntryValues(const std::vector<std::string> &entries);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/QtUserInterface.h"
+#include "runs/gui/QtUserInterface.h"
 #include "support/RecordingUserInterface.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "settings/TfmConfig.h"
+#include "app/TfmConfig.h"
 
 #include <QAction>
 #include <QApplication>

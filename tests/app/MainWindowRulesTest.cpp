@@ -4,37 +4,6 @@
 
 #include <algorithm>
 
-TEST(AddTrailingBackslash, AppendsASeparatorToFoldersOfThreeOrMoreCharacters)
-{
-    const struct
-    {
-        std::string folder, expected;
-    } cases[] = {
-        {"/usr/bin", "/usr/bin/"},
-        {"/usr/bin/", "/usr/bin/"},
-        {"D:\\ib\\bin", "D:\\ib\\bin/"},
-        {"D:\\ib\\bin\\", "D:\\ib\\bin\\"},
-        {"C:", "C:"},
-        {"ab", "ab"},
-        {"abc", "abc/"},
-        {"", ""},
-    };
-    for (const auto &c : cases) {
-        std::string folder = c.folder;
-        AddTrailingBackslash(folder);
-        EXPECT_EQ(folder, c.expected) << c.folder;
-    }
-}
-
-TEST(EntryValue, OnlyTheFirstEqualsSignSeparates)
-{
-    EXPECT_EQ(EntryValue("3=srv:c:\\a=b.gdb"), "srv:c:\\a=b.gdb");
-    EXPECT_EQ(EntryValue("1="), "");
-    EXPECT_EQ(EntryValue("no equals sign"), "no equals sign");
-    EXPECT_EQ(EntryValues({"1=acDoValidate", "2=-"}),
-              (std::vector<std::string> {"acDoValidate", "-"}));
-}
-
 namespace {
 
 const std::vector<std::string> kActionNames = {

@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "LiveUserInterface.h"
-#include "app/ProgressWindow.h"
-#include "server/MessageWindowDialog.h"
+#include "runs/gui/ProgressWindow.h"
+#include "server/gui/MessageWindowDialog.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <QAction>

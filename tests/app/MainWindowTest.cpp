@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "discovery/TfmDBsFromDirectories.h"
-#include "logview/TfmLogView.h"
+#include "discovery/gui/TfmDBsFromDirectories.h"
+#include "logview/gui/TfmLogView.h"
 #include "platform/ServerLogFile.h"
 #include "platform/TemporaryFolder.h"
 

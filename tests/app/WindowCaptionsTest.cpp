@@ -1,12 +1,12 @@
 #include "MainWindowFixture.h"
 
-#include "app/ProgressWindow.h"
-#include "discovery/TfmDBsFromDirectories.h"
-#include "logview/TfmLogView.h"
-#include "operations/TfmBackup.h"
-#include "operations/TfmRestore.h"
-#include "server/MessageWindowDialog.h"
-#include "settings/TfmConfig.h"
+#include "runs/gui/ProgressWindow.h"
+#include "discovery/gui/TfmDBsFromDirectories.h"
+#include "logview/gui/TfmLogView.h"
+#include "operations/gui/TfmBackup.h"
+#include "operations/gui/TfmRestore.h"
+#include "server/gui/MessageWindowDialog.h"
+#include "app/TfmConfig.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "controls/TEnhEdit.h"
-#include "controls/CalendarDropDown.h"
+#include "controls/gui/TEnhEdit.h"
+#include "controls/gui/CalendarDropDown.h"
 #include "platform/FormatSettings.h"
 #include "support/QtTestApplication.h"
 

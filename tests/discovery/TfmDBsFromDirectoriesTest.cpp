@@ -1,6 +1,6 @@
-#include "discovery/TfmDBsFromDirectories.h"
+#include "discovery/gui/TfmDBsFromDirectories.h"
 
-#include "controls/TEnhEdit.h"
+#include "controls/gui/TEnhEdit.h"
 #include "discovery/DatabasesFromDirectories.h"
 #include "platform/ComputerName.h"
 #include "support/QtTestApplication.h"

@@ -2,8 +2,8 @@
 
 #include "support/PasswordChecks.h"
 
-#include "app/DatabaseSelection.h"
-#include "app/RunDriver.h"
+#include "runs/DatabaseSelection.h"
+#include "runs/RunDriver.h"
 #include "hardening/FaultSupport.h"
 #include "operations/FirebirdOperationsFixture.h"
 #include "support/FirebirdTestDatabase.h"

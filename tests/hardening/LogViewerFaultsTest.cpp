@@ -1,9 +1,9 @@
 // A log viewer whose log file is cut, deleted or written on while it shows it, and viewers of logs
 // with NUL bytes and a line of 100 MiB. A viewer keeps the copy it loaded: its pages, its summary
 // and the copying of lines work on, without a message and without a crash.
-#include "logview/LogTextView.h"
-#include "logview/SummaryGrid.h"
-#include "logview/TfmLogView.h"
+#include "logview/gui/LogTextView.h"
+#include "logview/gui/SummaryGrid.h"
+#include "logview/gui/TfmLogView.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"
 

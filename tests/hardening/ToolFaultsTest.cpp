@@ -1,7 +1,7 @@
 // Tools that fail under the program's feet: the output file's folder vanishes, the disk fills up,
 // a file may grow no further, a tool is killed. None of them may pass for a success, a list run
 // goes on with the next database, and a rebuild never restores from a backup that failed.
-#include "app/ToolRunner.h"
+#include "runs/ToolRunner.h"
 #include "hardening/FaultFixture.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"

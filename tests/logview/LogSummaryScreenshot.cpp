@@ -5,7 +5,7 @@
 // Usage: wk_log_summary_screenshot <picture.png> <log file> [logdatei]
 //   logdatei  the picture shows the page "Logdatei" (long lines wrapped) instead of the summary
 
-#include "logview/TfmLogView.h"
+#include "logview/gui/TfmLogView.h"
 
 #include "support/ScreenshotSession.h"
 

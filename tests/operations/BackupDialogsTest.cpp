@@ -1,6 +1,6 @@
-#include "operations/QtBackupDialogs.h"
-#include "operations/TfmBackup.h"
-#include "operations/TfmRestore.h"
+#include "operations/gui/QtBackupDialogs.h"
+#include "operations/gui/TfmBackup.h"
+#include "operations/gui/TfmRestore.h"
 #include "settings/SettingsStoreFixture.h"
 #include "settings/WindowPlacement.h"
 

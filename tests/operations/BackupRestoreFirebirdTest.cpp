@@ -1,6 +1,6 @@
 #include "FirebirdOperationsFixture.h"
 
-#include "app/DatabaseSelection.h"
+#include "runs/DatabaseSelection.h"
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
 #include "server/BackupServiceRunner.h"

@@ -2,7 +2,7 @@
 
 #include "support/PasswordChecks.h"
 
-#include "app/MaintenanceContext.h"
+#include "runs/MaintenanceContext.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"

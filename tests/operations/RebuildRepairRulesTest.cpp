@@ -1,4 +1,4 @@
-#include "app/MaintenanceContext.h"
+#include "runs/MaintenanceContext.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "support/RecordingUserInterface.h"

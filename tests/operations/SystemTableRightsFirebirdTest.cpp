@@ -1,7 +1,7 @@
 #include "operations/RecordingConnection.h"
 #include "operations/SystemTableRights.h"
 
-#include "app/MaintenanceContext.h"
+#include "runs/MaintenanceContext.h"
 #include "server/FirebirdConnection.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
-#include "server/MessageWindowDialog.h"
+#include "server/gui/MessageWindowDialog.h"
 #include "server/BackupServiceRunner.h"
-#include "server/QtMessageWindowFactory.h"
+#include "server/gui/QtMessageWindowFactory.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/TempFolder.h"
 

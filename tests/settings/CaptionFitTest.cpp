@@ -1,4 +1,4 @@
-#include "settings/CaptionFit.h"
+#include "settings/gui/CaptionFit.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -154,3 +154,12 @@ TEST_F(IniValuesTest, AFailureWhileResettingABooleanReachesTheCaller)
 }
 
 } // namespace
+
+TEST(EntryValue, OnlyTheFirstEqualsSignSeparates)
+{
+    EXPECT_EQ(EntryValue("3=srv:c:\\a=b.gdb"), "srv:c:\\a=b.gdb");
+    EXPECT_EQ(EntryValue("1="), "");
+    EXPECT_EQ(EntryValue("no equals sign"), "no equals sign");
+    EXPECT_EQ(EntryValues({"1=acDoValidate", "2=-"}),
+              (std::vector<std::string> {"acDoValidate", "-"}));
+}

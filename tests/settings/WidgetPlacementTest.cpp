@@ -1,4 +1,4 @@
-#include "settings/WidgetPlacement.h"
+#include "settings/gui/WidgetPlacement.h"
 #include "SettingsStoreFixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserInterface.h"
+#include "runs/UserInterface.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ProgramPaths.h"
-#include "settings/SettingsMessageBoxes.h"
+#include "settings/gui/SettingsMessageBoxes.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>

@@ -1,9 +1,0 @@
-#include "app/MaintenanceContext.h"
-
-#include "app/ToolRunner.h"
-
-void MaintenanceContext::RunTool(const std::string &commandLine)
-{
-    const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui);
-    m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
-}

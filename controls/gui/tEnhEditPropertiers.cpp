@@ -1,0 +1,45 @@
+#include "controls/gui/tEnhEditPropertiers.h"
+
+#include "controls/InputCompletion.h"
+#include "controls/gui/TEnhEdit.h"
+
+using controls::tCheckMode;
+
+tEnhEditPropertiers::tEnhEditPropertiers(TEnhEdit &edit) : m_edit(edit) { }
+
+void tEnhEditPropertiers::setEmptyIsValid(bool emptyIsValid)
+{
+    m_emptyIsValid = m_errorAction.contains(controls::tErrorAction::eDoNotExit) || emptyIsValid;
+}
+
+void tEnhEditPropertiers::setErrorAction(controls::tErrorActions errorAction)
+{
+    m_errorAction = errorAction;
+    if (errorAction.contains(controls::tErrorAction::eDoNotExit))
+        m_emptyIsValid = true;
+}
+
+void tEnhEditPropertiers::setSeparator(bool separator)
+{
+    m_separator = separator;
+    if ((m_checkMode != tCheckMode::cInteger && m_checkMode != tCheckMode::cReal)
+        || m_edit.text().isEmpty())
+        return;
+    const std::string text = m_edit.text().toLocal8Bit().toStdString();
+    const std::string changed = separator ? controls::WithThousandSeparators(text, m_checkMode)
+                                          : controls::RemoveThousandSeparators(text);
+    if (changed != text)
+        m_edit.setText(QString::fromLocal8Bit(changed));
+}
+
+void tEnhEditPropertiers::setCheckMode(controls::tCheckMode checkMode)
+{
+    m_checkMode = checkMode;
+    if (!m_edit.CheckInput())
+        m_edit.setText(QString());
+}
+
+controls::CheckSettings tEnhEditPropertiers::checkSettings() const
+{
+    return {m_checkMode, m_emptyIsValid, m_errorAction, m_separator};
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "runs/MessagesList.h"
+#include "runs/UserInterface.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The state that maintenance runs share, owned by the main window (or by the command-line tool) and
+// handed to every operation.
+struct MaintenanceState
+{
+    std::string toolsFolder; // holds gfix and gbak; ends in a separator unless shorter than 3
+    std::string outputFile; // receives a tool's standard output and error
+    std::string logFile; // the server's log file
+    std::string tempFolder; // temporary backup files
+    std::string backupFolder; // first offered as backup target and restore source
+    bool isVersion7 = true;
+    std::string adminUser;
+    std::string adminPassword; // never shown, never logged
+    std::vector<std::string> outputLines; // the last tool's output
+    // The backup files that the run in progress has used so far, each with its database; the run
+    // driver empties it when a run starts.
+    std::map<std::string, std::string> backupFilesOfRun;
+    // The last tool's exit code; none when it did not start, was killed, its end is unknown or its
+    // output could not be read (the output lines then end in the tool runner's own line).
+    std::optional<int> toolExitCode;
+};
+
+class MaintenanceContext
+{
+public:
+    MaintenanceContext(MessagesList &messages, UserInterface &ui) : m_messages(messages), m_ui(ui)
+    {
+    }
+    virtual ~MaintenanceContext() = default;
+
+    MaintenanceState &State() { return m_state; }
+    const MaintenanceState &State() const { return m_state; }
+    MessagesList &Messages() { return m_messages; }
+    UserInterface &Ui() { return m_ui; }
+
+    // Asks the run that is active to end early (the program is closing): the operation that is
+    // running ends as usual, the rest of a list run is skipped. The request stays until it is
+    // forgotten.
+    void RequestStop() { m_stopRequested = true; }
+    bool StopRequested() const { return m_stopRequested; }
+    void ForgetStopRequest() { m_stopRequested = false; }
+
+    // Runs one command line and leaves the tool's output in State().outputLines and its exit code
+    // in State().toolExitCode.
+    virtual void RunTool(const std::string &commandLine);
+
+private:
+    MaintenanceState m_state;
+    MessagesList &m_messages;
+    UserInterface &m_ui;
+    bool m_stopRequested = false;
+};
+
+// A per-database operation: the database name and the five texts the action handed to the run
+// driver.
+using Operation = std::function<bool(MaintenanceContext &context, const std::string &database,
+                                     const std::string &text1, const std::string &text2,
+                                     const std::string &text3, const std::string &text4,
+                                     const std::string &text5)>;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "runs/MaintenanceContext.h"
+
+#include <functional>
+#include <string>
+
+// The folders, files and credentials of the runs, as the settings store holds them; the store must
+// be open.
+
+// Finds the server's gbak when no tools folder is configured; gives its full path or nothing.
+using GbakSearch = std::function<std::string()>;
+
+// Reads section interbase in the order OutputText, TempPath, BackupPath, Path, isVersion7, Logfile,
+// AdminUser, AdminPassword (a missing key is added with its default) and applies the fallbacks for
+// empty values: the output file beside the program, the user's private temporary folder (made
+// ready when an operation first needs it), the folder of the gbak that `findGbak` finds, and the
+// server's log file next to the tools.
+void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak);

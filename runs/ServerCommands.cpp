@@ -1,0 +1,70 @@
+#include "runs/ServerCommands.h"
+
+#include "runs/TextLines.h"
+#include "platform/ServiceControl.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+using namespace servercommands;
+using platform::ServerService;
+using platform::ServiceAction;
+using Kind = UserInterface::MessageKind;
+using Buttons = UserInterface::Buttons;
+
+namespace {
+
+// A service command succeeded when it printed nothing at all; the tool runner's own failure lines
+// count as output too.
+bool runSilently(MaintenanceContext &context, ServiceAction action, ServerService service)
+{
+    context.RunTool(platform::ServiceCommandLine(action, service));
+    std::string joined;
+    for (const std::string &line : context.State().outputLines)
+        joined += line;
+    return textlines::Trimmed(joined).empty();
+}
+
+} // namespace
+
+bool StopServer(MaintenanceContext &context)
+{
+    if (context.Ui().ShowMessage(Kind::Warning, kStopQuestion, Buttons::YesNo)
+        != UserInterface::Answer::Yes)
+        return false;
+    context.Messages().Clear();
+    if (!runSilently(context, ServiceAction::Stop, ServerService::Guardian)) {
+        context.Messages().Add(kGuardianNotStopped);
+        return false;
+    }
+    const bool stopped = runSilently(context, ServiceAction::Stop, ServerService::Server);
+    context.Messages().Add(stopped ? kServerStopped : kServerNotStopped);
+    return stopped;
+}
+
+bool StartServer(MaintenanceContext &context)
+{
+    context.Messages().Clear();
+    const bool started = runSilently(context, ServiceAction::Start, ServerService::Guardian);
+    context.Messages().Add(started ? kGuardianStarted : kGuardianNotStarted);
+    return started;
+}
+
+bool DeleteLogFile(MaintenanceContext &context)
+{
+    const std::string &logFile = context.State().logFile;
+    std::error_code error;
+    if (!std::filesystem::exists(logFile, error)) {
+        context.Ui().ShowMessage(Kind::Error, kNoLogFile, Buttons::Ok);
+        return false;
+    }
+    if (context.Ui().ShowMessage(Kind::Confirmation, kDeleteQuestion, Buttons::YesNo)
+        != UserInterface::Answer::Yes)
+        return false;
+    if (std::remove(logFile.c_str()) != 0) {
+        context.Ui().ShowMessage(Kind::Error, kLogNotDeleted, Buttons::Ok);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "runs/MaintenanceContext.h"
+
+// The commands that act on the database server as a whole: stopping and starting its services and
+// deleting its log file. Each returns true when it did what it was asked; the main window ignores
+// that, the command-line tool turns it into its exit status.
+
+// Asks first; stops the guardian, then (only when that worked) the server. Any output of a command
+// counts as failure. Returns false when the user said no or a stop failed.
+bool StopServer(MaintenanceContext &context);
+// Starts the guardian service.
+bool StartServer(MaintenanceContext &context);
+// Deletes the log file after asking; reports a missing file and a failed delete in error boxes.
+bool DeleteLogFile(MaintenanceContext &context);
+
+namespace servercommands {
+
+inline constexpr const char *kStopQuestion
+    = "Achtung: Sie sind dabei, den Serverdienst zu beenden. \r\nWollen Sie fortfahren?";
+inline constexpr const char *kGuardianNotStopped
+    = "Der Interbase Guardian konnte nicht beendet werden";
+inline constexpr const char *kServerNotStopped = "Der Interbase Server konnte nicht beendet werden";
+inline constexpr const char *kServerStopped = "Der Interbase Server wurde beendet";
+inline constexpr const char *kGuardianNotStarted
+    = "Der Interbase Guardian konnte nicht gestarted werden";
+inline constexpr const char *kGuardianStarted = "Der Interbase Guardian wurde gestarted";
+inline constexpr const char *kNoLogFile = "Es wurde keine Logdatei gefuunden";
+inline constexpr const char *kDeleteQuestion = "Möchten sie die Logdatei löschen?";
+inline constexpr const char *kLogNotDeleted = "Die Logdatei konnte nicht gelöscht werden.";
+
+} // namespace servercommands

@@ -1,0 +1,109 @@
+#include "runs/RunDriver.h"
+#include "operations/BackupRestore.h"
+#include "operations/CheckOperations.h"
+#include "operations/FirebirdOperationsFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Kind = UserInterface::MessageKind;
+
+class RunDriverFirebirdTest : public FirebirdOperationsTest
+{
+protected:
+    MemoryDatabaseSelection selection;
+};
+
+TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
+{
+    const std::string first = createDatabase("erste.fdb");
+    const std::string second = createDatabase("zweite.fdb");
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = first + "\n" + second + "\n";
+    RunOnSelection(context, selection, SweepOff);
+
+    const std::string separator(61, '-');
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Automatischen Sweep für " + first + " deaktivieren", separator,
+                      "Automatischen Sweep für " + second + " deaktivieren", separator}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, Kind::Information);
+    EXPECT_EQ(ui.messages[0].text, "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(ui.progressClosed, 1);
+    EXPECT_EQ(firebird_test::QueryValue(second, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
+              "0");
+}
+
+TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
+{
+    const std::string missing = folder.file("fehlt.fdb");
+    const std::string present = createDatabase("da.fdb");
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = missing + "\n" + present;
+    RunOnSelection(context, selection, DoSweep);
+
+    const Lines lines = messages.Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "Sweeping " + missing + " ... Fehler");
+    EXPECT_EQ(lines[lines.size() - 2], "Sweeping " + present + " ... OK");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, Kind::Error);
+    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    expectNoPasswordShown();
+}
+
+// Without mirrored folders, a/x.fdb and b/x.fdb would both use x.Bak: the second is refused in
+// the backup run and in the restore run, so neither overwrites nor swaps the other's data.
+TEST_F(RunDriverFirebirdTest, TwoDatabasesOfOneFileNameKeepTheirOwnData)
+{
+    std::filesystem::create_directories(folder.file("a"));
+    std::filesystem::create_directories(folder.file("b"));
+    const std::string first = createDatabase("a/x.fdb", 10);
+    const std::string second = createDatabase("b/x.fdb", 20);
+    const std::string target = folder.file("sicherung") + "/";
+    const std::string backupFile = target + "x.Bak";
+    context.State().isVersion7 = false;
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = first + "\n" + second + "\n";
+
+    const auto runAndExpectTheSecondRefused
+        = [&](const Operation &operation, const char *done, const std::string &refusal) {
+              messages.Clear();
+              ui.messages.clear();
+              RunOnSelection(context, selection, operation, target, "0");
+              const Lines lines = messages.Lines();
+              EXPECT_NE(std::find(lines.begin(), lines.end(), done), lines.end());
+              EXPECT_NE(std::find(lines.begin(), lines.end(), refusal), lines.end());
+              EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(done)), 1);
+              ASSERT_EQ(ui.messages.size(), 1u);
+              EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+          };
+    runAndExpectTheSecondRefused(DoBackup, kBackupDone,
+                                 "Die Sicherungsdatei " + backupFile
+                                     + " gehört in diesem Lauf schon zu " + first + "; " + second
+                                     + " wird nicht gesichert.");
+    firebird_test::QueryValue(first, "delete from ITEMS; commit");
+    ASSERT_EQ(firebird_test::QueryValue(first, "select count(*) from ITEMS"), "0");
+    runAndExpectTheSecondRefused(DoRestore, kRestoreDone,
+                                 "Die Sicherungsdatei " + backupFile
+                                     + " gehört in diesem Lauf schon zu " + first + "; " + second
+                                     + " wird nicht wiederhergestellt.");
+    EXPECT_EQ(firebird_test::QueryValue(first, "select count(*) from ITEMS"), "10");
+    EXPECT_EQ(firebird_test::QueryValue(second, "select count(*) from ITEMS"), "20");
+}
+
+TEST_F(RunDriverFirebirdTest, ASingleRunValidatesTheComboDatabase)
+{
+    const std::string database = createDatabase("einzeln.fdb");
+    selection.databaseText = database;
+    RunOnSelection(context, selection, DoValidate);
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Überprüfe " + database, "Es wurden keine Fehler gefunden"}));
+    EXPECT_EQ(selection.entries, Lines {database});
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "runs/RunDriver.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Kind = UserInterface::MessageKind;
+
+// A run on a tools folder that holds both tools, with an operation that records its calls and fails
+// for the names listed in failing.
+class RunDriverTest : public ::testing::Test
+{
+protected:
+    RunDriverTest() : context(messages, ui)
+    {
+        tools.write("gfix", "");
+        tools.write("gbak", "");
+        context.State().toolsFolder = tools.folder();
+    }
+
+    void run(const std::string &text1 = {}, const std::string &text2 = {})
+    {
+        RunOnSelection(context, selection, operation, text1, text2);
+    }
+
+    struct Call
+    {
+        std::string database;
+        std::vector<std::string> texts;
+        int messagesBefore;
+    };
+
+    TempFolder tools;
+    MemoryMessagesList messages;
+    RecordingUserInterface ui;
+    MaintenanceContext context;
+    MemoryDatabaseSelection selection;
+    std::vector<Call> calls;
+    std::vector<std::string> failing;
+    Operation operation
+        = [this](MaintenanceContext &c, const std::string &database, const std::string &t1,
+                 const std::string &t2, const std::string &t3, const std::string &t4,
+                 const std::string &t5) {
+              calls.push_back({database, {t1, t2, t3, t4, t5}, c.Messages().Count()});
+              c.Messages().Add("Bearbeite " + database);
+              if (database == "wirft")
+                  throw std::runtime_error("kaputt");
+              return std::find(failing.begin(), failing.end(), database) == failing.end();
+          };
+};
+
+TEST_F(RunDriverTest, MissingToolsEndTheRunWithOneLine)
+{
+    struct Case
+    {
+        Lines present;
+        std::string expectedLine;
+    };
+    const Case cases[] = {
+        {{}, "Das Hilfsprogramm GFix konnte nicht im Verzeichnis {} gefunden werden"},
+        {{"gbak"}, "Das Hilfsprogramm GFix konnte nicht im Verzeichnis {} gefunden werden"},
+        {{"gfix"}, "Das Hilfsprogramm GBak konnte nicht im Verzeichnis {} gefunden werden"},
+    };
+    for (const auto &c : cases) {
+        TempFolder folder;
+        for (const auto &name : c.present)
+            folder.write(name, "");
+        context.State().toolsFolder = folder.folder();
+        for (const bool single : {true, false}) {
+            selection.singleDatabaseMode = single;
+            selection.databaseText = "a.fdb";
+            selection.databaseListText = "a.fdb\nb.fdb";
+            messages.Add("alte Zeile");
+            run();
+            std::string expected = c.expectedLine;
+            expected.replace(expected.find("{}"), 2, folder.folder());
+            EXPECT_EQ(messages.Lines(), Lines {expected});
+        }
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(ui.progressShown.empty());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(RunDriverTest, AnEmptyToolsFolderLooksInTheCurrentFolder)
+{
+    context.State().toolsFolder.clear();
+    selection.databaseText = "a.fdb";
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(tools.path());
+    run();
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(calls.size(), 1u);
+
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    run();
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(messages.Lines(),
+              Lines {"Das Hilfsprogramm GFix konnte nicht im Verzeichnis  gefunden werden"});
+}
+
+TEST_F(RunDriverTest, SingleModeRunsOnTheComboTextAndRemembersIt)
+{
+    selection.entries = {"b.fdb"};
+    messages.Add("alte Zeile");
+    context.State().outputLines = {"alte Ausgabe"};
+    failing = {"  neu.fdb"};
+    selection.databaseText = "  neu.fdb";
+    run("ordner", "1");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].database, "  neu.fdb") << "the text is not trimmed";
+    EXPECT_EQ(calls[0].texts, (Lines {"ordner", "1", "", "", ""}));
+    EXPECT_EQ(calls[0].messagesBefore, 0) << "the messages list is cleared first";
+    EXPECT_TRUE(context.State().outputLines.empty());
+    EXPECT_EQ(selection.entries, (Lines {"  neu.fdb", "b.fdb"}))
+        << "added although the operation failed";
+    EXPECT_EQ(messages.Lines(), Lines {"Bearbeite   neu.fdb"}) << "no separator in single mode";
+    EXPECT_TRUE(ui.messages.empty()) << "no summary in single mode";
+    EXPECT_TRUE(ui.progressShown.empty());
+    EXPECT_GE(ui.pendingMessagesProcessed, 1);
+
+    selection.databaseText = "b.fdb";
+    run();
+    EXPECT_EQ(selection.entries, (Lines {"  neu.fdb", "b.fdb"}))
+        << "a known name is not added twice";
+}
+
+TEST_F(RunDriverTest, SingleModeNeedsAName)
+{
+    selection.databaseText = "";
+    run();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(messages.Lines(), Lines {"Es muss eine Datenbank angegeben werden"});
+    EXPECT_TRUE(selection.entries.empty());
+
+    selection.databaseText = "   ";
+    run();
+    ASSERT_EQ(calls.size(), 1u) << "a text of blanks counts as given";
+}
+
+TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
+{
+    struct Case
+    {
+        std::string list;
+        Lines failing;
+        Lines expectedCalls;
+        int lineCount;
+        Kind expectedKind;
+        std::string expectedSummary;
+    };
+    const Case cases[] = {
+        {"a\nb\n\nc",
+         {},
+         {"a", "b", "c"},
+         4,
+         Kind::Information,
+         "4 Aktionen erfolgreich abgeschlossen"},
+        {"a\nb\n\nc",
+         {"b"},
+         {"a", "b", "c"},
+         4,
+         Kind::Error,
+         "Bei 1 von 4 Aktionen wurden Fehler festgestellt"},
+        {"a\r\n  b\r\n",
+         {"a", "  b"},
+         {"a", "  b"},
+         2,
+         Kind::Error,
+         "Bei 2 von 2 Aktionen wurden Fehler festgestellt"},
+        {"\n\n a \n", {}, {" a "}, 3, Kind::Information, "3 Aktionen erfolgreich abgeschlossen"},
+        {"wirft\nb",
+         {},
+         {"wirft", "b"},
+         2,
+         Kind::Error,
+         "Bei 1 von 2 Aktionen wurden Fehler festgestellt"},
+    };
+    for (const auto &c : cases) {
+        calls.clear();
+        ui = RecordingUserInterface();
+        failing = c.failing;
+        selection.singleDatabaseMode = false;
+        selection.databaseListText = c.list;
+        run();
+
+        Lines called;
+        for (const auto &call : calls)
+            called.push_back(call.database);
+        EXPECT_EQ(called, c.expectedCalls) << c.list;
+        ASSERT_EQ(ui.progressShown.size(), 1u);
+        EXPECT_EQ(ui.progressShown[0].message, "Bitte warten...");
+        EXPECT_EQ(ui.progressShown[0].maximum, c.lineCount);
+        EXPECT_EQ(ui.progressShown[0].startPosition, 0);
+        EXPECT_EQ(ui.progressSteps, std::vector<int>(static_cast<size_t>(c.lineCount), 1))
+            << c.list;
+        EXPECT_EQ(ui.progressClosed, 1);
+        ASSERT_EQ(ui.messages.size(), 1u) << c.list;
+        EXPECT_EQ(ui.messages[0].kind, c.expectedKind);
+        EXPECT_EQ(ui.messages[0].text, c.expectedSummary);
+        EXPECT_EQ(ui.messages[0].buttons, UserInterface::Buttons::Ok);
+
+        const auto lines = messages.Lines();
+        const auto separators = std::count(lines.begin(), lines.end(), std::string(61, '-'));
+        EXPECT_EQ(separators, static_cast<long>(c.expectedCalls.size())) << c.list;
+        EXPECT_EQ(lines.back(), std::string(61, '-'));
+    }
+    EXPECT_TRUE(selection.entries.empty()) << "list runs add no combo entries";
+}
+
+TEST_F(RunDriverTest, AThrowingOperationIsReportedAndTheRunStillEndsProperly)
+{
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = "wirft";
+    run();
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Bearbeite wirft",
+                      "Die Aktion wurde durch einen unerwarteten Fehler abgebrochen: kaputt",
+                      std::string(61, '-')}));
+    EXPECT_EQ(ui.progressClosed, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 1 Aktionen wurden Fehler festgestellt");
+}
+
+TEST_F(RunDriverTest, AListOfBlankLinesOnlyNeedsANameAndShowsNoProgress)
+{
+    selection.singleDatabaseMode = false;
+    for (const std::string list : {"", " \n\t\n", "\r\n"}) {
+        ui = RecordingUserInterface();
+        selection.databaseListText = list;
+        run();
+        EXPECT_EQ(messages.Lines(), Lines {"Es muss mindestens eine Datenbank angegeben werden"});
+        EXPECT_TRUE(ui.progressShown.empty());
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    EXPECT_TRUE(calls.empty());
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "runs/ServerCommands.h"
+#include "platform/ServiceControl.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace servercommands;
+using Answer = UserInterface::Answer;
+
+namespace {
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// A systemctl first on PATH that records its arguments and prints what the test scripts for each
+// call (one line of the answers file per call, "-" for nothing).
+class ServerCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string script = R"(#!/bin/sh
+echo "$*" >> 'CALLS'
+n=$(wc -l < 'CALLS')
+answer=$(sed -n "${n}p" 'ANSWERS')
+[ "$answer" = - ] || echo "$answer"
+)";
+        replaceAll(script, "CALLS", m_folder.file("calls"));
+        replaceAll(script, "ANSWERS", m_folder.file("answers"));
+        m_folder.write("bin/systemctl", script);
+        std::filesystem::permissions(m_folder.file("bin/systemctl"),
+                                     std::filesystem::perms::owner_all);
+        m_oldPath = std::getenv("PATH");
+        ::setenv("PATH", (m_folder.folder() + "bin:" + m_oldPath).c_str(), 1);
+        m_context.State().outputFile = m_folder.file("Output.Txt");
+        m_context.State().logFile = m_folder.file("firebird.log");
+    }
+    void TearDown() override { ::setenv("PATH", m_oldPath.c_str(), 1); }
+
+    void answers(const std::string &lines) { m_folder.write("answers", lines); }
+    std::vector<std::string> calls() const
+    {
+        if (!std::filesystem::exists(m_folder.file("calls")))
+            return {};
+        std::vector<std::string> lines;
+        std::string text = m_folder.read("calls");
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+    std::string stopCall() const
+    {
+        return "--no-ask-password stop "
+               + platform::FirebirdServiceUnit(platform::SystemdUnitFolders());
+    }
+
+    TempFolder m_folder;
+    std::string m_oldPath;
+    MemoryMessagesList m_messages;
+    RecordingUserInterface m_ui;
+    MaintenanceContext m_context {m_messages, m_ui};
+};
+
+TEST_F(ServerCommandsTest, StopAsksFirstAndNoRunsNothing)
+{
+    m_messages.Add("vorher");
+    m_ui.answer = Answer::No;
+    EXPECT_FALSE(StopServer(m_context));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text, kStopQuestion);
+    EXPECT_EQ(m_ui.messages[0].kind, UserInterface::MessageKind::Warning);
+    EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {"vorher"});
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ServerCommandsTest, StopRunsGuardianThenServerAndJudgesByOutput)
+{
+    const struct
+    {
+        std::string answers;
+        size_t callCount;
+        std::string line;
+        bool result;
+    } cases[] = {
+        {"-\n-\n", 2, kServerStopped, true},
+        {"Failed to stop firebird3.0.service: Access denied\n", 1, kGuardianNotStopped, false},
+        {"-\nJob failed\n", 2, kServerNotStopped, false},
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(m_folder.file("calls"));
+        answers(c.answers);
+        m_messages.Add("vorher");
+        m_ui.answer = Answer::Yes;
+        EXPECT_EQ(StopServer(m_context), c.result);
+        EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {c.line});
+        EXPECT_EQ(calls(), std::vector<std::string>(c.callCount, stopCall()));
+    }
+}
+
+TEST_F(ServerCommandsTest, StartRunsTheGuardianOnly)
+{
+    answers("-\n");
+    EXPECT_TRUE(StartServer(m_context));
+    EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianStarted});
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_THAT(calls()[0], ::testing::StartsWith("--no-ask-password start "));
+
+    answers("-\nUnit not found\n");
+    EXPECT_FALSE(StartServer(m_context));
+    EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianNotStarted});
+}
+
+TEST_F(ServerCommandsTest, AStartThatCannotRunCountsAsFailure)
+{
+    ::setenv("PATH", m_folder.file("leer").c_str(), 1);
+    EXPECT_FALSE(StartServer(m_context));
+    EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianNotStarted});
+}
+
+TEST(ServiceUnit, FirstKnownUnitWithAServiceFileElseFirebird)
+{
+    TempFolder folder;
+    const std::vector<std::string> folders = {folder.folder() + "etc/", folder.folder() + "lib/"};
+    EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird");
+    folder.write("lib/firebird3.0.service", "");
+    EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird3.0");
+    folder.write("etc/firebird4.0.service", "");
+    EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird4.0");
+    folder.write("lib/firebird-superserver.service", "");
+    EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird-superserver");
+}
+
+TEST_F(ServerCommandsTest, DeleteLogReportsAMissingFileBeforeAsking)
+{
+    EXPECT_FALSE(DeleteLogFile(m_context));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text, kNoLogFile);
+    EXPECT_EQ(m_ui.messages[0].kind, UserInterface::MessageKind::Error);
+}
+
+TEST_F(ServerCommandsTest, DeleteLogOnlyAfterYes)
+{
+    m_folder.write("firebird.log", "host\tWed Dec 16 04:51:53 2026\n");
+    m_ui.answer = Answer::No;
+    EXPECT_FALSE(DeleteLogFile(m_context));
+    EXPECT_TRUE(std::filesystem::exists(m_context.State().logFile));
+    EXPECT_EQ(m_ui.messages.back().text, kDeleteQuestion);
+
+    m_ui.answer = Answer::Yes;
+    EXPECT_TRUE(DeleteLogFile(m_context));
+    EXPECT_FALSE(std::filesystem::exists(m_context.State().logFile));
+}
+
+TEST_F(ServerCommandsTest, DeleteLogThatCannotBeDeletedSaysSo)
+{
+    // A folder in the log file's place exists but cannot be removed as a file.
+    std::filesystem::create_directories(m_folder.path() / "firebird.log" / "inhalt");
+    m_ui.answer = Answer::Yes;
+    EXPECT_FALSE(DeleteLogFile(m_context));
+    EXPECT_EQ(m_ui.messages.back().text, kLogNotDeleted);
+}
+
+} // namespace

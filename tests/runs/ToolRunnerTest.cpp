@@ -1,0 +1,314 @@
+#include "runs/ToolRunner.h"
+#include "runs/MaintenanceContext.h"
+#include "support/OtherUser.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A context whose output file lies in a temporary folder, with tools written as small shell
+// scripts.
+class ToolRunnerTest : public ::testing::Test
+{
+protected:
+    ToolRunnerTest() : context(messages, ui)
+    {
+        ::unsetenv("ISC_PASSWORD");
+        context.State().outputFile = folder.file("Output.Txt");
+        context.State().adminPassword = "geheim";
+    }
+
+    // Writes an executable script named name whose body is the given shell text.
+    std::string tool(const std::string &name, const std::string &body)
+    {
+        folder.write(name, "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(folder.file(name), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        return folder.file(name);
+    }
+
+    Lines run(const std::string &commandLine)
+    {
+        context.RunTool(commandLine);
+        return context.State().outputLines;
+    }
+
+    TempFolder folder;
+    MemoryMessagesList messages;
+    RecordingUserInterface ui;
+    MaintenanceContext context;
+};
+
+struct OutputCase
+{
+    const char *what;
+    const char *script;
+    Lines expected;
+};
+
+TEST_F(ToolRunnerTest, ReadsBackWhatTheToolPrinted)
+{
+    const OutputCase cases[] = {
+        {"trailing blank lines go, inner ones stay",
+         "printf 'a\\n\\nb\\n\\n   \\n\\t\\n\\n'",
+         {"a", "", "b"}},
+        {"only blank lines leave nothing", "printf '\\n  \\n\\r\\n'", {}},
+        {"CR, LF and CR LF end lines", "printf 'x\\r\\ny\\rz\\nw'", {"x", "y", "z", "w"}},
+        {"standard error in the order written",
+         "echo one; echo two >&2; echo three; echo four >&2",
+         {"one", "two", "three", "four"}},
+        {"bytes beyond 7 bits unchanged",
+         "printf 'Pr\\374fung \\344\\n'",
+         {"Pr\xfc"
+          "fung \xe4"}},
+        {"leading blanks of a line stay", "printf '   eingerückt\\n'", {"   eingerückt"}},
+        {"a non-zero code after output adds nothing", "echo kaputt; exit 2", {"kaputt"}},
+    };
+    for (const auto &c : cases) {
+        const std::string program = tool("tool", c.script);
+        EXPECT_EQ(run(program), c.expected) << c.what;
+    }
+    EXPECT_TRUE(messages.Lines().empty()) << "the runner never writes to the messages list";
+}
+
+TEST_F(ToolRunnerTest, AToolThatPrintsNothingLeavesAnEmptyOutputFileAndNoLines)
+{
+    folder.write("Output.Txt", "altes Ergebnis\n");
+    context.State().outputLines = {"vorher"};
+    EXPECT_EQ(run(tool("quiet", "true")), Lines {});
+    ASSERT_TRUE(std::filesystem::exists(folder.file("Output.Txt")));
+    EXPECT_EQ(std::filesystem::file_size(folder.file("Output.Txt")), 0u);
+}
+
+TEST_F(ToolRunnerTest, AProgramThatCannotBeStartedGivesExactlyTheCallLine)
+{
+    for (const std::string &commandLine :
+         {folder.file("fehlt") + " -h 0", std::string("wk-kein-solches-programm -x"),
+          std::string("   "), folder.folder() + " -h 0"}) {
+        EXPECT_EQ(run(commandLine), Lines {ToolRunner::kCallFailed}) << commandLine;
+    }
+    EXPECT_EQ(run(tool("noexec", "true") + "/x"), Lines {ToolRunner::kCallFailed});
+}
+
+TEST_F(ToolRunnerTest, AnOutputFileThatCannotBeCreatedStartsNoProcess)
+{
+    const std::string program = tool("marker", "touch '" + folder.file("started") + "'");
+    context.State().outputFile = folder.file("fehlt/Output.Txt");
+    EXPECT_EQ(run(program), Lines {ToolRunner::kOutputFileFailed});
+    EXPECT_FALSE(std::filesystem::exists(folder.file("started")));
+}
+
+TEST_F(ToolRunnerTest, ASilentFailureOrASignalLeavesALineNamingIt)
+{
+    EXPECT_EQ(run(tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
+    EXPECT_EQ(run(tool("blank3", "printf '\\n \\n'; exit 3")),
+              Lines {"Das Programm wurde mit dem Code 3 beendet"});
+    EXPECT_EQ(run(tool("killed", "kill -9 $$")),
+              Lines {"Das Programm wurde durch das Signal 9 abgebrochen"});
+    EXPECT_EQ(run(tool("killedlate", "echo halb fertig; kill -TERM $$")),
+              (Lines {"halb fertig", "Das Programm wurde durch das Signal 15 abgebrochen"}));
+    EXPECT_EQ(run(tool("zero", "exit 0")), Lines {});
+}
+
+TEST_F(ToolRunnerTest, TellsTheExitCodeOnlyOfAToolThatEndedByItself)
+{
+    struct CodeCase
+    {
+        const char *what;
+        std::string commandLine;
+        std::optional<int> code;
+    };
+    const CodeCase cases[] = {
+        {"success", tool("null", "exit 0"), 0},
+        {"a code after output", tool("eins", "echo kann nicht; exit 1"), 1},
+        {"a silent code", tool("stumm", "exit 4"), 4},
+        {"killed", tool("tot", "echo halb; kill -KILL $$"), std::nullopt},
+        {"not started", folder.file("fehlt"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        context.RunTool(c.commandLine);
+        EXPECT_EQ(context.State().toolExitCode, c.code) << c.what;
+    }
+    context.State().outputFile = folder.file("fehlt/Output.Txt");
+    context.RunTool(tool("null", "exit 0"));
+    EXPECT_EQ(context.State().toolExitCode, std::nullopt) << "no output file";
+}
+
+// Some schedulers start their jobs with SIGCHLD ignored; the kernel then reaps the children itself
+// and waitpid has no status to give.
+TEST_F(ToolRunnerTest, AProcessThatIgnoresSigchldStillGetsTheExitStatus)
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before = {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+
+    EXPECT_EQ(run(tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
+    EXPECT_EQ(context.State().toolExitCode, 3);
+    struct sigaction now = {};
+    ::sigaction(SIGCHLD, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+
+    ::sigaction(SIGCHLD, &before, nullptr);
+}
+
+TEST_F(ToolRunnerTest, ThePasswordReachesTheToolThroughItsEnvironmentNeverThroughArgv)
+{
+    const std::string program = tool(
+        "record",
+        "printf '%s\\n' \"$@\" > '" + folder.file("argv")
+            + "'\n"
+              "if [ \"${ISC_PASSWORD+set}\" = set ]; then printf '[%s]' \"$ISC_PASSWORD\"; fi > '"
+            + folder.file("env") + "'");
+    struct PasswordCase
+    {
+        std::string password;
+        std::string passwordSwitch;
+    };
+    const PasswordCase cases[] = {{"geheim", " -Password "},
+                                  {"", " -Password "},
+                                  {"mit  Leer zeichen", " -Password "},
+                                  {"\"zitiert\"", " -Password "},
+                                  {"klein", " -password "}};
+    for (const auto &c : cases) {
+        context.State().adminPassword = c.password;
+        EXPECT_EQ(run(program + " -h 0 -User sysdba" + c.passwordSwitch + c.password
+                      + " \"/db/mit blank.fdb\""),
+                  Lines {});
+        EXPECT_EQ(folder.read("argv"), "-h\n0\n-User\nsysdba\n/db/mit blank.fdb\n")
+            << "[" << c.password << "]";
+        EXPECT_EQ(folder.read("env"), "[" + c.password + "]");
+    }
+    context.State().adminPassword = "geheim";
+    EXPECT_EQ(run(program + " -b \"a\" \"b\"  -User sysdba -Password geheim"), Lines {});
+    EXPECT_EQ(folder.read("argv"), "-b\na\nb\n-User\nsysdba\n");
+    EXPECT_EQ(folder.read("env"), "[geheim]");
+
+    // A command line without the switch leaves the environment as it is.
+    EXPECT_EQ(run(program + " stop"), Lines {});
+    EXPECT_EQ(folder.read("argv"), "stop\n");
+    EXPECT_EQ(folder.read("env"), "");
+}
+
+TEST_F(ToolRunnerTest, CutsOnlyAWholePasswordSwitch)
+{
+    struct CutCase
+    {
+        std::string commandLine, password, expected;
+        bool cut;
+    };
+    const CutCase cases[] = {
+        {"gfix -User u -Password pw \"db\"", "pw", "gfix -User u \"db\"", true},
+        {"gbak -b \"a\" \"b\"  -User u -Password pw", "pw", "gbak -b \"a\" \"b\"  -User u", true},
+        {"gfix -m -i -user u -password pw \"db\"", "pw", "gfix -m -i -user u \"db\"", true},
+        {"gfix -User u -Password  \"db\"", "", "gfix -User u \"db\"", true},
+        {"gfix -User u -Password pwx \"db\"", "pw", "gfix -User u -Password pwx \"db\"", false},
+        {"gfix -User u -PASSWORD pw \"db\"", "pw", "gfix -User u -PASSWORD pw \"db\"", false},
+        {"net stop FirebirdServer", "pw", "net stop FirebirdServer", false},
+    };
+    for (const auto &c : cases) {
+        const auto [text, cut] = ToolRunner::CutPasswordSwitch(c.commandLine, c.password);
+        EXPECT_EQ(text, c.expected) << c.commandLine;
+        EXPECT_EQ(cut, c.cut) << c.commandLine;
+    }
+}
+
+TEST_F(ToolRunnerTest, NeverUsesAShell)
+{
+    const std::string program = tool("echoargs", "printf '%s\\n' \"$@\"");
+    const std::string marker = folder.file("marker");
+    EXPECT_EQ(run(program + " \"a;b\" ; touch " + marker + " $(touch " + marker + ") '*'"),
+              (Lines {"a;b", ";", "touch", marker, "$(touch", marker + ")", "'*'"}));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(ToolRunnerTest, TheToolsStandardInputIsEmptySoThatAQuestionNeverWaits)
+{
+    const std::string program
+        = tool("stdin", "readlink /proc/$$/fd/0; read answer; echo \"[$answer]\"");
+    EXPECT_EQ(run(program), (Lines {"/dev/null", "[]"}));
+}
+
+TEST_F(ToolRunnerTest, TheRunnersOwnLinesAreKnownAsSuch)
+{
+    for (const std::string &line :
+         {std::string(ToolRunner::kCallFailed), std::string(ToolRunner::kOutputFileFailed),
+          std::string(ToolRunner::kEndUnknown), ToolRunner::ExitCodeLine(1),
+          ToolRunner::SignalLine(9)})
+        EXPECT_TRUE(ToolRunner::IsRunnerLine(line)) << line;
+    EXPECT_FALSE(ToolRunner::IsRunnerLine("Summary of validation errors"));
+}
+
+TEST_F(ToolRunnerTest, WaitsForTheEndWhileRepaintingWithoutTakingInput)
+{
+    const std::string program = tool("slow", "sleep 0.4; echo fertig");
+    EXPECT_EQ(run(program), Lines {"fertig"});
+    EXPECT_EQ(ui.pendingMessagesProcessed, 1) << "input is processed once, right after the start";
+    EXPECT_GE(ui.repaintsWhileWaiting, 5) << "the window repaints at most 50 ms apart";
+}
+
+// Run as root (as the suites are), a tool that a user other than root may change, or that lies in
+// a folder such a user may change, would run with root's rights: it is not started.
+TEST_F(ToolRunnerTest, RootStartsNoToolThatAnotherUserMayChange)
+{
+    ASSERT_EQ(geteuid(), 0u) << "the suites run as root";
+    const gid_t team = UnusedGroupId();
+    const std::string tools = folder.file("tools");
+    const std::string gbak = tools + "/gbak";
+    const std::string ran = folder.file("ran");
+    struct Case
+    {
+        const char *what;
+        uid_t folderOwner;
+        unsigned folderMode;
+        uid_t toolOwner;
+        gid_t toolGroup;
+        unsigned toolMode;
+        std::string reason; // empty: the tool runs
+    };
+    const Case cases[] = {
+        {"root's own", 0, 0755, 0, 0, 0755, ""},
+        {"a folder of another user", kNobodyUser, 0755, 0, 0, 0755,
+         tools + " gehört dem Benutzer nobody"},
+        {"a folder every user may write", 0, 0777, 0, 0, 0755,
+         "andere Benutzer als root dürfen " + tools + " ändern"},
+        {"a tool of another user", 0, 0755, kNobodyUser, 0, 0755,
+         gbak + " gehört dem Benutzer nobody"},
+        {"a tool its group may write", 0, 0755, 0, team, 0775,
+         "andere Benutzer als root dürfen " + gbak + " ändern"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tools);
+        std::filesystem::remove(ran);
+        std::filesystem::create_directory(tools);
+        folder.write("tools/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
+        ASSERT_EQ(chown(tools.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(chmod(tools.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chown(gbak.c_str(), c.toolOwner, c.toolGroup), 0);
+        ASSERT_EQ(chmod(gbak.c_str(), c.toolMode), 0);
+        const Lines output = run(gbak + " -b x.fdb x.Bak");
+        if (c.reason.empty()) {
+            EXPECT_TRUE(output.empty());
+            EXPECT_TRUE(std::filesystem::exists(ran));
+        } else {
+            EXPECT_EQ(output, Lines {ToolRunner::RefusalLine(c.reason)});
+            EXPECT_TRUE(ToolRunner::IsRunnerLine(output.front()));
+            EXPECT_FALSE(std::filesystem::exists(ran)) << "the tool never started";
+        }
+    }
+}
+
+} // namespace
