@@ -3,69 +3,25 @@
 #include "platform/FileTrust.h"
 #include "platform/FormatSettings.h"
 #include "platform/ProgramPaths.h"
-#include "settings/DirectIniFile.h"
 #include "settings/IniText.h"
 #include "settings/IniValues.h"
 #include "settings/Logging.h"
-#include "settings/MemIniFile.h"
+#include "settings/SettingsStore_p.h"
 #include "settings/UpdaterRegistration.h"
-#include "settings/WindowPlacement.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 
 namespace {
 
 const char *const SharedSettingsFileName = "Setting.Ini";
-
-// Without a window system the boxes become lines on standard error.
-class StandardErrorMessages : public SettingsMessages
-{
-public:
-    void showWarning(const std::string &text) override { std::cerr << "Warnung: " << text << '\n'; }
-    void showError(const std::string &text) override { std::cerr << "Fehler: " << text << '\n'; }
-};
-
-struct StoreState
-{
-    bool namesFixed = false;
-    std::string workingFolder;
-    std::string programIniName;
-    std::unique_ptr<MemIniFile> shared;
-    std::unique_ptr<DirectIniFile> program;
-    std::string programPath; // of the open program INI file
-    bool loggingSetUp = false;
-    bool formatsSettled = false;
-    bool registered = false;
-    bool programEnding = false;
-    SettingsMessages *messages = nullptr;
-};
-
-StoreState &store()
-{
-    static StoreState state;
-    return state;
-}
 
 std::string withTrailingSeparator(std::string folder)
 {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
         folder += platform::NativeSeparator();
     return folder;
-}
-
-// The names the start-up step fixes; taken now when it has not run (or the end step forgot them).
-void ensureNames()
-{
-    auto &state = store();
-    if (state.namesFixed)
-        return;
-    const auto &paths = platform::CurrentProgramPaths();
-    state.programIniName = paths.executableName + ".ini";
-    state.workingFolder = withTrailingSeparator(paths.workingFolder);
-    state.namesFixed = true;
 }
 
 std::string programFolder()
@@ -119,196 +75,258 @@ std::string sharedSettingsFileIn(const std::string &folder, std::vector<std::str
     return {};
 }
 
-// The search of FindSharedSettingsFile, telling which files it refused on the way.
-std::string findSharedSettingsFile(std::vector<std::string> *refusals)
-{
-    ensureNames();
-    std::string path = sharedSettingsFileIn(store().workingFolder, refusals);
-    if (path.empty())
-        path = sharedSettingsFileIn(programFolder(), refusals);
-    return path;
-}
-
-void warnUnlessEnding(const std::string &text)
-{
-    if (!store().programEnding)
-        CurrentSettingsMessages().showWarning(text);
-}
-
 IniErrorCallback errorCallback()
 {
     return ShowSettingsError;
 }
 
-void setUpLogging()
+SettingsStore &store()
 {
-    if (!ReadSharedBool("CodeSite", "EinstellungenSetzen", false))
-        return;
-    auto &facility = LogFacility::instance();
-    const auto &paths = platform::CurrentProgramPaths();
-    facility.setEnabled(ReadSharedBool("CodeSite", "Aktiv", false));
-    facility.setViewerActive(ReadSharedBool("CodeSite", "LiveViewer", false));
-    facility.setLogFileActive(ReadSharedBool("CodeSite", "LogFile", true));
-    facility.setLogFile(paths.programFolder, paths.executableName + ".csl");
-    if (ReadSharedBool("CodeSite", "VerbindeÜberTPC", false))
-        facility.connectToDispatcher();
-    facility.logMessage("CodeSite Einstellungen überschrieben", facility.describeOutputs());
-}
-
-void settleFormats()
-{
-    if (ReadProgramBool("System", "DatumsformatDeutschErzwingen", false))
-        platform::SetFormatSettings(platform::GermanFormatSettings());
+    return SettingsStore::Instance();
 }
 
 } // namespace
 
-void InitSettingsStore()
+void StandardErrorMessages::showWarning(const std::string &text)
 {
-    auto &state = store();
-    state.shared.reset();
-    state.program.reset();
-    state.loggingSetUp = false;
-    state.formatsSettled = false;
-    state.registered = false;
-    state.programEnding = false;
+    std::cerr << "Warnung: " << text << '\n';
+}
+
+void StandardErrorMessages::showError(const std::string &text)
+{
+    std::cerr << "Fehler: " << text << '\n';
+}
+
+SettingsStore &SettingsStore::Instance()
+{
+    static SettingsStore store;
+    return store;
+}
+
+// The names the start-up step fixes; taken now when it has not run (or the end step forgot them).
+void SettingsStore::ensureNames()
+{
+    if (m_namesFixed)
+        return;
+    const auto &paths = platform::CurrentProgramPaths();
+    m_programIniName = paths.executableName + ".ini";
+    m_workingFolder = withTrailingSeparator(paths.workingFolder);
+    m_namesFixed = true;
+}
+
+void SettingsStore::warnUnlessEnding(const std::string &text)
+{
+    if (!m_programEnding)
+        Messages().showWarning(text);
+}
+
+void SettingsStore::setUpLogging()
+{
+    const auto read = [this](const char *key, bool defaultValue) {
+        return ReadIniBool(m_shared.get(), errorCallback(), "CodeSite", key, defaultValue);
+    };
+    if (!read("EinstellungenSetzen", false))
+        return;
+    auto &facility = LogFacility::instance();
+    const auto &paths = platform::CurrentProgramPaths();
+    facility.setEnabled(read("Aktiv", false));
+    facility.setViewerActive(read("LiveViewer", false));
+    facility.setLogFileActive(read("LogFile", true));
+    facility.setLogFile(paths.programFolder, paths.executableName + ".csl");
+    if (read("VerbindeÜberTPC", false))
+        facility.connectToDispatcher();
+    facility.logMessage("CodeSite Einstellungen überschrieben", facility.describeOutputs());
+}
+
+void SettingsStore::settleFormats()
+{
+    if (ReadIniBool(m_program.get(), errorCallback(), "System", "DatumsformatDeutschErzwingen",
+                    false))
+        platform::SetFormatSettings(platform::GermanFormatSettings());
+}
+
+void SettingsStore::Init()
+{
+    m_shared.reset();
+    m_program.reset();
+    m_loggingSetUp = false;
+    m_formatsSettled = false;
+    m_registered = false;
+    m_programEnding = false;
     DropLayoutLists();
-    state.namesFixed = false;
+    m_namesFixed = false;
     ensureNames();
 }
 
-std::string FindSharedSettingsFile()
+std::string SettingsStore::FindSharedSettingsFile(std::vector<std::string> *refusals)
 {
-    return findSharedSettingsFile(nullptr);
+    ensureNames();
+    std::string path = sharedSettingsFileIn(m_workingFolder, refusals);
+    if (path.empty())
+        path = sharedSettingsFileIn(programFolder(), refusals);
+    return path;
 }
 
-bool OpenSettings()
+bool SettingsStore::Open()
 {
-    CloseSettings();
+    Close();
     ensureNames();
-    auto &state = store();
 
     std::vector<std::string> refusals;
-    const std::string sharedPath = findSharedSettingsFile(&refusals);
+    const std::string sharedPath = FindSharedSettingsFile(&refusals);
     for (const std::string &refusal : refusals)
         warnUnlessEnding(refusal);
     if (sharedPath.empty()) {
         warnUnlessEnding("Die Setting.Ini konnte nicht gefunden werden.");
         return false;
     }
-    state.shared = std::make_unique<MemIniFile>(sharedPath);
+    m_shared = std::make_unique<MemIniFile>(sharedPath);
 
-    std::string folder = ReadSharedString("INI-DATEI", "Global", programFolder());
+    std::string folder
+        = ReadIniString(m_shared.get(), errorCallback(), "INI-DATEI", "Global", programFolder());
     if (folder == ".")
-        folder = state.workingFolder;
+        folder = m_workingFolder;
     folder = withTrailingSeparator(folder);
-    const std::string programPath = folder + state.programIniName;
+    const std::string programPath = folder + m_programIniName;
     refusals.clear();
     const bool programUsable = usable(programPath, &refusals);
     for (const std::string &refusal : refusals)
         warnUnlessEnding(refusal);
     if (!programUsable) {
-        CloseSettings();
-        warnUnlessEnding("Die " + state.programIniName + " konnte nicht gefunden werden.");
+        Close();
+        warnUnlessEnding("Die " + m_programIniName + " konnte nicht gefunden werden.");
         return false;
     }
-    state.program = std::make_unique<DirectIniFile>(programPath);
-    state.programPath = programPath;
+    m_program = std::make_unique<DirectIniFile>(programPath);
+    m_programPath = programPath;
 
-    if (!state.loggingSetUp) {
-        state.loggingSetUp = true;
+    if (!m_loggingSetUp) {
+        m_loggingSetUp = true;
         setUpLogging();
     }
-    if (!state.formatsSettled) {
-        state.formatsSettled = true;
+    if (!m_formatsSettled) {
+        m_formatsSettled = true;
         settleFormats();
     }
     return true;
 }
 
-void CloseSettings()
+void SettingsStore::Close()
 {
-    auto &state = store();
     // Each object is forgotten even when its write-back fails; a failure with the program file
     // leaves the shared file for the next call.
-    if (auto program = std::move(state.program))
+    if (auto program = std::move(m_program))
         program->updateFile();
-    if (auto shared = std::move(state.shared))
+    if (auto shared = std::move(m_shared))
         shared->updateFile();
 }
 
-void FinishSettingsStore()
+void SettingsStore::Finish()
 {
     ensureNames();
-    auto &state = store();
     try {
-        CloseSettings();
+        Close();
     } catch (const IniFileError &error) {
         // The program is ending; the user is told, and the registration still runs.
         ShowSettingsError(error.what());
     }
     DropLayoutLists();
-    if (!state.registered) {
-        state.registered = true;
+    if (!m_registered) {
+        m_registered = true;
         const auto &paths = platform::CurrentProgramPaths();
-        RegisterWithUpdater(paths.programFolder + paths.executableName, CurrentSettingsMessages());
+        RegisterWithUpdater(paths.programFolder + paths.executableName, Messages());
     }
-    state.workingFolder.clear();
-    state.programIniName.clear();
-    state.namesFixed = false;
+    m_workingFolder.clear();
+    m_programIniName.clear();
+    m_namesFixed = false;
+}
+
+std::string SettingsStore::ProgramFilePath() const
+{
+    return m_program ? m_programPath : std::string();
+}
+
+SettingsMessages &SettingsStore::Messages()
+{
+    return m_messages ? *m_messages : m_standardError;
+}
+
+void InitSettingsStore()
+{
+    store().Init();
+}
+
+void FinishSettingsStore()
+{
+    store().Finish();
+}
+
+std::string FindSharedSettingsFile()
+{
+    return store().FindSharedSettingsFile();
+}
+
+bool OpenSettings()
+{
+    return store().Open();
+}
+
+void CloseSettings()
+{
+    store().Close();
 }
 
 std::string ReadSharedString(const std::string &section, const std::string &key,
                              const std::string &defaultValue)
 {
-    return ReadIniString(store().shared.get(), errorCallback(), section, key, defaultValue);
+    return ReadIniString(store().SharedFile(), errorCallback(), section, key, defaultValue);
 }
 
 bool ReadSharedBool(const std::string &section, const std::string &key, bool defaultValue)
 {
-    return ReadIniBool(store().shared.get(), errorCallback(), section, key, defaultValue);
+    return ReadIniBool(store().SharedFile(), errorCallback(), section, key, defaultValue);
 }
 
 void WriteSharedString(const std::string &section, const std::string &key, const std::string &value)
 {
-    WriteIniString(store().shared.get(), errorCallback(), section, key, value);
+    WriteIniString(store().SharedFile(), errorCallback(), section, key, value);
 }
 
 void ReadSharedSection(const std::string &section, std::vector<std::string> &list)
 {
-    ReadIniSection(store().shared.get(), errorCallback(), section, list);
+    ReadIniSection(store().SharedFile(), errorCallback(), section, list);
 }
 
 void EraseSharedSection(const std::string &section)
 {
-    EraseIniSection(store().shared.get(), errorCallback(), section);
+    EraseIniSection(store().SharedFile(), errorCallback(), section);
 }
 
 bool ReadProgramBool(const std::string &section, const std::string &key, bool defaultValue)
 {
-    return ReadIniBool(store().program.get(), errorCallback(), section, key, defaultValue);
+    return ReadIniBool(store().ProgramFile(), errorCallback(), section, key, defaultValue);
 }
 
 void WriteProgramString(const std::string &section, const std::string &key,
                         const std::string &value)
 {
-    WriteIniString(store().program.get(), errorCallback(), section, key, value);
+    WriteIniString(store().ProgramFile(), errorCallback(), section, key, value);
 }
 
 void ReadProgramSection(const std::string &section, std::vector<std::string> &list)
 {
-    ReadIniSection(store().program.get(), errorCallback(), section, list);
+    ReadIniSection(store().ProgramFile(), errorCallback(), section, list);
 }
 
 void EraseProgramSection(const std::string &section)
 {
-    EraseIniSection(store().program.get(), errorCallback(), section);
+    EraseIniSection(store().ProgramFile(), errorCallback(), section);
 }
 
 void ReplaceProgramSection(const std::string &section,
                            const std::vector<std::pair<std::string, std::string>> &entries)
 {
-    ReplaceIniSection(store().program.get(), errorCallback(), section, entries);
+    ReplaceIniSection(store().ProgramFile(), errorCallback(), section, entries);
 }
 
 void ShowSettingsError(const std::string &message)
@@ -318,26 +336,25 @@ void ShowSettingsError(const std::string &message)
 
 void SetSettingsMessages(SettingsMessages *messages)
 {
-    store().messages = messages;
+    store().SetMessages(messages);
 }
 
 SettingsMessages &CurrentSettingsMessages()
 {
-    static StandardErrorMessages standardError;
-    return store().messages ? *store().messages : standardError;
+    return store().Messages();
 }
 
 void SetProgramEnding(bool ending)
 {
-    store().programEnding = ending;
+    store().SetProgramEnding(ending);
 }
 
 std::string OpenProgramIniFile()
 {
-    return store().program ? store().programPath : std::string();
+    return store().ProgramFilePath();
 }
 
 bool IsSharedSettingsFileOpen()
 {
-    return store().shared != nullptr;
+    return store().SharedFile() != nullptr;
 }

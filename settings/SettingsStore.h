@@ -21,6 +21,9 @@
 // that is read is created with its default. A file that cannot be read or written back throws
 // IniFileError (settings/IniFile.h) out of OpenSettings, CloseSettings or a program-file write; the
 // file concerned is then left as it was.
+//
+// The functions here and those of settings/WindowPlacement.h act on the one store object of the
+// process, which holds both files, the run flags and the window placement's layout lists.
 
 // Start-up step: clears the run flags and fixes the program INI file name and the working folder
 // from platform/ProgramPaths.h. Runs once before any window exists (and at the start of each

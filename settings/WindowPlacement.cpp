@@ -1,8 +1,11 @@
 #include "settings/WindowPlacement.h"
 
 #include "settings/IniText.h"
+#include "settings/IniValues.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsStore_p.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -14,18 +17,6 @@ const char *const GridLayoutsSection = "GridLayouts";
 
 // Entries "name=value"; names compared ignoring letter case.
 using LayoutList = std::vector<std::string>;
-
-struct LayoutLists
-{
-    std::optional<LayoutList> positions;
-    std::optional<LayoutList> gridLayouts;
-};
-
-LayoutLists &lists()
-{
-    static LayoutLists state;
-    return state;
-}
 
 std::string nameOf(const std::string &entry)
 {
@@ -116,23 +107,16 @@ void centre(PlaceableWindow &window, const ScreenSizes &screens)
     window.setTop((screens.screenHeight - window.height()) / 2);
 }
 
-void record(const PlaceableWindow &window, const std::string &value)
-{
-    if (auto &positions = lists().positions)
-        setValue(*positions, window.formName(), value);
-}
-
 } // namespace
 
-void LoadLayoutLists()
+void SettingsStore::LoadLayoutLists()
 {
-    if (!IsSharedSettingsFileOpen())
+    if (!m_shared)
         return;
-    auto &state = lists();
-    if (!state.positions)
-        state.positions.emplace();
-    if (!state.gridLayouts)
-        state.gridLayouts.emplace();
+    if (!m_positions)
+        m_positions.emplace();
+    if (!m_gridLayouts)
+        m_gridLayouts.emplace();
     std::string bytes;
     std::string ignored;
     const std::string path = FindSharedSettingsFile();
@@ -140,40 +124,40 @@ void LoadLayoutLists()
         return;
     initext::TakeByteOrderMark(bytes);
     const auto lines = initext::SplitLines(bytes);
-    fillFromLines(*state.positions, lines, PositionsSection);
-    fillFromLines(*state.gridLayouts, lines, GridLayoutsSection);
+    fillFromLines(*m_positions, lines, PositionsSection);
+    fillFromLines(*m_gridLayouts, lines, GridLayoutsSection);
 }
 
-void SaveLayoutLists()
+void SettingsStore::SaveLayoutLists()
 {
-    auto &state = lists();
-    if (IsSharedSettingsFileOpen()) {
-        if (state.positions) {
-            for (const auto &entry : *state.positions) {
+    if (IniFile *shared = m_shared.get()) {
+        const IniErrorCallback callback = ShowSettingsError;
+        if (m_positions) {
+            for (const auto &entry : *m_positions) {
                 const std::string name = nameOf(entry);
-                WriteSharedString(PositionsSection, name, valueOf(*state.positions, name));
+                WriteIniString(shared, callback, PositionsSection, name,
+                               valueOf(*m_positions, name));
             }
         }
-        if (state.gridLayouts) {
-            EraseSharedSection(GridLayoutsSection);
-            for (const auto &entry : *state.gridLayouts) {
+        if (m_gridLayouts) {
+            EraseIniSection(shared, callback, GridLayoutsSection);
+            for (const auto &entry : *m_gridLayouts) {
                 const std::string name = nameOf(entry);
-                const std::string value = valueOf(*state.gridLayouts, name);
+                const std::string value = valueOf(*m_gridLayouts, name);
                 if (!value.empty())
-                    WriteSharedString(GridLayoutsSection, name, value);
+                    WriteIniString(shared, callback, GridLayoutsSection, name, value);
             }
         }
     }
     DropLayoutLists();
 }
 
-void RestoreWindowPosition(PlaceableWindow &window)
+void SettingsStore::RestoreWindowPosition(PlaceableWindow &window) const
 {
-    const auto &positions = lists().positions;
-    if (!positions)
+    if (!m_positions)
         return;
     const ScreenSizes screens = window.screenSizes();
-    const std::string value = valueOf(*positions, window.formName());
+    const std::string value = valueOf(*m_positions, window.formName());
     if (value.empty()) {
         centre(window, screens);
         return;
@@ -200,18 +184,47 @@ void RestoreWindowPosition(PlaceableWindow &window)
     }
 }
 
+void SettingsStore::RecordWindowPlace(const PlaceableWindow &window, const std::string &value)
+{
+    if (m_positions)
+        setValue(*m_positions, window.formName(), value);
+}
+
+void SettingsStore::DropLayoutLists()
+{
+    m_positions.reset();
+    m_gridLayouts.reset();
+}
+
+void LoadLayoutLists()
+{
+    SettingsStore::Instance().LoadLayoutLists();
+}
+
+void SaveLayoutLists()
+{
+    SettingsStore::Instance().SaveLayoutLists();
+}
+
+void RestoreWindowPosition(PlaceableWindow &window)
+{
+    SettingsStore::Instance().RestoreWindowPosition(window);
+}
+
 void SaveWindowPosition(const PlaceableWindow &window)
 {
-    record(window, std::to_string(window.left()) + "," + std::to_string(window.top()));
+    SettingsStore::Instance().RecordWindowPlace(window, std::to_string(window.left()) + ","
+                                                            + std::to_string(window.top()));
 }
 
 void SaveWindowBounds(const PlaceableWindow &window)
 {
-    record(window, std::to_string(window.left()) + "," + std::to_string(window.top()) + ","
-                       + std::to_string(window.width()) + "," + std::to_string(window.height()));
+    SettingsStore::Instance().RecordWindowPlace(
+        window, std::to_string(window.left()) + "," + std::to_string(window.top()) + ","
+                    + std::to_string(window.width()) + "," + std::to_string(window.height()));
 }
 
 void DropLayoutLists()
 {
-    lists() = LayoutLists {};
+    SettingsStore::Instance().DropLayoutLists();
 }

@@ -3,10 +3,10 @@
 #include <string>
 
 // Saved window positions (section [Fensterpositionen] of the shared settings file) and grid layouts
-// (section [GridLayouts], carried through unchanged). Both lists live in memory from
-// LoadLayoutLists, right after the main window opened the store, to SaveLayoutLists when it is
-// destroyed; meanwhile the store may be closed and windows restore and record their places at any
-// time.
+// (section [GridLayouts], carried through unchanged). Both lists live in memory, held by the
+// settings store (settings/SettingsStore.h), from LoadLayoutLists, right after the main window
+// opened the store, to SaveLayoutLists when it is destroyed; meanwhile the store may be closed and
+// windows restore and record their places at any time.
 //
 // A position entry is keyed by the window's form name (fmMain, fmLogView, fmConfig, fmBackup,
 // fmRestore) and holds decimal integers separated by ",": left and top, or left, top, width and
