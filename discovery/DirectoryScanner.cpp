@@ -200,7 +200,7 @@ private:
             const EntryType type = entryType(dir, entry);
             if (type != EntryType::Other)
                 content.folders.push_back({name, type == EntryType::FolderLink});
-            else if (m_listFiles && m_mask.matches(name))
+            else if (m_listFiles && m_mask.Matches(name))
                 content.files.emplace_back(name);
         }
         return content;
@@ -235,7 +235,7 @@ void ListDirectory(TextList &entries, TextList *sizes, TextList *times,
         return;
     while (const dirent *entry = readdir(dir)) {
         const char *name = entry->d_name;
-        if (isDotEntry(name) || !mask.matches(name))
+        if (isDotEntry(name) || !mask.Matches(name))
             continue;
         const bool isFolder = isFolderEntry(dir, entry);
         if ((entryKind == kFilesOnly && isFolder) || (entryKind == kFoldersOnly && !isFolder))

@@ -50,7 +50,7 @@ FileMask::FileMask(std::string_view mask) : m_mask(lowerAscii(mask))
     }
 }
 
-bool FileMask::matches(std::string_view name) const
+bool FileMask::Matches(std::string_view name) const
 {
     switch (m_kind) {
     case Kind::Everything:

@@ -11,8 +11,8 @@ class FileMask
 public:
     explicit FileMask(std::string_view mask);
 
-    bool matches(std::string_view name) const;
-    bool matchesEverything() const { return m_kind == Kind::Everything; }
+    bool Matches(std::string_view name) const;
+    bool MatchesEverything() const { return m_kind == Kind::Everything; }
 
 private:
     enum class Kind { Everything, Suffix, Exact, General };

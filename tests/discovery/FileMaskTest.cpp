@@ -18,7 +18,7 @@ class FileMaskTest : public testing::TestWithParam<MaskCase>
 TEST_P(FileMaskTest, MatchesLikeTheUsersExpect)
 {
     const MaskCase &c = GetParam();
-    EXPECT_EQ(FileMask(c.mask).matches(c.name), c.matches) << c.mask << " / " << c.name;
+    EXPECT_EQ(FileMask(c.mask).Matches(c.name), c.matches) << c.mask << " / " << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
