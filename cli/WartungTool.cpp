@@ -42,8 +42,8 @@ class StreamSettingsMessages : public SettingsMessages
 {
 public:
     explicit StreamSettingsMessages(std::ostream &err) : m_err(err) { }
-    void showWarning(const std::string &text) override { m_err << text << '\n'; }
-    void showError(const std::string &text) override { m_err << text << '\n'; }
+    void ShowWarning(const std::string &text) override { m_err << text << '\n'; }
+    void ShowError(const std::string &text) override { m_err << text << '\n'; }
 
 private:
     std::ostream &m_err;

@@ -88,7 +88,7 @@ std::vector<std::string> readAll(const IniFile &file, const std::vector<Name> &n
 {
     std::vector<std::string> values;
     for (const auto &[section, key] : names)
-        values.push_back(file.readString(section, key, kMissing));
+        values.push_back(file.ReadString(section, key, kMissing));
     return values;
 }
 
@@ -134,10 +134,10 @@ void checkNormalForm(const std::string &path, const std::string &bytes)
 {
     writeFile(path, bytes);
     const MemIniFile first(path);
-    const std::string text = first.text();
+    const std::string text = first.Text();
     writeFile(path, text);
     const MemIniFile second(path);
-    FUZZ_CHECK(second.text() == text);
+    FUZZ_CHECK(second.Text() == text);
 }
 
 void checkReadersAgree(const std::string &path, const std::string &bytes,
@@ -148,8 +148,8 @@ void checkReadersAgree(const std::string &path, const std::string &bytes,
     const DirectIniFile direct(path);
     FUZZ_CHECK(readAll(memory, names) == readAll(direct, names));
     for (const auto &name : names) {
-        FUZZ_CHECK(memory.sectionExists(name.first) == direct.sectionExists(name.first));
-        FUZZ_CHECK(memory.sectionEntries(name.first) == direct.sectionEntries(name.first));
+        FUZZ_CHECK(memory.SectionExists(name.first) == direct.SectionExists(name.first));
+        FUZZ_CHECK(memory.SectionEntries(name.first) == direct.SectionEntries(name.first));
     }
     FUZZ_CHECK(readFile(path) == bytes); // reading changes nothing
 }
@@ -160,11 +160,11 @@ void checkMemoryWrite(const std::string &path, const std::string &bytes,
     writeFile(path, bytes);
     MemIniFile file(path);
     const std::vector<std::string> before = readAll(file, names);
-    file.writeString(target.first, target.second, value);
-    FUZZ_CHECK(file.readString(target.first, target.second, kMissing) == value);
-    file.updateFile();
+    file.WriteString(target.first, target.second, value);
+    FUZZ_CHECK(file.ReadString(target.first, target.second, kMissing) == value);
+    file.UpdateFile();
     const MemIniFile reread(path);
-    FUZZ_CHECK(reread.readString(target.first, target.second, kMissing) == value);
+    FUZZ_CHECK(reread.ReadString(target.first, target.second, kMissing) == value);
     const std::vector<std::string> after = readAll(reread, names);
     for (size_t i = 0; i < names.size(); ++i) {
         if (!sameName(names[i], target))
@@ -178,8 +178,8 @@ void checkDirectWrite(const std::string &path, const std::string &bytes,
     writeFile(path, bytes);
     DirectIniFile file(path);
     const std::vector<std::string> before = readAll(file, names);
-    file.writeString(target.first, target.second, value);
-    FUZZ_CHECK(file.readString(target.first, target.second, kMissing) == value);
+    file.WriteString(target.first, target.second, value);
+    FUZZ_CHECK(file.ReadString(target.first, target.second, kMissing) == value);
     const std::vector<std::string> after = readAll(file, names);
     for (size_t i = 0; i < names.size(); ++i) {
         if (!sameName(names[i], target))
@@ -192,7 +192,7 @@ void checkDirectWrite(const std::string &path, const std::string &bytes,
     FUZZ_CHECK(added <= 4);
     // Writing what the entry holds changes nothing more.
     const std::string written = readFile(path);
-    file.writeString(target.first, target.second, value);
+    file.WriteString(target.first, target.second, value);
     FUZZ_CHECK(readFile(path) == written);
 }
 
@@ -203,11 +203,11 @@ void checkDirectErase(const std::string &path, const std::string &bytes,
     DirectIniFile file(path);
     const std::vector<std::string> before = readAll(file, names);
     if (wholeSection)
-        file.eraseSection(target.first);
+        file.EraseSection(target.first);
     else
-        file.deleteKey(target.first, target.second);
+        file.DeleteKey(target.first, target.second);
     if (wholeSection)
-        FUZZ_CHECK(!file.sectionExists(target.first));
+        FUZZ_CHECK(!file.SectionExists(target.first));
     const std::vector<std::string> after = readAll(file, names);
     for (size_t i = 0; i < names.size(); ++i) {
         const bool touched

@@ -114,7 +114,7 @@ DirectIniFile::Content DirectIniFile::loadForReading() const
 {
     std::string bytes;
     std::string ignored;
-    initext::ReadWholeFile(path(), bytes, ignored);
+    initext::ReadWholeFile(Path(), bytes, ignored);
     return Content(bytes);
 }
 
@@ -122,10 +122,10 @@ DirectIniFile::Content DirectIniFile::loadForChange() const
 {
     std::string bytes;
     std::error_code missing;
-    if (std::filesystem::exists(path(), missing)) {
+    if (std::filesystem::exists(Path(), missing)) {
         std::string error;
-        if (!initext::ReadWholeFile(path(), bytes, error))
-            throw IniFileError(initext::ReadFailureMessage(path(), error));
+        if (!initext::ReadWholeFile(Path(), bytes, error))
+            throw IniFileError(initext::ReadFailureMessage(Path(), error));
     }
     return Content(bytes);
 }
@@ -136,11 +136,11 @@ void DirectIniFile::store(const Content &content) const
     if (bytes == content.original)
         return;
     std::string error;
-    if (!platform::ReplaceFileContents(path(), bytes, error))
-        throw IniFileError(initext::WriteFailureMessage(path(), error));
+    if (!platform::ReplaceFileContents(Path(), bytes, error))
+        throw IniFileError(initext::WriteFailureMessage(Path(), error));
 }
 
-std::string DirectIniFile::readString(const std::string &section, const std::string &key,
+std::string DirectIniFile::ReadString(const std::string &section, const std::string &key,
                                       const std::string &defaultValue) const
 {
     const Content content = loadForReading();
@@ -151,12 +151,12 @@ std::string DirectIniFile::readString(const std::string &section, const std::str
     return entry ? content.parsed(*entry).value : defaultValue;
 }
 
-bool DirectIniFile::sectionExists(const std::string &section) const
+bool DirectIniFile::SectionExists(const std::string &section) const
 {
     return loadForReading().findSection(section).has_value();
 }
 
-std::vector<std::string> DirectIniFile::sectionEntries(const std::string &section) const
+std::vector<std::string> DirectIniFile::SectionEntries(const std::string &section) const
 {
     const Content content = loadForReading();
     std::vector<std::string> entries;
@@ -173,7 +173,7 @@ std::vector<std::string> DirectIniFile::sectionEntries(const std::string &sectio
     return entries;
 }
 
-void DirectIniFile::writeString(const std::string &section, const std::string &key,
+void DirectIniFile::WriteString(const std::string &section, const std::string &key,
                                 const std::string &value)
 {
     Content content = loadForChange();
@@ -199,14 +199,14 @@ void DirectIniFile::writeString(const std::string &section, const std::string &k
     store(content);
 }
 
-void DirectIniFile::eraseSection(const std::string &section)
+void DirectIniFile::EraseSection(const std::string &section)
 {
     Content content = loadForChange();
     content.eraseSections(section);
     store(content);
 }
 
-void DirectIniFile::replaceSection(const std::string &section,
+void DirectIniFile::ReplaceSection(const std::string &section,
                                    const std::vector<std::pair<std::string, std::string>> &entries)
 {
     Content content = loadForChange();
@@ -221,7 +221,7 @@ void DirectIniFile::replaceSection(const std::string &section,
     store(content);
 }
 
-void DirectIniFile::deleteKey(const std::string &section, const std::string &key)
+void DirectIniFile::DeleteKey(const std::string &section, const std::string &key)
 {
     Content content = loadForChange();
     const auto header = content.findSection(section);

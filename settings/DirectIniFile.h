@@ -20,22 +20,22 @@ public:
     explicit DirectIniFile(std::string path);
 
     // Reads return the default when the file is missing or cannot be read.
-    std::string readString(const std::string &section, const std::string &key,
+    std::string ReadString(const std::string &section, const std::string &key,
                            const std::string &defaultValue) const override;
-    bool sectionExists(const std::string &section) const override;
-    std::vector<std::string> sectionEntries(const std::string &section) const override;
+    bool SectionExists(const std::string &section) const override;
+    std::vector<std::string> SectionEntries(const std::string &section) const override;
     // Changes throw IniFileError when the file cannot be read or written; the file is then
     // unchanged. A missing file is created by the first write.
-    void writeString(const std::string &section, const std::string &key,
+    void WriteString(const std::string &section, const std::string &key,
                      const std::string &value) override;
     // Removes every section of that name, its comments included; blank lines that separate it from
     // the next section stay.
-    void eraseSection(const std::string &section) override;
-    void deleteKey(const std::string &section, const std::string &key) override;
-    void replaceSection(const std::string &section,
+    void EraseSection(const std::string &section) override;
+    void DeleteKey(const std::string &section, const std::string &key) override;
+    void ReplaceSection(const std::string &section,
                         const std::vector<std::pair<std::string, std::string>> &entries) override;
     // Nothing is held back: every change has reached the file already.
-    void updateFile() override { }
+    void UpdateFile() override { }
 
 private:
     struct Content;

@@ -22,32 +22,32 @@ public:
 
     // The stored value, or `defaultValue` when the section or the key is missing (a key present
     // with an empty value yields the empty text).
-    virtual std::string readString(const std::string &section, const std::string &key,
+    virtual std::string ReadString(const std::string &section, const std::string &key,
                                    const std::string &defaultValue) const = 0;
     // Creates the section and the key when they are missing.
-    virtual void writeString(const std::string &section, const std::string &key,
+    virtual void WriteString(const std::string &section, const std::string &key,
                              const std::string &value)
         = 0;
-    virtual bool sectionExists(const std::string &section) const = 0;
+    virtual bool SectionExists(const std::string &section) const = 0;
     // The section's entries in file order, each as key "=" value.
-    virtual std::vector<std::string> sectionEntries(const std::string &section) const = 0;
+    virtual std::vector<std::string> SectionEntries(const std::string &section) const = 0;
     // Removes the section with all its keys.
-    virtual void eraseSection(const std::string &section) = 0;
-    virtual void deleteKey(const std::string &section, const std::string &key) = 0;
+    virtual void EraseSection(const std::string &section) = 0;
+    virtual void DeleteKey(const std::string &section, const std::string &key) = 0;
     // Removes the section and writes it again with these entries (key, value), at the end of the
     // file. A file acted on directly does it in one write, so a failure leaves the old section
     // whole.
-    virtual void replaceSection(const std::string &section,
+    virtual void ReplaceSection(const std::string &section,
                                 const std::vector<std::pair<std::string, std::string>> &entries)
     {
-        eraseSection(section);
+        EraseSection(section);
         for (const auto &[key, value] : entries)
-            writeString(section, key, value);
+            WriteString(section, key, value);
     }
     // Makes every change held back reach the file.
-    virtual void updateFile() = 0;
+    virtual void UpdateFile() = 0;
 
-    const std::string &path() const { return m_path; }
+    const std::string &Path() const { return m_path; }
 
 protected:
     explicit IniFile(std::string path) : m_path(std::move(path)) { }

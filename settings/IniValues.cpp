@@ -9,9 +9,9 @@ std::string ReadIniString(IniFile *file, const IniErrorCallback &, const std::st
 {
     if (!file || section.empty() || key.empty())
         return defaultValue;
-    const std::string value = file->readString(section, key, MissingKeyMarker);
+    const std::string value = file->ReadString(section, key, MissingKeyMarker);
     if (value == MissingKeyMarker) {
-        file->writeString(section, key, defaultValue);
+        file->WriteString(section, key, defaultValue);
         return defaultValue;
     }
     return value;
@@ -21,7 +21,7 @@ void WriteIniString(IniFile *file, const IniErrorCallback &, const std::string &
                     const std::string &key, const std::string &value)
 {
     if (file)
-        file->writeString(section, key, value);
+        file->WriteString(section, key, value);
 }
 
 bool ParseIniBool(const std::string &text)
@@ -58,37 +58,37 @@ void ReadIniSection(IniFile *file, const IniErrorCallback &, const std::string &
     list.clear();
     if (!file)
         return;
-    if (!file->sectionExists(section)) {
+    if (!file->SectionExists(section)) {
         // Leaves the section's empty header in the file.
-        file->writeString(section, "#", "#");
-        file->deleteKey(section, "#");
+        file->WriteString(section, "#", "#");
+        file->DeleteKey(section, "#");
     }
-    list = file->sectionEntries(section);
+    list = file->SectionEntries(section);
 }
 
 bool IniSectionExists(IniFile *file, const IniErrorCallback &, const std::string &section)
 {
-    return file && file->sectionExists(section);
+    return file && file->SectionExists(section);
 }
 
 void EraseIniSection(IniFile *file, const IniErrorCallback &, const std::string &section)
 {
     if (file)
-        file->eraseSection(section);
+        file->EraseSection(section);
 }
 
 void ReplaceIniSection(IniFile *file, const IniErrorCallback &, const std::string &section,
                        const std::vector<std::pair<std::string, std::string>> &entries)
 {
     if (file)
-        file->replaceSection(section, entries);
+        file->ReplaceSection(section, entries);
 }
 
 void DeleteIniKey(IniFile *file, const IniErrorCallback &, const std::string &section,
                   const std::string &key)
 {
     if (file)
-        file->deleteKey(section, key);
+        file->DeleteKey(section, key);
 }
 
 void ResetIniEntry(IniFile *file, const IniErrorCallback &callback, const std::string &section,
@@ -96,7 +96,7 @@ void ResetIniEntry(IniFile *file, const IniErrorCallback &callback, const std::s
 {
     if (!file)
         return;
-    file->writeString(section, key, value);
+    file->WriteString(section, key, value);
     if (callback) {
         callback(
             "Beim Lesen des Ini-Eintrag [" + section + "]" + key

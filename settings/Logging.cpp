@@ -25,7 +25,7 @@ struct LogFacility::Sinks
     std::shared_ptr<spdlog::sinks::sink> dispatcher;
 };
 
-LogFacility &LogFacility::instance()
+LogFacility &LogFacility::Instance()
 {
     static LogFacility facility;
     return facility;
@@ -35,28 +35,28 @@ LogFacility::LogFacility() : m_sinks(std::make_unique<Sinks>()) { }
 
 LogFacility::~LogFacility() = default;
 
-void LogFacility::setEnabled(bool enabled)
+void LogFacility::SetEnabled(bool enabled)
 {
     m_enabled = enabled;
 }
 
-void LogFacility::setViewerActive(bool active)
+void LogFacility::SetViewerActive(bool active)
 {
     m_viewerActive = active;
 }
 
-void LogFacility::setLogFileActive(bool active)
+void LogFacility::SetLogFileActive(bool active)
 {
     m_logFileActive = active;
 }
 
-void LogFacility::setLogFile(const std::string &folder, const std::string &fileName)
+void LogFacility::SetLogFile(const std::string &folder, const std::string &fileName)
 {
     m_logFolder = folder;
     m_logFileName = fileName;
 }
 
-void LogFacility::connectToDispatcher(int port)
+void LogFacility::ConnectToDispatcher(int port)
 {
     m_dispatcherPort = port;
     m_sinks->dispatcher.reset();
@@ -68,25 +68,25 @@ void LogFacility::connectToDispatcher(int port)
     }
 }
 
-bool LogFacility::connectedToDispatcher() const
+bool LogFacility::ConnectedToDispatcher() const
 {
     return m_sinks->dispatcher != nullptr;
 }
 
-std::string LogFacility::describeOutputs() const
+std::string LogFacility::DescribeOutputs() const
 {
     std::string text = std::string("Aktiv: ") + yesNo(m_enabled)
                        + "; LiveViewer: " + yesNo(m_viewerActive)
-                       + "; LogFile: " + yesNo(m_logFileActive) + " (" + logFilePath() + ")";
+                       + "; LogFile: " + yesNo(m_logFileActive) + " (" + LogFilePath() + ")";
     if (m_dispatcherPort == 0)
         text += "; Verbindung: lokal";
     else
         text += "; Verbindung: TCP 127.0.0.1:" + std::to_string(m_dispatcherPort)
-                + (connectedToDispatcher() ? "" : " (nicht erreichbar)");
+                + (ConnectedToDispatcher() ? "" : " (nicht erreichbar)");
     return text;
 }
 
-void LogFacility::logMessage(const std::string &message, const std::string &value)
+void LogFacility::LogMessage(const std::string &message, const std::string &value)
 {
     if (!m_enabled)
         return;
@@ -97,11 +97,11 @@ void LogFacility::logMessage(const std::string &message, const std::string &valu
         sinks.push_back(m_sinks->viewer);
     }
     if (m_logFileActive && !m_logFileName.empty()) {
-        if (!m_sinks->file || m_sinks->filePath != logFilePath()) {
+        if (!m_sinks->file || m_sinks->filePath != LogFilePath()) {
             m_sinks->file.reset();
-            m_sinks->filePath = logFilePath();
+            m_sinks->filePath = LogFilePath();
             try {
-                m_sinks->file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(logFilePath());
+                m_sinks->file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(LogFilePath());
             } catch (const std::exception &) {
                 // A log file that cannot be opened is not worth failing the program for.
             }
@@ -121,7 +121,7 @@ void LogFacility::logMessage(const std::string &message, const std::string &valu
     logger.flush();
 }
 
-void LogFacility::reset()
+void LogFacility::Reset()
 {
     m_enabled = false;
     m_viewerActive = false;

@@ -14,7 +14,7 @@ public:
     static constexpr int DispatcherPort = 3434;
 
     // The one facility of the process.
-    static LogFacility &instance();
+    static LogFacility &Instance();
 
     LogFacility();
     ~LogFacility();
@@ -22,28 +22,28 @@ public:
     LogFacility &operator=(const LogFacility &) = delete;
 
     // Master switch; while it is off nothing reaches any output.
-    void setEnabled(bool enabled);
-    bool enabled() const { return m_enabled; }
-    void setViewerActive(bool active);
-    bool viewerActive() const { return m_viewerActive; }
-    void setLogFileActive(bool active);
-    bool logFileActive() const { return m_logFileActive; }
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return m_enabled; }
+    void SetViewerActive(bool active);
+    bool ViewerActive() const { return m_viewerActive; }
+    void SetLogFileActive(bool active);
+    bool LogFileActive() const { return m_logFileActive; }
     // The log file: a folder (ending in a separator) and a file name.
-    void setLogFile(const std::string &folder, const std::string &fileName);
-    std::string logFilePath() const { return m_logFolder + m_logFileName; }
+    void SetLogFile(const std::string &folder, const std::string &fileName);
+    std::string LogFilePath() const { return m_logFolder + m_logFileName; }
     // Connects to the dispatcher on 127.0.0.1; a dispatcher that does not answer leaves the output
     // unconnected, which the description says.
-    void connectToDispatcher(int port = DispatcherPort);
-    bool connectedToDispatcher() const;
+    void ConnectToDispatcher(int port = DispatcherPort);
+    bool ConnectedToDispatcher() const;
 
     // The current outputs as one line of text.
-    std::string describeOutputs() const;
+    std::string DescribeOutputs() const;
 
     // Logs one message with a text value to every active output.
-    void logMessage(const std::string &message, const std::string &value);
+    void LogMessage(const std::string &message, const std::string &value);
 
     // Back to the state at program start: everything off, no log file, no connection.
-    void reset();
+    void Reset();
 
 private:
     struct Sinks;

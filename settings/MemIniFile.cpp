@@ -12,10 +12,10 @@ MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
 {
     std::string bytes;
     std::error_code ignored;
-    if (std::filesystem::exists(this->path(), ignored)) {
+    if (std::filesystem::exists(Path(), ignored)) {
         std::string error;
-        if (!initext::ReadWholeFile(this->path(), bytes, error))
-            throw IniFileError(initext::ReadFailureMessage(this->path(), error));
+        if (!initext::ReadWholeFile(Path(), bytes, error))
+            throw IniFileError(initext::ReadFailureMessage(Path(), error));
     }
     m_byteOrderMark = initext::TakeByteOrderMark(bytes);
     m_lineBreak = initext::LineBreakOf(bytes);
@@ -68,7 +68,7 @@ const MemIniFile::Entry *MemIniFile::findEntry(const Section &section, const std
     return nullptr;
 }
 
-std::string MemIniFile::readString(const std::string &section, const std::string &key,
+std::string MemIniFile::ReadString(const std::string &section, const std::string &key,
                                    const std::string &defaultValue) const
 {
     const Section *found = findSection(section);
@@ -78,7 +78,7 @@ std::string MemIniFile::readString(const std::string &section, const std::string
     return entry ? entry->value : defaultValue;
 }
 
-void MemIniFile::writeString(const std::string &section, const std::string &key,
+void MemIniFile::WriteString(const std::string &section, const std::string &key,
                              const std::string &value)
 {
     Section *found = findSection(section);
@@ -92,12 +92,12 @@ void MemIniFile::writeString(const std::string &section, const std::string &key,
         found->entries.push_back({key, value, true});
 }
 
-bool MemIniFile::sectionExists(const std::string &section) const
+bool MemIniFile::SectionExists(const std::string &section) const
 {
     return findSection(section) != nullptr;
 }
 
-std::vector<std::string> MemIniFile::sectionEntries(const std::string &section) const
+std::vector<std::string> MemIniFile::SectionEntries(const std::string &section) const
 {
     std::vector<std::string> entries;
     if (const Section *found = findSection(section)) {
@@ -107,7 +107,7 @@ std::vector<std::string> MemIniFile::sectionEntries(const std::string &section) 
     return entries;
 }
 
-void MemIniFile::eraseSection(const std::string &section)
+void MemIniFile::EraseSection(const std::string &section)
 {
     // Every section of that name goes, so that no older duplicate resurfaces afterwards.
     std::erase_if(m_sections, [&](const Section &candidate) {
@@ -115,7 +115,7 @@ void MemIniFile::eraseSection(const std::string &section)
     });
 }
 
-void MemIniFile::deleteKey(const std::string &section, const std::string &key)
+void MemIniFile::DeleteKey(const std::string &section, const std::string &key)
 {
     Section *found = findSection(section);
     if (!found)
@@ -128,7 +128,7 @@ void MemIniFile::deleteKey(const std::string &section, const std::string &key)
         found->entries.erase(entry);
 }
 
-std::string MemIniFile::text() const
+std::string MemIniFile::Text() const
 {
     std::string bytes = m_byteOrderMark;
     for (const auto &section : m_sections) {
@@ -140,9 +140,9 @@ std::string MemIniFile::text() const
     return bytes;
 }
 
-void MemIniFile::updateFile()
+void MemIniFile::UpdateFile()
 {
     std::string error;
-    if (!platform::ReplaceFileContents(path(), text(), error))
-        throw IniFileError(initext::WriteFailureMessage(path(), error));
+    if (!platform::ReplaceFileContents(Path(), Text(), error))
+        throw IniFileError(initext::WriteFailureMessage(Path(), error));
 }

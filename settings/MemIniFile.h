@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// An INI file held in memory: read whole when the object is made, written back whole by updateFile.
+// An INI file held in memory: read whole when the object is made, written back whole by UpdateFile.
 // This is how the shared settings file is kept.
 //
 // Reading trims each line of blanks and control characters, skips empty lines and lines beginning
@@ -23,20 +23,20 @@ public:
     // exists but cannot be read.
     explicit MemIniFile(std::string path);
 
-    std::string readString(const std::string &section, const std::string &key,
+    std::string ReadString(const std::string &section, const std::string &key,
                            const std::string &defaultValue) const override;
-    void writeString(const std::string &section, const std::string &key,
+    void WriteString(const std::string &section, const std::string &key,
                      const std::string &value) override;
-    bool sectionExists(const std::string &section) const override;
-    std::vector<std::string> sectionEntries(const std::string &section) const override;
-    void eraseSection(const std::string &section) override;
-    void deleteKey(const std::string &section, const std::string &key) override;
-    // Replaces the file atomically with text(); throws IniFileError when it cannot, leaving the old
+    bool SectionExists(const std::string &section) const override;
+    std::vector<std::string> SectionEntries(const std::string &section) const override;
+    void EraseSection(const std::string &section) override;
+    void DeleteKey(const std::string &section, const std::string &key) override;
+    // Replaces the file atomically with Text(); throws IniFileError when it cannot, leaving the old
     // file as it was.
-    void updateFile() override;
+    void UpdateFile() override;
 
-    // The bytes that updateFile writes.
-    std::string text() const;
+    // The bytes that UpdateFile writes.
+    std::string Text() const;
 
 private:
     struct Entry

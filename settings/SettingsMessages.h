@@ -10,6 +10,6 @@ class SettingsMessages
 public:
     virtual ~SettingsMessages() = default;
 
-    virtual void showWarning(const std::string &text) = 0;
-    virtual void showError(const std::string &text) = 0;
+    virtual void ShowWarning(const std::string &text) = 0;
+    virtual void ShowError(const std::string &text) = 0;
 };

@@ -87,12 +87,12 @@ SettingsStore &store()
 
 } // namespace
 
-void StandardErrorMessages::showWarning(const std::string &text)
+void StandardErrorMessages::ShowWarning(const std::string &text)
 {
     std::cerr << "Warnung: " << text << '\n';
 }
 
-void StandardErrorMessages::showError(const std::string &text)
+void StandardErrorMessages::ShowError(const std::string &text)
 {
     std::cerr << "Fehler: " << text << '\n';
 }
@@ -117,7 +117,7 @@ void SettingsStore::ensureNames()
 void SettingsStore::warnUnlessEnding(const std::string &text)
 {
     if (!m_programEnding)
-        Messages().showWarning(text);
+        Messages().ShowWarning(text);
 }
 
 void SettingsStore::setUpLogging()
@@ -127,15 +127,15 @@ void SettingsStore::setUpLogging()
     };
     if (!read("EinstellungenSetzen", false))
         return;
-    auto &facility = LogFacility::instance();
+    auto &facility = LogFacility::Instance();
     const auto &paths = platform::CurrentProgramPaths();
-    facility.setEnabled(read("Aktiv", false));
-    facility.setViewerActive(read("LiveViewer", false));
-    facility.setLogFileActive(read("LogFile", true));
-    facility.setLogFile(paths.programFolder, paths.executableName + ".csl");
+    facility.SetEnabled(read("Aktiv", false));
+    facility.SetViewerActive(read("LiveViewer", false));
+    facility.SetLogFileActive(read("LogFile", true));
+    facility.SetLogFile(paths.programFolder, paths.executableName + ".csl");
     if (read("VerbindeÜberTPC", false))
-        facility.connectToDispatcher();
-    facility.logMessage("CodeSite Einstellungen überschrieben", facility.describeOutputs());
+        facility.ConnectToDispatcher();
+    facility.LogMessage("CodeSite Einstellungen überschrieben", facility.DescribeOutputs());
 }
 
 void SettingsStore::settleFormats()
@@ -216,9 +216,9 @@ void SettingsStore::Close()
     // Each object is forgotten even when its write-back fails; a failure with the program file
     // leaves the shared file for the next call.
     if (auto program = std::move(m_program))
-        program->updateFile();
+        program->UpdateFile();
     if (auto shared = std::move(m_shared))
-        shared->updateFile();
+        shared->UpdateFile();
 }
 
 void SettingsStore::Finish()
@@ -331,7 +331,7 @@ void ReplaceProgramSection(const std::string &section,
 
 void ShowSettingsError(const std::string &message)
 {
-    CurrentSettingsMessages().showError(message);
+    CurrentSettingsMessages().ShowError(message);
 }
 
 void SetSettingsMessages(SettingsMessages *messages)

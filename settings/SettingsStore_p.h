@@ -19,8 +19,8 @@
 class StandardErrorMessages : public SettingsMessages
 {
 public:
-    void showWarning(const std::string &text) override;
-    void showError(const std::string &text) override;
+    void ShowWarning(const std::string &text) override;
+    void ShowError(const std::string &text) override;
 };
 
 class SettingsStore

@@ -66,7 +66,7 @@ std::string UpdaterFilePath()
 std::unique_ptr<platform::LockedFile> OpenUpdaterFile(const std::string &path)
 {
     for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
-        if (auto file = platform::LockedFile::tryOpen(path))
+        if (auto file = platform::LockedFile::TryOpen(path))
             return file;
     }
     return nullptr;
@@ -91,8 +91,8 @@ void RegisterWithUpdater(const std::string &programPath, SettingsMessages &messa
     const auto file = OpenUpdaterFile(path);
     std::string bytes;
     std::string error;
-    if (!file || !file->readAll(bytes)
+    if (!file || !file->ReadAll(bytes)
         || !platform::ReplaceFileContents(path, withEntry(bytes, name, folder), error)) {
-        messages.showError(AccessFailedMessage);
+        messages.ShowError(AccessFailedMessage);
     }
 }

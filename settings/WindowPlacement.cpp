@@ -101,10 +101,10 @@ std::vector<int> entryNumbers(const std::string &value)
 void centre(PlaceableWindow &window, const ScreenSizes &screens)
 {
     // On a very wide screen the window goes to the middle of the left half.
-    const int left = screens.screenWidth > 1600 ? (screens.screenWidth / 2 - window.width()) / 2
-                                                : (screens.screenWidth - window.width()) / 2;
-    window.setLeft(left);
-    window.setTop((screens.screenHeight - window.height()) / 2);
+    const int left = screens.screenWidth > 1600 ? (screens.screenWidth / 2 - window.Width()) / 2
+                                                : (screens.screenWidth - window.Width()) / 2;
+    window.SetLeft(left);
+    window.SetTop((screens.screenHeight - window.Height()) / 2);
 }
 
 } // namespace
@@ -156,8 +156,8 @@ void SettingsStore::RestoreWindowPosition(PlaceableWindow &window) const
 {
     if (!m_positions)
         return;
-    const ScreenSizes screens = window.screenSizes();
-    const std::string value = valueOf(*m_positions, window.formName());
+    const ScreenSizes screens = window.Screens();
+    const std::string value = valueOf(*m_positions, window.FormName());
     if (value.empty()) {
         centre(window, screens);
         return;
@@ -169,25 +169,25 @@ void SettingsStore::RestoreWindowPosition(PlaceableWindow &window) const
     int left = numbers.size() > 0 ? numbers[0] : -1;
     int top = numbers.size() > 1 ? numbers[1] : -1;
     if (left > screens.desktopWidth)
-        left = (screens.desktopWidth - window.width()) / 2;
+        left = (screens.desktopWidth - window.Width()) / 2;
     if (top > screens.desktopHeight)
-        top = (screens.desktopHeight - window.height()) / 2;
-    window.setLeft(left < 0 ? 0 : left);
-    window.setTop(top < 0 ? 0 : top);
+        top = (screens.desktopHeight - window.Height()) / 2;
+    window.SetLeft(left < 0 ? 0 : left);
+    window.SetTop(top < 0 ? 0 : top);
 
-    if (window.hasResizableBorder() && numbers.size() > 2) {
+    if (window.HasResizableBorder() && numbers.size() > 2) {
         const int width = std::min(numbers[2], screens.desktopWidth);
         const int height
-            = numbers.size() > 3 ? std::min(numbers[3], screens.desktopHeight) : window.height();
-        window.setWidth(width);
-        window.setHeight(height);
+            = numbers.size() > 3 ? std::min(numbers[3], screens.desktopHeight) : window.Height();
+        window.SetWidth(width);
+        window.SetHeight(height);
     }
 }
 
 void SettingsStore::RecordWindowPlace(const PlaceableWindow &window, const std::string &value)
 {
     if (m_positions)
-        setValue(*m_positions, window.formName(), value);
+        setValue(*m_positions, window.FormName(), value);
 }
 
 void SettingsStore::DropLayoutLists()
@@ -213,15 +213,15 @@ void RestoreWindowPosition(PlaceableWindow &window)
 
 void SaveWindowPosition(const PlaceableWindow &window)
 {
-    SettingsStore::Instance().RecordWindowPlace(window, std::to_string(window.left()) + ","
-                                                            + std::to_string(window.top()));
+    SettingsStore::Instance().RecordWindowPlace(window, std::to_string(window.Left()) + ","
+                                                            + std::to_string(window.Top()));
 }
 
 void SaveWindowBounds(const PlaceableWindow &window)
 {
     SettingsStore::Instance().RecordWindowPlace(
-        window, std::to_string(window.left()) + "," + std::to_string(window.top()) + ","
-                    + std::to_string(window.width()) + "," + std::to_string(window.height()));
+        window, std::to_string(window.Left()) + "," + std::to_string(window.Top()) + ","
+                    + std::to_string(window.Width()) + "," + std::to_string(window.Height()));
 }
 
 void DropLayoutLists()

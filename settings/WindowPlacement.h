@@ -29,18 +29,19 @@ class PlaceableWindow
 public:
     virtual ~PlaceableWindow() = default;
 
-    virtual std::string formName() const = 0;
-    virtual int left() const = 0;
-    virtual int top() const = 0;
-    virtual int width() const = 0;
-    virtual int height() const = 0;
+    virtual std::string FormName() const = 0;
+    virtual int Left() const = 0;
+    virtual int Top() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
     // Dialogs have a fixed border and keep their size whatever an entry holds.
-    virtual bool hasResizableBorder() const = 0;
-    virtual void setLeft(int left) = 0;
-    virtual void setTop(int top) = 0;
-    virtual void setWidth(int width) = 0;
-    virtual void setHeight(int height) = 0;
-    virtual ScreenSizes screenSizes() const = 0;
+    virtual bool HasResizableBorder() const = 0;
+    virtual void SetLeft(int left) = 0;
+    virtual void SetTop(int top) = 0;
+    virtual void SetWidth(int width) = 0;
+    virtual void SetHeight(int height) = 0;
+    // The sizes the window is placed within.
+    virtual ScreenSizes Screens() const = 0;
 };
 
 // Fills both lists from the shared settings file as it stands on disk; needs the store to be open.

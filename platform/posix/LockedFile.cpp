@@ -9,7 +9,7 @@
 
 namespace platform {
 
-std::unique_ptr<LockedFile> LockedFile::tryOpen(const std::string &path)
+std::unique_ptr<LockedFile> LockedFile::TryOpen(const std::string &path)
 {
     const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0)
@@ -39,7 +39,7 @@ LockedFile::~LockedFile()
     close(m_descriptor);
 }
 
-bool LockedFile::readAll(std::string &bytes) const
+bool LockedFile::ReadAll(std::string &bytes) const
 {
     bytes.clear();
     if (lseek(m_descriptor, 0, SEEK_SET) < 0)

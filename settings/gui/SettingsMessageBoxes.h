@@ -10,8 +10,8 @@ class SettingsMessageBoxes : public SettingsMessages
 public:
     explicit SettingsMessageBoxes(QWidget *parent = nullptr) : m_parent(parent) { }
 
-    void showWarning(const std::string &text) override;
-    void showError(const std::string &text) override;
+    void ShowWarning(const std::string &text) override;
+    void ShowError(const std::string &text) override;
 
 private:
     QWidget *m_parent;

@@ -9,47 +9,47 @@ WidgetPlacement::WidgetPlacement(QWidget &widget, std::string formName, Border b
 {
 }
 
-int WidgetPlacement::left() const
+int WidgetPlacement::Left() const
 {
     return m_widget.x();
 }
 
-int WidgetPlacement::top() const
+int WidgetPlacement::Top() const
 {
     return m_widget.y();
 }
 
-int WidgetPlacement::width() const
+int WidgetPlacement::Width() const
 {
     return m_widget.width();
 }
 
-int WidgetPlacement::height() const
+int WidgetPlacement::Height() const
 {
     return m_widget.height();
 }
 
-void WidgetPlacement::setLeft(int left)
+void WidgetPlacement::SetLeft(int left)
 {
     m_widget.move(left, m_widget.y());
 }
 
-void WidgetPlacement::setTop(int top)
+void WidgetPlacement::SetTop(int top)
 {
     m_widget.move(m_widget.x(), top);
 }
 
-void WidgetPlacement::setWidth(int width)
+void WidgetPlacement::SetWidth(int width)
 {
     m_widget.resize(width, m_widget.height());
 }
 
-void WidgetPlacement::setHeight(int height)
+void WidgetPlacement::SetHeight(int height)
 {
     m_widget.resize(m_widget.width(), height);
 }
 
-ScreenSizes WidgetPlacement::screenSizes() const
+ScreenSizes WidgetPlacement::Screens() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen) {

@@ -14,17 +14,17 @@ public:
 
     WidgetPlacement(QWidget &widget, std::string formName, Border border);
 
-    std::string formName() const override { return m_formName; }
-    int left() const override;
-    int top() const override;
-    int width() const override;
-    int height() const override;
-    bool hasResizableBorder() const override { return m_border == Border::Resizable; }
-    void setLeft(int left) override;
-    void setTop(int top) override;
-    void setWidth(int width) override;
-    void setHeight(int height) override;
-    ScreenSizes screenSizes() const override;
+    std::string FormName() const override { return m_formName; }
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    bool HasResizableBorder() const override { return m_border == Border::Resizable; }
+    void SetLeft(int left) override;
+    void SetTop(int top) override;
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    ScreenSizes Screens() const override;
 
 private:
     QWidget &m_widget;

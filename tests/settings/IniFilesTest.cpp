@@ -35,16 +35,16 @@ TEST_F(MemIniFileTest, ReadsByTheLineRulesAndWritesBackInItsOwnForm)
                                 "1=acDoValidate=x\n");
     MemIniFile file(path);
 
-    EXPECT_EQ(file.readString("INTERBASE", "path", "-"), "/opt/firebird/bin/");
-    EXPECT_EQ(file.readString("interbase", "Empty", "-"), "");
-    EXPECT_EQ(file.readString("interbase", "Missing", "-"), "-");
-    EXPECT_EQ(file.readString("Buttons", "1", "-"), "acDoValidate=x");
-    EXPECT_EQ(file.readString("interbase", "a line without separator", "-"), "-");
-    EXPECT_EQ(file.sectionEntries("interbase"),
+    EXPECT_EQ(file.ReadString("INTERBASE", "path", "-"), "/opt/firebird/bin/");
+    EXPECT_EQ(file.ReadString("interbase", "Empty", "-"), "");
+    EXPECT_EQ(file.ReadString("interbase", "Missing", "-"), "-");
+    EXPECT_EQ(file.ReadString("Buttons", "1", "-"), "acDoValidate=x");
+    EXPECT_EQ(file.ReadString("interbase", "a line without separator", "-"), "-");
+    EXPECT_EQ(file.SectionEntries("interbase"),
               (std::vector<std::string> {"Path=/opt/firebird/bin/", "AdminUser=sysdba",
                                          "a line without separator", "Empty="}));
 
-    file.updateFile();
+    file.UpdateFile();
     EXPECT_EQ(folder.read("Setting.Ini"), "[interbase]\n"
                                           "Path=/opt/firebird/bin/\n"
                                           "AdminUser=sysdba\n"
@@ -60,11 +60,11 @@ TEST_F(MemIniFileTest, NewKeysGoToTheEndOfTheirSectionChangedKeysKeepTheirPlace)
 {
     folder.write("Setting.Ini", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n\r\n");
     MemIniFile file(path);
-    file.writeString("a", "new", "n");
-    file.writeString("A", "X", "changed");
-    file.writeString("C", "k", "v");
-    file.deleteKey("B", "Z");
-    file.updateFile();
+    file.WriteString("a", "new", "n");
+    file.WriteString("A", "X", "changed");
+    file.WriteString("C", "k", "v");
+    file.DeleteKey("B", "Z");
+    file.UpdateFile();
     // The file used CR LF, so it keeps doing so.
     EXPECT_EQ(folder.read("Setting.Ini"),
               "[A]\r\nx=changed\r\ny=2\r\nnew=n\r\n\r\n[B]\r\n\r\n[C]\r\nk=v\r\n\r\n");
@@ -74,9 +74,9 @@ TEST_F(MemIniFileTest, EraseSectionRemovesEverySectionOfThatName)
 {
     folder.write("Setting.Ini", "[G]\na=1\n\n[H]\nb=2\n\n[g]\nc=3\n\n");
     MemIniFile file(path);
-    file.eraseSection("g");
-    EXPECT_FALSE(file.sectionExists("G"));
-    EXPECT_EQ(file.text(), "[H]\nb=2\n\n");
+    file.EraseSection("g");
+    EXPECT_FALSE(file.SectionExists("G"));
+    EXPECT_EQ(file.Text(), "[H]\nb=2\n\n");
 }
 
 TEST_F(MemIniFileTest, BytesThatAreNotUtf8ComeBackUnchanged)
@@ -85,8 +85,8 @@ TEST_F(MemIniFileTest, BytesThatAreNotUtf8ComeBackUnchanged)
         = "[Datenbanken]\n0=/data/" + Latin1Text + ".fdb\n\n[\xE4]\n\xF6=\xFC\n\n";
     folder.write("Setting.Ini", bytes);
     MemIniFile file(path);
-    EXPECT_EQ(file.readString("\xE4", "\xF6", ""), "\xFC");
-    file.updateFile();
+    EXPECT_EQ(file.ReadString("\xE4", "\xF6", ""), "\xFC");
+    file.UpdateFile();
     EXPECT_EQ(folder.read("Setting.Ini"), bytes);
 }
 
@@ -95,8 +95,8 @@ TEST_F(MemIniFileTest, WriteBackKeepsThePermissionBitsAndLeavesNoTemporaryFile)
     folder.write("Setting.Ini", "[A]\nx=1\n");
     std::filesystem::permissions(path, std::filesystem::perms(0640));
     MemIniFile file(path);
-    file.writeString("A", "y", "2");
-    file.updateFile();
+    file.WriteString("A", "y", "2");
+    file.UpdateFile();
     EXPECT_EQ(PermissionBits(path), 0640u);
     EXPECT_EQ(FileNamesIn(folder.folder()), std::vector<std::string> {"Setting.Ini"});
 }
@@ -106,10 +106,10 @@ TEST_F(MemIniFileTest, FailedWriteBackLeavesTheOldFileWholeAndTellsWhy)
     const std::string old = "[A]\nx=1\n\n";
     folder.write("Setting.Ini", old);
     MemIniFile file(path);
-    file.writeString("A", "long", std::string(4000, 'v'));
+    file.WriteString("A", "long", std::string(4000, 'v'));
     try {
         FileSizeLimit limit(1000);
-        file.updateFile();
+        file.UpdateFile();
         FAIL() << "the write-back did not fail";
     } catch (const IniFileError &error) {
         EXPECT_EQ(std::string(error.what()),
@@ -129,8 +129,8 @@ TEST_F(MemIniFileTest, UnreadableFileIsReportedNotTakenForEmpty)
 TEST_F(MemIniFileTest, MissingFileGivesAnEmptyObject)
 {
     MemIniFile file(path);
-    EXPECT_FALSE(file.sectionExists("A"));
-    EXPECT_EQ(file.text(), "");
+    EXPECT_FALSE(file.SectionExists("A"));
+    EXPECT_EQ(file.Text(), "");
 }
 
 class DirectIniFileTest : public ::testing::Test
@@ -156,19 +156,19 @@ protected:
 
 TEST_F(DirectIniFileTest, ReadsTheFilesPresentContent)
 {
-    EXPECT_EQ(file.readString("system", "DATUMSFORMATDEUTSCHERZWINGEN", "-"), "False");
-    EXPECT_EQ(file.sectionEntries("Datenbanken"),
+    EXPECT_EQ(file.ReadString("system", "DATUMSFORMATDEUTSCHERZWINGEN", "-"), "False");
+    EXPECT_EQ(file.SectionEntries("Datenbanken"),
               (std::vector<std::string> {"0=/data/" + Latin1Text + ".fdb", "1=srv:/x.fdb"}));
-    EXPECT_TRUE(file.sectionExists("DATENBANKEN"));
-    EXPECT_FALSE(file.sectionExists("Missing"));
+    EXPECT_TRUE(file.SectionExists("DATENBANKEN"));
+    EXPECT_FALSE(file.SectionExists("Missing"));
 
     folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=True\n");
-    EXPECT_EQ(file.readString("System", "DatumsformatDeutschErzwingen", "-"), "True");
+    EXPECT_EQ(file.ReadString("System", "DatumsformatDeutschErzwingen", "-"), "True");
 }
 
 TEST_F(DirectIniFileTest, ChangingAValueChangesOnlyItsLine)
 {
-    file.writeString("SYSTEM", "datumsformatdeutscherzwingen", "True");
+    file.WriteString("SYSTEM", "datumsformatdeutscherzwingen", "True");
     std::string expected = original;
     expected.replace(expected.find("DatumsformatDeutschErzwingen = False"),
                      std::string("DatumsformatDeutschErzwingen = False").size(),
@@ -178,7 +178,7 @@ TEST_F(DirectIniFileTest, ChangingAValueChangesOnlyItsLine)
 
 TEST_F(DirectIniFileTest, NewKeyFollowsTheLastEntryOfItsSection)
 {
-    file.writeString("System", "Neu", "1");
+    file.WriteString("System", "Neu", "1");
     std::string expected = original;
     expected.insert(expected.find("; the databases follow"), "Neu=1\r\n");
     EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
@@ -186,21 +186,21 @@ TEST_F(DirectIniFileTest, NewKeyFollowsTheLastEntryOfItsSection)
 
 TEST_F(DirectIniFileTest, NewSectionIsAppendedAfterABlankLine)
 {
-    file.writeString("Neu", "k", "v");
+    file.WriteString("Neu", "k", "v");
     EXPECT_EQ(folder.read("wartungskonsole.ini"), original + "\r\n[Neu]\r\nk=v\r\n");
 }
 
 TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
 {
-    file.eraseSection("datenbanken");
+    file.EraseSection("datenbanken");
     EXPECT_EQ(folder.read("wartungskonsole.ini"), "; Program settings\r\n"
                                                   "\r\n"
                                                   "[System]\r\n"
                                                   "DatumsformatDeutschErzwingen = False\r\n"
                                                   "; the databases follow\r\n"
                                                   "\r\n");
-    file.writeString("Datenbanken", "0", "a.fdb");
-    file.writeString("Datenbanken", "1", "b.fdb");
+    file.WriteString("Datenbanken", "0", "a.fdb");
+    file.WriteString("Datenbanken", "1", "b.fdb");
     const std::string written = folder.read("wartungskonsole.ini");
     EXPECT_EQ(written, "; Program settings\r\n"
                        "\r\n"
@@ -212,15 +212,15 @@ TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
                        "0=a.fdb\r\n"
                        "1=b.fdb\r\n");
     // The same round trip again gives the same file.
-    file.eraseSection("Datenbanken");
-    file.writeString("Datenbanken", "0", "a.fdb");
-    file.writeString("Datenbanken", "1", "b.fdb");
+    file.EraseSection("Datenbanken");
+    file.WriteString("Datenbanken", "0", "a.fdb");
+    file.WriteString("Datenbanken", "1", "b.fdb");
     EXPECT_EQ(folder.read("wartungskonsole.ini"), written);
 }
 
 TEST_F(DirectIniFileTest, DeleteKeyRemovesItsLineOnly)
 {
-    file.deleteKey("Datenbanken", "0");
+    file.DeleteKey("Datenbanken", "0");
     std::string expected = original;
     expected.erase(expected.find("0 = /data/"), ("0 = /data/" + Latin1Text + ".fdb\r\n").size());
     EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
@@ -228,9 +228,9 @@ TEST_F(DirectIniFileTest, DeleteKeyRemovesItsLineOnly)
 
 TEST_F(DirectIniFileTest, EmptySectionKeepsItsHeader)
 {
-    file.writeString("Leer", "#", "#");
-    file.deleteKey("Leer", "#");
-    EXPECT_TRUE(file.sectionExists("Leer"));
+    file.WriteString("Leer", "#", "#");
+    file.DeleteKey("Leer", "#");
+    EXPECT_TRUE(file.SectionExists("Leer"));
     EXPECT_EQ(folder.read("wartungskonsole.ini"), original + "\r\n[Leer]\r\n");
 }
 
@@ -238,7 +238,7 @@ TEST_F(DirectIniFileTest, FailedWriteLeavesTheOldFileWhole)
 {
     try {
         FileSizeLimit limit(10);
-        file.writeString("System", "DatumsformatDeutschErzwingen", "True");
+        file.WriteString("System", "DatumsformatDeutschErzwingen", "True");
         FAIL() << "the write did not fail";
     } catch (const IniFileError &error) {
         EXPECT_NE(std::string(error.what()).find("konnte nicht geschrieben werden"),
@@ -251,7 +251,7 @@ TEST_F(DirectIniFileTest, FailedWriteLeavesTheOldFileWhole)
 TEST_F(DirectIniFileTest, FileWithoutFinalLineBreakGetsOneBeforeTheNewLine)
 {
     folder.write("wartungskonsole.ini", "[A]\nx=1");
-    file.writeString("A", "y", "2");
+    file.WriteString("A", "y", "2");
     EXPECT_EQ(folder.read("wartungskonsole.ini"), "[A]\nx=1\ny=2\n");
 }
 

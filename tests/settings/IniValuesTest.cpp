@@ -52,7 +52,7 @@ TEST_F(IniValuesTest, UnreadableBooleanIsResetAndReportedOnce)
         messages.clear();
         auto file = fileWith(std::string("[interbase]\nisVersion7=") + stored + "\n");
         EXPECT_TRUE(ReadIniBool(file.get(), callback, "interbase", "isVersion7", true)) << stored;
-        EXPECT_EQ(file->readString("interbase", "isVersion7", "-"), "True");
+        EXPECT_EQ(file->ReadString("interbase", "isVersion7", "-"), "True");
         EXPECT_FALSE(ReadIniBool(file.get(), callback, "interbase", "Other", false));
         ASSERT_EQ(messages.size(), 1u) << stored;
         EXPECT_EQ(messages[0],
@@ -73,7 +73,7 @@ TEST_F(IniValuesTest, MissingKeysAreCreatedWithTheirDefaultsInTheOrderRead)
     EXPECT_TRUE(ReadIniBool(file.get(), callback, "interbase", "isVersion7", true));
     EXPECT_FALSE(ReadIniBool(file.get(), callback, "CodeSite", "Aktiv", false));
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(file->text(), "[interbase]\nOutputText=\nBackupPath=/prog/\nisVersion7=True\n\n"
+    EXPECT_EQ(file->Text(), "[interbase]\nOutputText=\nBackupPath=/prog/\nisVersion7=True\n\n"
                             "[CodeSite]\nAktiv=False\n\n");
     // A key present with an empty value is not missing any more.
     EXPECT_EQ(ReadIniString(file.get(), callback, "interbase", "OutputText", "other"), "");
@@ -83,7 +83,7 @@ TEST_F(IniValuesTest, TheMissingKeyMarkerCountsAsMissing)
 {
     auto file = fileWith("[A]\nk=#empty#\nl=#EMPTY#\nm= kept as is \n");
     EXPECT_EQ(ReadIniString(file.get(), callback, "A", "k", "d"), "d");
-    EXPECT_EQ(file->readString("A", "k", "-"), "d");
+    EXPECT_EQ(file->ReadString("A", "k", "-"), "d");
     EXPECT_EQ(ReadIniString(file.get(), callback, "A", "l", "d"), "#EMPTY#");
 }
 
@@ -92,7 +92,7 @@ TEST_F(IniValuesTest, EmptySectionOrKeyReturnsTheDefaultAndWritesNothing)
     auto file = fileWith("[A]\nk=v\n");
     EXPECT_EQ(ReadIniString(file.get(), callback, "", "k", "d"), "d");
     EXPECT_EQ(ReadIniString(file.get(), callback, "A", "", "d"), "d");
-    EXPECT_EQ(file->text(), "[A]\nk=v\n\n");
+    EXPECT_EQ(file->Text(), "[A]\nk=v\n\n");
 }
 
 TEST_F(IniValuesTest, WithoutAFileEveryReadGivesItsDefault)
@@ -118,7 +118,7 @@ TEST_F(IniValuesTest, ReadingAMissingSectionLeavesItEmptyInTheFile)
     ReadIniSection(file.get(), callback, "Buttons", list);
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(IniSectionExists(file.get(), callback, "buttons"));
-    EXPECT_EQ(file->text(), "[A]\nk=v\n\n[Buttons]\n\n");
+    EXPECT_EQ(file->Text(), "[A]\nk=v\n\n[Buttons]\n\n");
 
     ReadIniSection(file.get(), callback, "a", list);
     EXPECT_EQ(list, std::vector<std::string> {"k=v"});
@@ -130,7 +130,7 @@ TEST_F(IniValuesTest, SectionsAndKeysAreErasedAndDeleted)
     DeleteIniKey(file.get(), callback, "a", "K");
     EraseIniSection(file.get(), callback, "b");
     WriteIniString(file.get(), callback, "A", "m", "z");
-    EXPECT_EQ(file->text(), "[A]\nl=w\nm=z\n\n");
+    EXPECT_EQ(file->Text(), "[A]\nl=w\nm=z\n\n");
 }
 
 TEST_F(IniValuesTest, ReadingAMissingSectionOfTheProgramFileWritesItsHeader)

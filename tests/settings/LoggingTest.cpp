@@ -54,13 +54,13 @@ TEST(LogFacility, SendsToTheDispatcherOverTcp)
     Dispatcher dispatcher;
     {
         LogFacility facility;
-        facility.setEnabled(true);
-        facility.connectToDispatcher(dispatcher.port());
-        EXPECT_TRUE(facility.connectedToDispatcher());
-        EXPECT_EQ(facility.describeOutputs(),
+        facility.SetEnabled(true);
+        facility.ConnectToDispatcher(dispatcher.port());
+        EXPECT_TRUE(facility.ConnectedToDispatcher());
+        EXPECT_EQ(facility.DescribeOutputs(),
                   "Aktiv: Ja; LiveViewer: Nein; LogFile: Nein (); Verbindung: TCP 127.0.0.1:"
                       + std::to_string(dispatcher.port()));
-        facility.logMessage("Nachricht", "Wert");
+        facility.LogMessage("Nachricht", "Wert");
     }
     EXPECT_NE(dispatcher.received().find("Nachricht = Wert"), std::string::npos);
 }
@@ -73,30 +73,30 @@ TEST(LogFacility, AMissingDispatcherLeavesTheProgramRunning)
         port = closed.port();
     }
     LogFacility facility;
-    facility.setEnabled(true);
-    facility.connectToDispatcher(port);
-    EXPECT_FALSE(facility.connectedToDispatcher());
-    EXPECT_NE(facility.describeOutputs().find("(nicht erreichbar)"), std::string::npos);
-    EXPECT_NO_THROW(facility.logMessage("Nachricht", "Wert"));
+    facility.SetEnabled(true);
+    facility.ConnectToDispatcher(port);
+    EXPECT_FALSE(facility.ConnectedToDispatcher());
+    EXPECT_NE(facility.DescribeOutputs().find("(nicht erreichbar)"), std::string::npos);
+    EXPECT_NO_THROW(facility.LogMessage("Nachricht", "Wert"));
 }
 
 TEST(LogFacility, WritesTheLogFileWhereItIsTold)
 {
     TempFolder folder;
     LogFacility facility;
-    facility.setEnabled(true);
-    facility.setLogFileActive(true);
-    facility.setLogFile(folder.folder(), "prog.csl");
-    EXPECT_EQ(facility.describeOutputs(), "Aktiv: Ja; LiveViewer: Nein; LogFile: Ja ("
+    facility.SetEnabled(true);
+    facility.SetLogFileActive(true);
+    facility.SetLogFile(folder.folder(), "prog.csl");
+    EXPECT_EQ(facility.DescribeOutputs(), "Aktiv: Ja; LiveViewer: Nein; LogFile: Ja ("
                                               + folder.file("prog.csl") + "); Verbindung: lokal");
-    facility.logMessage("Eins", "1");
-    facility.logMessage("Zwei", "2");
+    facility.LogMessage("Eins", "1");
+    facility.LogMessage("Zwei", "2");
     const std::string log = folder.read("prog.csl");
     EXPECT_NE(log.find("Eins = 1\n"), std::string::npos);
     EXPECT_NE(log.find("Zwei = 2\n"), std::string::npos);
 
-    facility.setLogFileActive(false);
-    facility.logMessage("Drei", "3");
+    facility.SetLogFileActive(false);
+    facility.LogMessage("Drei", "3");
     EXPECT_EQ(folder.read("prog.csl"), log);
 }
 

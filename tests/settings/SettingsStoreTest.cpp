@@ -502,11 +502,11 @@ protected:
     void SetUp() override
     {
         SettingsStoreFixture::SetUp();
-        LogFacility::instance().reset();
+        LogFacility::Instance().Reset();
     }
     void TearDown() override
     {
-        LogFacility::instance().reset();
+        LogFacility::Instance().Reset();
         SettingsStoreFixture::TearDown();
     }
 };
@@ -518,7 +518,7 @@ TEST_F(Logging, SwitchedOffNothingElseIsReadAndNothingLogged)
     CloseSettings();
     EXPECT_EQ(workingFile("Setting.Ini"),
               "[INI-DATEI]\nGlobal=.\n\n[CodeSite]\nEinstellungenSetzen=False\n\n");
-    EXPECT_FALSE(LogFacility::instance().enabled());
+    EXPECT_FALSE(LogFacility::Instance().Enabled());
     EXPECT_FALSE(std::filesystem::exists(programFolder + "wartungskonsole.csl"));
 }
 
@@ -536,15 +536,15 @@ TEST_F(Logging, SwitchedOnTheKeysAreCreatedAndOneMessageGoesToTheLogFile)
                   .find("[CodeSite]\nEinstellungenSetzen=True\nAktiv=True\nLiveViewer=False\n"
                         "LogFile=True\nVerbindeÜberTPC=False\n\n"),
               std::string::npos);
-    const auto &facility = LogFacility::instance();
-    EXPECT_TRUE(facility.enabled());
-    EXPECT_FALSE(facility.viewerActive());
-    EXPECT_TRUE(facility.logFileActive());
-    EXPECT_EQ(facility.logFilePath(), programFolder + "wartungskonsole.csl");
+    const auto &facility = LogFacility::Instance();
+    EXPECT_TRUE(facility.Enabled());
+    EXPECT_FALSE(facility.ViewerActive());
+    EXPECT_TRUE(facility.LogFileActive());
+    EXPECT_EQ(facility.LogFilePath(), programFolder + "wartungskonsole.csl");
 
     const std::string log = programFile("wartungskonsole.csl");
     const std::string message
-        = "CodeSite Einstellungen überschrieben = " + facility.describeOutputs();
+        = "CodeSite Einstellungen überschrieben = " + facility.DescribeOutputs();
     EXPECT_NE(log.find(message), std::string::npos) << log;
     EXPECT_EQ(log.find(message), log.rfind(message)) << "logged more than once: " << log;
     EXPECT_EQ(log.find("geheim-42"), std::string::npos);

@@ -10,8 +10,8 @@
 class RecordingMessages : public SettingsMessages
 {
 public:
-    void showWarning(const std::string &text) override { warnings.push_back(text); }
-    void showError(const std::string &text) override { errors.push_back(text); }
+    void ShowWarning(const std::string &text) override { warnings.push_back(text); }
+    void ShowError(const std::string &text) override { errors.push_back(text); }
 
     std::vector<std::string> warnings;
     std::vector<std::string> errors;

@@ -111,7 +111,7 @@ TEST_F(UpdaterRegistration, AnEntryIsAppendedWhenTheProgramIsNew)
 TEST_F(UpdaterRegistration, AFileHeldByAnotherProgramGivesOneErrorBox)
 {
     root.write("config/MorvaneUpdates.ini", "wartungskonsole=/old/\n");
-    const auto holder = platform::LockedFile::tryOpen(updaterFile);
+    const auto holder = platform::LockedFile::TryOpen(updaterFile);
     ASSERT_TRUE(holder);
     EXPECT_FALSE(OpenUpdaterFile(updaterFile));
     RegisterWithUpdater("/opt/wartung/bin/wartungskonsole", messages);
@@ -137,7 +137,7 @@ TEST_F(UpdaterRegistration, AFailedWriteGivesTheErrorBoxAndKeepsTheOldFile)
 TEST_F(UpdaterRegistration, ALockIsReleasedWithItsFile)
 {
     root.write("config/MorvaneUpdates.ini", "");
-    platform::LockedFile::tryOpen(updaterFile).reset();
+    platform::LockedFile::TryOpen(updaterFile).reset();
     EXPECT_TRUE(OpenUpdaterFile(updaterFile));
 }
 

@@ -36,7 +36,7 @@ TEST_F(WidgetPlacementTest, ARealWindowIsPlacedAndRecorded)
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    const ScreenSizes sizes = mainPlacement.screenSizes();
+    const ScreenSizes sizes = mainPlacement.Screens();
     EXPECT_EQ(sizes.screenWidth, screen->size().width());
     EXPECT_EQ(sizes.desktopHeight, screen->virtualSize().height());
 

@@ -12,19 +12,19 @@ public:
     {
     }
 
-    std::string formName() const override { return m_name; }
-    int left() const override { return m_left; }
-    int top() const override { return m_top; }
-    int width() const override { return m_width; }
-    int height() const override { return m_height; }
-    bool hasResizableBorder() const override { return m_resizable; }
-    void setLeft(int left) override { m_left = left; }
-    void setTop(int top) override { m_top = top; }
-    void setWidth(int width) override { m_width = width; }
-    void setHeight(int height) override { m_height = height; }
-    ScreenSizes screenSizes() const override { return m_screens; }
+    std::string FormName() const override { return m_name; }
+    int Left() const override { return m_left; }
+    int Top() const override { return m_top; }
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    bool HasResizableBorder() const override { return m_resizable; }
+    void SetLeft(int left) override { m_left = left; }
+    void SetTop(int top) override { m_top = top; }
+    void SetWidth(int width) override { m_width = width; }
+    void SetHeight(int height) override { m_height = height; }
+    ScreenSizes Screens() const override { return m_screens; }
 
-    void place(int left, int top, int width, int height)
+    void Place(int left, int top, int width, int height)
     {
         m_left = left;
         m_top = top;
@@ -99,10 +99,10 @@ TEST_F(WindowPlacement, EveryRuleOfRestoring)
         TestWindow window("fmTest", testCase.resizable, testCase.screens);
         RestoreWindowPosition(window);
         const std::string label = testCase.entry ? testCase.entry : "(none)";
-        EXPECT_EQ(window.left(), testCase.left) << label;
-        EXPECT_EQ(window.top(), testCase.top) << label;
-        EXPECT_EQ(window.width(), testCase.width) << label;
-        EXPECT_EQ(window.height(), testCase.height) << label;
+        EXPECT_EQ(window.Left(), testCase.left) << label;
+        EXPECT_EQ(window.Top(), testCase.top) << label;
+        EXPECT_EQ(window.Width(), testCase.width) << label;
+        EXPECT_EQ(window.Height(), testCase.height) << label;
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(WindowPlacement, FormNamesAreMatchedIgnoringLetterCase)
     loadPositions("FMMAIN=100,50\n");
     TestWindow window("fmMain", true);
     RestoreWindowPosition(window);
-    EXPECT_EQ(window.left(), 100);
+    EXPECT_EQ(window.Left(), 100);
 }
 
 TEST_F(WindowPlacement, AByteOrderMarkBeforeTheFirstSectionIsSkipped)
@@ -122,8 +122,8 @@ TEST_F(WindowPlacement, AByteOrderMarkBeforeTheFirstSectionIsSkipped)
     CloseSettings();
     TestWindow window("fmMain", true);
     RestoreWindowPosition(window);
-    EXPECT_EQ(window.left(), 100);
-    EXPECT_EQ(window.top(), 50);
+    EXPECT_EQ(window.Left(), 100);
+    EXPECT_EQ(window.Top(), 50);
 }
 
 TEST_F(WindowPlacement, WithoutListsWindowsKeepTheirPlaceAndNothingIsRecorded)
@@ -132,8 +132,8 @@ TEST_F(WindowPlacement, WithoutListsWindowsKeepTheirPlaceAndNothingIsRecorded)
     LoadLayoutLists(); // the store is not open: no lists come into being
     TestWindow window("fmMain", true);
     RestoreWindowPosition(window);
-    EXPECT_EQ(window.left(), 513);
-    EXPECT_EQ(window.top(), 180);
+    EXPECT_EQ(window.Left(), 513);
+    EXPECT_EQ(window.Top(), 180);
     SaveWindowBounds(window);
     ASSERT_TRUE(OpenSettings());
     SaveLayoutLists();
@@ -152,13 +152,13 @@ TEST_F(WindowPlacement, PositionsAreRecordedAndWrittenBackAtTheEnd)
     CloseSettings();
 
     TestWindow main("fmMain", true);
-    main.place(-8, 20, 640, 480);
+    main.Place(-8, 20, 640, 480);
     SaveWindowBounds(main);
     TestWindow backup("fmBackup", false);
-    backup.place(30, -40, 250, 150);
+    backup.Place(30, -40, 250, 150);
     SaveWindowPosition(backup);
     TestWindow config("FMCONFIG", false);
-    config.place(11, 12, 13, 14);
+    config.Place(11, 12, 13, 14);
     SaveWindowPosition(config);
 
     ASSERT_TRUE(OpenSettings());
@@ -190,10 +190,10 @@ TEST_F(WindowPlacement, TheListsComeFromTheFileOnDisk)
     LoadLayoutLists();
     TestWindow config("fmConfig", false);
     RestoreWindowPosition(config);
-    EXPECT_EQ(config.left(), (1280 - 400) / 2);
+    EXPECT_EQ(config.Left(), (1280 - 400) / 2);
     TestWindow main("fmMain", true);
     RestoreWindowPosition(main);
-    EXPECT_EQ(main.left(), 100);
+    EXPECT_EQ(main.Left(), 100);
     CloseSettings();
 }
 
@@ -211,7 +211,7 @@ TEST_F(WindowPlacement, TheEndStepDropsTheListsWithoutWritingThem)
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(workingFile("Setting.Ini"), before);
     RestoreWindowPosition(main);
-    EXPECT_EQ(main.left(), 513);
+    EXPECT_EQ(main.Left(), 513);
 }
 
 } // namespace
