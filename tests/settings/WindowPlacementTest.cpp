@@ -197,6 +197,25 @@ TEST_F(WindowPlacement, TheListsComeFromTheFileOnDisk)
     CloseSettings();
 }
 
+TEST_F(WindowPlacement, TheStartStepDropsTheListsWithoutWritingThem)
+{
+    installBoth("[INI-DATEI]\nGlobal=.\n[Fensterpositionen]\nfmMain=100,50\n");
+    ASSERT_TRUE(OpenSettings());
+    LoadLayoutLists();
+    CloseSettings();
+    TestWindow main("fmMain", true);
+    SaveWindowBounds(main);
+    InitSettingsStore();
+    SetSettingsMessages(&messages);
+    RestoreWindowPosition(main);
+    EXPECT_EQ(main.Left(), 513);
+    ASSERT_TRUE(OpenSettings());
+    SaveLayoutLists();
+    CloseSettings();
+    EXPECT_NE(workingFile("Setting.Ini").find("[Fensterpositionen]\nfmMain=100,50\n"),
+              std::string::npos);
+}
+
 TEST_F(WindowPlacement, TheEndStepDropsTheListsWithoutWritingThem)
 {
     installBoth("[INI-DATEI]\nGlobal=.\n[Fensterpositionen]\nfmMain=100,50\n");
