@@ -292,11 +292,9 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     bool findings = false;
     const Operation operation = operationOf(commandLine.command);
     const Operation counted = [&](MaintenanceContext &runContext, const std::string &database,
-                                  const std::string &text1, const std::string &text2,
-                                  const std::string &text3, const std::string &text4,
-                                  const std::string &text5) {
+                                  const OperationTexts &texts) {
         ++calls;
-        const bool succeeded = operation(runContext, database, text1, text2, text3, text4, text5);
+        const bool succeeded = operation(runContext, database, texts);
         if (!succeeded)
             ++failures;
         // A validation that printed gfix's findings still succeeded, but a night job must see it.
@@ -357,8 +355,7 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
     int failures = 0;
     std::set<std::string> bases; // two databases of one run never share their backups' pattern
     const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
-                                  const std::string &, const std::string &, const std::string &,
-                                  const std::string &, const std::string &) {
+                                  const OperationTexts &) {
         ++calls;
         const std::string base = StampedBackupBase(database, options.folder, options.mirrorFolders);
         bool succeeded = false;

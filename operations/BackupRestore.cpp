@@ -119,13 +119,11 @@ std::string RestoreFileName(const MaintenanceState &state, const std::string &da
            + kBackupExtension;
 }
 
-bool DoBackup(MaintenanceContext &context, const std::string &database, const std::string &folder,
-              const std::string &mirrorFolders, const std::string &, const std::string &,
-              const std::string &)
+bool DoBackup(MaintenanceContext &context, const std::string &database, const OperationTexts &texts)
 {
     MaintenanceState &state = context.State();
     SetRightsReportingFailure(context, database);
-    const std::string backupFile = BackupFileName(state, database, folder, mirrorFolders);
+    const std::string backupFile = BackupFileName(state, database, texts.text1, texts.text2);
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
     if (RefuseBackupFileOfRun(context, database, backupFile, true))
         return false;
@@ -171,12 +169,11 @@ bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
     return Finish(context, kBackupDone);
 }
 
-bool DoRestore(MaintenanceContext &context, const std::string &database, const std::string &folder,
-               const std::string &mirrorFolders, const std::string &, const std::string &,
-               const std::string &)
+bool DoRestore(MaintenanceContext &context, const std::string &database,
+               const OperationTexts &texts)
 {
     MaintenanceState &state = context.State();
-    const std::string backupFile = RestoreFileName(state, database, folder, mirrorFolders);
+    const std::string backupFile = RestoreFileName(state, database, texts.text1, texts.text2);
     context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
     if (RefuseBackupFileOfRun(context, database, backupFile, false))
         return false;

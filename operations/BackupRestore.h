@@ -20,9 +20,8 @@ std::string RestoreFileName(const MaintenanceState &state, const std::string &da
 // Per-database operations: text1 is the folder (ending in a separator), text2 the mirror folders
 // flag "1" or "0"; both empty with the isVersion7 flag on. A database whose backup file an earlier
 // database of the same run used already is refused with a line and fails; nothing is overwritten.
-bool DoBackup(MaintenanceContext &context, const std::string &database, const std::string &folder,
-              const std::string &mirrorFolders, const std::string &, const std::string &,
-              const std::string &);
+bool DoBackup(MaintenanceContext &context, const std::string &database,
+              const OperationTexts &texts);
 // The steps of DoBackup for a backup file given as a full path on this machine: the access rights,
 // the report lines, the file's folder created, then the backup. With the isVersion7 flag on, the
 // server's service manager writes the file (the service first, then gbak -se), so the path must be
@@ -31,9 +30,8 @@ bool DoBackup(MaintenanceContext &context, const std::string &database, const st
 bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
                     const std::string &backupFile);
 
-bool DoRestore(MaintenanceContext &context, const std::string &database, const std::string &folder,
-               const std::string &mirrorFolders, const std::string &, const std::string &,
-               const std::string &);
+bool DoRestore(MaintenanceContext &context, const std::string &database,
+               const OperationTexts &texts);
 
 inline constexpr const char *kRightsFailed = "Fehler beim Setzen der Rechte für Interbase XE";
 inline constexpr const char *kBackupDone = "Sicherung abgeschlossen";

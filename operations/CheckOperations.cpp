@@ -21,8 +21,7 @@ bool runSimpleGfix(MaintenanceContext &context, const std::string &database,
 
 } // namespace
 
-bool DoValidate(MaintenanceContext &context, const std::string &database, const std::string &,
-                const std::string &, const std::string &, const std::string &, const std::string &)
+bool DoValidate(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     if (RefuseQuotedName(context, database))
         return false;
@@ -39,36 +38,31 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
     return ran;
 }
 
-bool DoShutdown(MaintenanceContext &context, const std::string &database, const std::string &,
-                const std::string &, const std::string &, const std::string &, const std::string &)
+bool DoShutdown(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     return runSimpleGfix(context, database, "Datenbank herunterfahren " + database,
                          "-shut -force 1");
 }
 
-bool DoOnline(MaintenanceContext &context, const std::string &database, const std::string &,
-              const std::string &, const std::string &, const std::string &, const std::string &)
+bool DoOnline(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     return runSimpleGfix(context, database, "Datenbank freigeben " + database, "-online");
 }
 
-bool SweepOn(MaintenanceContext &context, const std::string &database, const std::string &,
-             const std::string &, const std::string &, const std::string &, const std::string &)
+bool SweepOn(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     return runSimpleGfix(context, database,
                          "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen",
                          "-h 20000");
 }
 
-bool SweepOff(MaintenanceContext &context, const std::string &database, const std::string &,
-              const std::string &, const std::string &, const std::string &, const std::string &)
+bool SweepOff(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     return runSimpleGfix(context, database, "Automatischen Sweep für " + database + " deaktivieren",
                          "-h 0");
 }
 
-bool DoSweep(MaintenanceContext &context, const std::string &database, const std::string &,
-             const std::string &, const std::string &, const std::string &, const std::string &)
+bool DoSweep(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     if (RefuseQuotedName(context, database))
         return false;

@@ -52,8 +52,7 @@ std::string RebuildRestoreCommandLine(const MaintenanceState &state, const std::
            + BuildGbakFiles(database, backupFile, false, state.isVersion7) + credentials(state);
 }
 
-bool DoRestruct(MaintenanceContext &context, const std::string &database, const std::string &,
-                const std::string &, const std::string &, const std::string &, const std::string &)
+bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     const MaintenanceState &state = context.State();
     if (RefuseQuotedName(context, database) || RefuseUnusableTempFolder(context))

@@ -98,8 +98,7 @@ bool BackupOutputOk(MaintenanceContext &context)
            && ToolEndedWithoutError(context);
 }
 
-bool DoRepair(MaintenanceContext &context, const std::string &database, const std::string &,
-              const std::string &, const std::string &, const std::string &, const std::string &)
+bool DoRepair(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     return DoRepairAt(context, database, platform::LocalNow());
 }

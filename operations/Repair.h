@@ -9,8 +9,7 @@
 // rescue mode (a second try with other switches when the first fails) and restores the backup over
 // it. True only when the final restore printed nothing. The time-stamped backup file stays in
 // place.
-bool DoRepair(MaintenanceContext &context, const std::string &database, const std::string &,
-              const std::string &, const std::string &, const std::string &, const std::string &);
+bool DoRepair(MaintenanceContext &context, const std::string &database, const OperationTexts &);
 
 // The same with the local clock's reading given.
 bool DoRepairAt(MaintenanceContext &context, const std::string &database,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runs/MessagesList.h"
+#include "runs/OperationTexts.h"
 #include "runs/UserInterface.h"
 
 #include <functional>
@@ -64,6 +65,4 @@ private:
 // A per-database operation: the database name and the five texts the action handed to the run
 // driver.
 using Operation = std::function<bool(MaintenanceContext &context, const std::string &database,
-                                     const std::string &text1, const std::string &text2,
-                                     const std::string &text3, const std::string &text4,
-                                     const std::string &text5)>;
+                                     const OperationTexts &texts)>;

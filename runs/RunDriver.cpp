@@ -9,11 +9,6 @@
 
 namespace {
 
-struct OperationTexts
-{
-    const std::string &text1, &text2, &text3, &text4, &text5;
-};
-
 bool fileExists(const std::string &path)
 {
     std::error_code ignored;
@@ -42,8 +37,7 @@ bool runOperation(MaintenanceContext &context, const Operation &operation,
                   const std::string &database, const OperationTexts &texts)
 {
     try {
-        return operation(context, database, texts.text1, texts.text2, texts.text3, texts.text4,
-                         texts.text5);
+        return operation(context, database, texts);
     } catch (const std::exception &error) {
         context.Messages().Add(std::string(rundriver::kUnexpectedFailure) + ": " + error.what());
     } catch (...) {

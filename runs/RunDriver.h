@@ -7,9 +7,10 @@
 
 // The run driver: applies one per-database operation to the selected database or to every non-blank
 // line of the database list, separates the reports, moves the progress window and ends a list run
-// with a summary box. The five texts are handed to the operation unchanged. When the context's stop
-// is requested (the program is closing), no further operation starts: the run adds kStopped to the
-// messages list, closes the progress window and ends without a summary box.
+// with a summary box. The five texts are bundled once into OperationTexts and handed to the
+// operation unchanged. When the context's stop is requested (the program is closing), no further
+// operation starts: the run adds kStopped to the messages list, closes the progress window and ends
+// without a summary box.
 void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const Operation &operation, const std::string &text1 = {},
                     const std::string &text2 = {}, const std::string &text3 = {},

@@ -129,7 +129,7 @@ TEST_F(ServerFaults, ABackupWhoseServiceManagerDisappearsFailsWithoutFallingBack
             server.Stop(SIGKILL);
     };
 
-    EXPECT_FALSE(DoBackup(context, database, "", "", "", "", ""));
+    EXPECT_FALSE(DoBackup(context, database, {}));
 
     EXPECT_TRUE(context.commandLines.empty()) << "gbak must not take over";
     EXPECT_TRUE(messagesMention("GBak meldete folgenden Fehler: "));

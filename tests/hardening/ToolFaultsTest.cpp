@@ -71,7 +71,7 @@ TEST_F(ToolFaults, ABackupWhoseAnswerIsLostWithItsFolderIsNoSuccess)
     const std::string database = createDatabase("kunde.fdb");
     ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
 
-    EXPECT_FALSE(DoBackup(context, database, folder.folder() + "sicherung/", "0", "", "", ""));
+    EXPECT_FALSE(DoBackup(context, database, {folder.folder() + "sicherung/", "0"}));
     EXPECT_EQ(messages.Lines().back(), ToolRunner::kOutputFileFailed);
     EXPECT_FALSE(messagesContain(kBackupDone));
 }
@@ -108,14 +108,14 @@ TEST_F(ToolFaults, ABackupOntoAFullDiskFailsAndTheRebuildKeepsTheDatabase)
     {
         // gbak asks for a further volume when the disk is full; it must get no chance to wait.
         SilentInput terminal;
-        EXPECT_FALSE(DoBackup(context, database, small + "/", "0", "", "", ""));
+        EXPECT_FALSE(DoBackup(context, database, {small + "/", "0"}));
     }
     EXPECT_FALSE(messagesContain(kBackupDone));
     EXPECT_TRUE(messagesMention("ERROR")) << "gbak's own report of the failed write is shown";
 
     messages.Clear();
     context.State().tempFolder = small + "/";
-    EXPECT_FALSE(DoRestruct(context, database, "", "", "", "", ""));
+    EXPECT_FALSE(DoRestruct(context, database, {}));
     EXPECT_TRUE(messagesContain("Die Sicherung wird erstellt"));
     EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
     EXPECT_FALSE(messagesContain("Der Neuaufbau wurde erfolgreich abgeschlossen"));
@@ -131,7 +131,7 @@ TEST_F(ToolFaults, ABackupStoppedByTheFileSizeLimitFailsAndTheRebuildKeepsTheDat
     {
         NoCoreFiles noCore;
         FileSizeLimit limit(64 * 1024);
-        EXPECT_FALSE(DoRestruct(context, database, "", "", "", "", ""));
+        EXPECT_FALSE(DoRestruct(context, database, {}));
     }
     EXPECT_TRUE(messagesContain(ToolRunner::SignalLine(SIGXFSZ)));
     EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
@@ -169,7 +169,7 @@ TEST_F(ToolFaults, AKilledBackupEndsTheRebuildBeforeTheRestore)
             killed = SignalChildTool("gbak", SIGKILL);
     };
 
-    EXPECT_FALSE(DoRestruct(context, database, "", "", "", "", ""));
+    EXPECT_FALSE(DoRestruct(context, database, {}));
 
     ASSERT_TRUE(killed);
     EXPECT_TRUE(messagesContain(ToolRunner::SignalLine(SIGKILL)));

@@ -182,7 +182,7 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     context.State().isVersion7 = true;
     UseFirebirdLibraryForTesting({"libfbclient-fehlt.so"});
 
-    EXPECT_TRUE(DoBackup(context, remote, "", "", "", "", ""));
+    EXPECT_TRUE(DoBackup(context, remote, {}));
     const Lines lines = messages.Lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], kRightsFailed);
@@ -197,7 +197,7 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     const std::string remotePath = folder.file("b/kunde.fdb");
     const std::string remoteBackup = folder.file("b/kunde.Bak");
     firebird_test::QueryValue(remote, "delete from ITEMS");
-    EXPECT_TRUE(DoRestore(context, remote, "", "", "", "", "")) << messages.Lines().back();
+    EXPECT_TRUE(DoRestore(context, remote, {})) << messages.Lines().back();
     EXPECT_EQ(messages.Lines().back(), kRestoreDone);
     EXPECT_EQ(context.commandLines, (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
                                                 + "  -se localhost:service_mgr \"" + remotePath
@@ -210,10 +210,10 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     // A local name runs gbak without the service manager: the same engine in gbak's own process,
     // which ends cleanly, so both steps succeed.
     context.commandLines.clear();
-    EXPECT_TRUE(DoBackup(context, local, "", "", "", "", "")) << messages.Lines().back();
+    EXPECT_TRUE(DoBackup(context, local, {})) << messages.Lines().back();
     ASSERT_TRUE(std::filesystem::exists(folder.file("a/kunde.Bak")));
     firebird_test::QueryValue(local, "delete from ITEMS");
-    EXPECT_TRUE(DoRestore(context, local, "", "", "", "", "")) << messages.Lines().back();
+    EXPECT_TRUE(DoRestore(context, local, {})) << messages.Lines().back();
     EXPECT_EQ(context.commandLines,
               (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
                           + "\" \"" + folder.file("a/kunde.Bak") + "\" ",
@@ -233,7 +233,7 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
     const std::string database = "localhost:" + locked + "/kunde.fdb";
     context.State().isVersion7 = true;
 
-    EXPECT_FALSE(DoBackup(context, database, "", "", "", "", ""));
+    EXPECT_FALSE(DoBackup(context, database, {}));
     Lines lines = messages.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "GBak meldete folgenden Fehler: " + LastServiceError());
@@ -244,7 +244,7 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
     // A list restore: the first database has no backup, the second one has.
     const std::string restorable = createDatabaseIn("frei", "kunde.fdb", 8);
     messages.Clear();
-    ASSERT_TRUE(DoBackup(context, restorable, "", "", "", "", ""));
+    ASSERT_TRUE(DoBackup(context, restorable, {}));
     firebird_test::QueryValue(restorable, "delete from ITEMS");
     UseList({database, restorable});
     messages.Clear();

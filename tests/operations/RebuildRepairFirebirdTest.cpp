@@ -50,10 +50,7 @@ protected:
         context.State().isVersion7 = false;
     }
 
-    bool rebuild(const std::string &database)
-    {
-        return DoRestruct(context, database, "", "", "", "", "");
-    }
+    bool rebuild(const std::string &database) { return DoRestruct(context, database, {}); }
     bool repair(const std::string &database) { return DoRepairAt(context, database, kNow); }
 
     // A tools folder whose tool runs the real one, except when its command line holds trigger: then
@@ -395,16 +392,17 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     const gid_t firebirdGroup = GroupIdOf("firebird");
     const std::string database = createDatabase("besitz.fdb", 30);
     const std::string backups = folder.file("sicherung") + "/";
+    const OperationTexts backupTexts {backups, "0"};
     struct Step
     {
         const char *what;
         std::function<bool()> run;
     };
     const Step steps[] = {
-        {"backup", [&] { return DoBackup(context, database, backups, "0", "", "", ""); }},
+        {"backup", [&] { return DoBackup(context, database, backupTexts); }},
         {"rebuild", [&] { return rebuild(database); }},
         {"repair", [&] { return repair(database); }},
-        {"restore", [&] { return DoRestore(context, database, backups, "0", "", "", ""); }},
+        {"restore", [&] { return DoRestore(context, database, backupTexts); }},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -427,8 +425,7 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     ASSERT_EQ(chown(shared.c_str(), 0, firebirdGroup), 0);
     const std::string copy = shared + "/besitz.fdb";
     context.State().backupFilesOfRun.clear(); // a run of its own
-    EXPECT_TRUE(DoRestore(context, copy, backups, "0", "", "", ""))
-        << testing::PrintToString(messages.Lines());
+    EXPECT_TRUE(DoRestore(context, copy, backupTexts)) << testing::PrintToString(messages.Lines());
     struct stat info
     {
     };

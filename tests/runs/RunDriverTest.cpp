@@ -24,9 +24,11 @@ protected:
         context.State().toolsFolder = tools.folder();
     }
 
-    void run(const std::string &text1 = {}, const std::string &text2 = {})
+    void run(const std::string &text1 = {}, const std::string &text2 = {},
+             const std::string &text3 = {}, const std::string &text4 = {},
+             const std::string &text5 = {})
     {
-        RunOnSelection(context, selection, operation, text1, text2);
+        RunOnSelection(context, selection, operation, text1, text2, text3, text4, text5);
     }
 
     struct Call
@@ -44,10 +46,9 @@ protected:
     std::vector<Call> calls;
     std::vector<std::string> failing;
     Operation operation
-        = [this](MaintenanceContext &c, const std::string &database, const std::string &t1,
-                 const std::string &t2, const std::string &t3, const std::string &t4,
-                 const std::string &t5) {
-              calls.push_back({database, {t1, t2, t3, t4, t5}, c.Messages().Count()});
+        = [this](MaintenanceContext &c, const std::string &database, const OperationTexts &t) {
+              calls.push_back(
+                  {database, {t.text1, t.text2, t.text3, t.text4, t.text5}, c.Messages().Count()});
               c.Messages().Add("Bearbeite " + database);
               if (database == "wirft")
                   throw std::runtime_error("kaputt");
@@ -212,6 +213,16 @@ TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
         EXPECT_EQ(lines.back(), std::string(61, '-'));
     }
     EXPECT_TRUE(selection.entries.empty()) << "list runs add no combo entries";
+}
+
+TEST_F(RunDriverTest, EveryOperationOfAListRunGetsTheFiveTextsInTheirOrder)
+{
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = "a\nb";
+    run("eins", "", "drei", " vier ", "fünf");
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto &call : calls)
+        EXPECT_EQ(call.texts, (Lines {"eins", "", "drei", " vier ", "fünf"})) << call.database;
 }
 
 TEST_F(RunDriverTest, AThrowingOperationIsReportedAndTheRunStillEndsProperly)
