@@ -331,13 +331,13 @@ bool WartungTool::selectDatabases(const CommandLine &commandLine,
 int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContext &context)
 {
     StampedBackupOptions options;
-    options.folder = commandLine.folder.value_or(context.State().backupFolder);
-    AddTrailingBackslash(options.folder);
-    if (FolderPart(options.folder).empty()) {
+    options.target.folder = commandLine.folder.value_or(context.State().backupFolder);
+    AddTrailingBackslash(options.target.folder);
+    if (FolderPart(options.target.folder).empty()) {
         m_err << "wartung: Für Sicherungen mit --behalten muss ein Ordner angegeben werden\n";
         return kUsageOrSettings;
     }
-    options.mirrorFolders = commandLine.structure;
+    options.target.mirrorFolders = commandLine.structure;
     options.keep = *commandLine.keep;
     options.test = commandLine.test;
     if (options.test) {
@@ -357,7 +357,7 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
     const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
                                   const OperationTexts &) {
         ++calls;
-        const std::string base = StampedBackupBase(database, options.folder, options.mirrorFolders);
+        const std::string base = StampedBackupBase(database, options.target);
         bool succeeded = false;
         if (!bases.insert(base).second)
             runContext.Messages().Add("Die Sicherungen von " + database

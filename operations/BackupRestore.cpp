@@ -17,13 +17,13 @@ const char *const kBackupExtension = ".Bak";
 // The file-name part of the backup file name, or the whole stripped path when folders are
 // mirrored, before its extension is changed.
 std::string BackupFileBase(const MaintenanceState &state, const std::string &database,
-                           const std::string &folder, const std::string &mirrorFolders)
+                           const BackupTarget &target)
 {
     if (state.isVersion7)
         return database;
-    if (mirrorFolders == "0")
-        return folder + FileNamePart(database);
-    return folder + StripServerAndDrive(database);
+    if (!target.mirrorFolders)
+        return target.folder + FileNamePart(database);
+    return target.folder + StripServerAndDrive(database);
 }
 
 // The bare backup file name the service writes beside the database.
@@ -106,24 +106,22 @@ bool Finish(MaintenanceContext &context, const char *doneMessage)
 } // namespace
 
 std::string BackupFileName(const MaintenanceState &state, const std::string &database,
-                           const std::string &folder, const std::string &mirrorFolders)
+                           const BackupTarget &target)
 {
-    return ReplaceExtension(BackupFileBase(state, database, folder, mirrorFolders),
-                            kBackupExtension);
+    return ReplaceExtension(BackupFileBase(state, database, target), kBackupExtension);
 }
 
 std::string RestoreFileName(const MaintenanceState &state, const std::string &database,
-                            const std::string &folder, const std::string &mirrorFolders)
+                            const BackupTarget &target)
 {
-    return ReplaceExtension(BackupFileBase(state, database, folder, mirrorFolders), "")
-           + kBackupExtension;
+    return ReplaceExtension(BackupFileBase(state, database, target), "") + kBackupExtension;
 }
 
 bool DoBackup(MaintenanceContext &context, const std::string &database, const OperationTexts &texts)
 {
     MaintenanceState &state = context.State();
     SetRightsReportingFailure(context, database);
-    const std::string backupFile = BackupFileName(state, database, texts.text1, texts.text2);
+    const std::string backupFile = BackupFileName(state, database, ReadBackupTarget(texts));
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
     if (RefuseBackupFileOfRun(context, database, backupFile, true))
         return false;
@@ -173,7 +171,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
                const OperationTexts &texts)
 {
     MaintenanceState &state = context.State();
-    const std::string backupFile = RestoreFileName(state, database, texts.text1, texts.text2);
+    const std::string backupFile = RestoreFileName(state, database, ReadBackupTarget(texts));
     context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
     if (RefuseBackupFileOfRun(context, database, backupFile, false))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/BackupTarget.h"
 #include "runs/MaintenanceContext.h"
 
 #include <string>
@@ -8,18 +9,19 @@
 // backup file lies beside the database on the server and the server's backup service is tried
 // first; where it cannot be reached, gbak takes over with the service-manager switch.
 
-// The backup file of a database: beside it (isVersion7), or in the folder, either under the
-// database's file name alone (mirror flag "0") or under its whole path without server and drive
-// (any other flag); always with the extension ".Bak".
+// The backup file of a database: beside it (isVersion7, the target unused), or in the target's
+// folder, either under the database's file name alone or, with mirrored folders, under its whole
+// path without server and drive; always with the extension ".Bak".
 std::string BackupFileName(const MaintenanceState &state, const std::string &database,
-                           const std::string &folder, const std::string &mirrorFolders);
+                           const BackupTarget &target);
 // The same name as the restore forms it: the extension removed, then ".Bak" appended.
 std::string RestoreFileName(const MaintenanceState &state, const std::string &database,
-                            const std::string &folder, const std::string &mirrorFolders);
+                            const BackupTarget &target);
 
-// Per-database operations: text1 is the folder (ending in a separator), text2 the mirror folders
-// flag "1" or "0"; both empty with the isVersion7 flag on. A database whose backup file an earlier
-// database of the same run used already is refused with a line and fails; nothing is overwritten.
+// Per-database operations: they read their BackupTarget from the texts once (ReadBackupTarget:
+// text1 the folder, text2 the mirror flag; both empty with the isVersion7 flag on). A database
+// whose backup file an earlier database of the same run used already is refused with a line and
+// fails; nothing is overwritten.
 bool DoBackup(MaintenanceContext &context, const std::string &database,
               const OperationTexts &texts);
 // The steps of DoBackup for a backup file given as a full path on this machine: the access rights,

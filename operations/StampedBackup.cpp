@@ -125,11 +125,11 @@ std::string BackupStamp(const platform::DateTime &moment)
     return stamp;
 }
 
-std::string StampedBackupBase(const std::string &database, const std::string &folder,
-                              bool mirrorFolders)
+std::string StampedBackupBase(const std::string &database, const BackupTarget &target)
 {
-    const std::string name = mirrorFolders ? StripServerAndDrive(database) : FileNamePart(database);
-    return ReplaceExtension(folder + name, "");
+    const std::string name
+        = target.mirrorFolders ? StripServerAndDrive(database) : FileNamePart(database);
+    return ReplaceExtension(target.folder + name, "");
 }
 
 std::string StampedBackupFileName(const std::string &base, const std::string &stamp)
@@ -238,14 +238,14 @@ bool DoStampedBackup(MaintenanceContext &context, const std::string &database,
     if (context.State().isVersion7 && !ServerIsThisMachine(database)) {
         context.Messages().Add("Mit isVersion7 schreibt der Server von " + database
                                + " die Sicherung selbst, in seine eigenen Ordner; der Ordner "
-                               + options.folder
+                               + options.target.folder
                                + " ist von hier aus nicht der des Servers. Sicherungen mit "
                                  "--behalten gehen hier nur für Datenbanken dieses Rechners "
                                  "oder ohne isVersion7.");
         return false;
     }
     const std::string stamp = BackupStamp(moment);
-    const std::string base = StampedBackupBase(database, options.folder, options.mirrorFolders);
+    const std::string base = StampedBackupBase(database, options.target);
     std::string backupFile = StampedBackupFileName(base, stamp);
     std::error_code error;
     if (fs::exists(backupFile, error)) {

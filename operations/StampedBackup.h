@@ -1,7 +1,8 @@
 #pragma once
 
-#include "runs/MaintenanceContext.h"
+#include "operations/BackupTarget.h"
 #include "platform/DateTime.h"
+#include "runs/MaintenanceContext.h"
 
 #include <cstdint>
 #include <string>
@@ -14,8 +15,7 @@
 
 struct StampedBackupOptions
 {
-    std::string folder; // ends in a separator
-    bool mirrorFolders = false; // the database's folders below folder, as the backup dialog does
+    BackupTarget target; // the folder and, as the backup dialog offers, its mirrored folders
     int keep = 1; // stamped backups of each database that stay, the new one included
     bool test = false; // restore and validate each backup
     std::string scratchFolder; // private folder for the scratch database (with test)
@@ -24,10 +24,9 @@ struct StampedBackupOptions
 // "JJJJMMTT-hhmmss" of a moment.
 std::string BackupStamp(const platform::DateTime &moment);
 
-// The backup file's name without stamp and extension: the folder, then the database's file name
-// (or, with mirrored folders, its whole path without server and drive) without extension.
-std::string StampedBackupBase(const std::string &database, const std::string &folder,
-                              bool mirrorFolders);
+// The backup file's name without stamp and extension: the target's folder, then the database's file
+// name (or, with mirrored folders, its whole path without server and drive) without extension.
+std::string StampedBackupBase(const std::string &database, const BackupTarget &target);
 // base + "_" + stamp + ".Bak".
 std::string StampedBackupFileName(const std::string &base, const std::string &stamp);
 // Whether fileName (without folder) is baseName + "_" + 8 digits + "-" + 6 digits + ".Bak",

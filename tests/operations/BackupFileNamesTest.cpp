@@ -26,9 +26,25 @@ TEST(BackupFileNames, FollowTheFlagTheFolderAndTheMirrorChoice)
     for (const auto &c : cases) {
         MaintenanceState state;
         state.isVersion7 = c.isVersion7;
-        EXPECT_EQ(BackupFileName(state, c.database, c.folder, c.mirror), c.backupFile)
-            << c.database;
-        EXPECT_EQ(RestoreFileName(state, c.database, c.folder, c.mirror), c.backupFile)
-            << c.database;
+        const BackupTarget target = ReadBackupTarget({c.folder, c.mirror});
+        EXPECT_EQ(BackupFileName(state, c.database, target), c.backupFile) << c.database;
+        EXPECT_EQ(RestoreFileName(state, c.database, target), c.backupFile) << c.database;
+    }
+}
+
+// The folder is taken as it stands; the mirror flag is off only for exactly "0".
+TEST(BackupFileNames, TheTargetIsReadFromTheFirstTwoTexts)
+{
+    const struct
+    {
+        std::string mirror;
+        bool mirrorFolders;
+    } cases[] = {
+        {"0", false}, {"1", true}, {"", true}, {" 0", true}, {"00", true}, {"nein", true},
+    };
+    for (const auto &c : cases) {
+        const BackupTarget target = ReadBackupTarget({" /sicherung ", c.mirror, "x", "y", "z"});
+        EXPECT_EQ(target.folder, " /sicherung ");
+        EXPECT_EQ(target.mirrorFolders, c.mirrorFolders) << '"' << c.mirror << '"';
     }
 }

@@ -26,7 +26,7 @@ TEST(StampedBackup, NamesCarryTheStampBeforeTheExtension)
         {"/data/zwei.punkte.fdb", false, "/sich/zwei.punkte"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(StampedBackupBase(c.database, "/sich/", c.mirror), c.base) << c.database;
+        EXPECT_EQ(StampedBackupBase(c.database, {"/sich/", c.mirror}), c.base) << c.database;
     EXPECT_EQ(StampedBackupFileName("/sich/kunde", "20261216-020000"),
               "/sich/kunde_20261216-020000.Bak");
     EXPECT_EQ(FailedBackupFileName("/sich/kunde_20261216-020000.Bak"),
