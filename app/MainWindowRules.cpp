@@ -1,16 +1,8 @@
 #include "app/MainWindowRules.h"
 
+#include "platform/TextRules.h"
 
 #include <algorithm>
-
-std::string AsciiUpper(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 ToolbarPlan PlanToolbar(const std::vector<std::string> &values,
                         const std::vector<std::string> &actionNames)
@@ -22,9 +14,9 @@ ToolbarPlan PlanToolbar(const std::vector<std::string> &values,
             offset += kToolbarGap;
             continue;
         }
-        const std::string wanted = AsciiUpper(value);
+        const std::string wanted = platform::AsciiUpperText(value);
         for (std::size_t index = 0; index < actionNames.size(); ++index) {
-            if (AsciiUpper(actionNames[index]) == wanted) {
+            if (platform::AsciiUpperText(actionNames[index]) == wanted) {
                 plan.buttons.push_back({static_cast<int>(index), offset});
                 offset += kToolbarButtonStep;
             }
@@ -52,8 +44,8 @@ WrappedToolbar WrapToolbar(const ToolbarPlan &plan, int width)
 
 bool DatabaseNameLess(const std::string &left, const std::string &right)
 {
-    const std::string upperLeft = AsciiUpper(left);
-    const std::string upperRight = AsciiUpper(right);
+    const std::string upperLeft = platform::AsciiUpperText(left);
+    const std::string upperRight = platform::AsciiUpperText(right);
     if (upperLeft != upperRight)
         return upperLeft < upperRight;
     return left < right;

@@ -52,9 +52,6 @@ inline constexpr int kToolbarRowStep = 38;
 // nothing (the panel has not been laid out yet).
 WrappedToolbar WrapToolbar(const ToolbarPlan &plan, int width);
 
-// Upper case of ASCII letters; other bytes stay.
-std::string AsciiUpper(std::string text);
-
 // The order of the database combo: alphabetical ignoring ASCII letter case, ties by the bytes.
 bool DatabaseNameLess(const std::string &left, const std::string &right);
 

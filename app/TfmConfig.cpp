@@ -2,10 +2,11 @@
 
 #include "app/MainWindowRules.h"
 #include "platform/FolderText.h"
+#include "platform/TextRules.h"
 #include "settings/IniValues.h"
+#include "settings/SettingsStore.h"
 #include "settings/gui/CaptionFit.h"
 #include "settings/gui/FormFont.h"
-#include "settings/SettingsStore.h"
 #include "settings/gui/WidgetPlacement.h"
 #include "ui_TfmConfig.h"
 
@@ -146,9 +147,9 @@ void TfmConfig::placeUsedButtons(const std::vector<std::string> &values)
         }
         // The available list's own separator (row 0) is never matched. An action already placed
         // is no longer available, so a second mention of it is skipped like an unknown name.
-        const std::string wanted = AsciiUpper(value);
+        const std::string wanted = platform::AsciiUpperText(value);
         for (int row = 1; row < available.count(); ++row) {
-            if (AsciiUpper(actionName(*available.item(row))) == wanted) {
+            if (platform::AsciiUpperText(actionName(*available.item(row))) == wanted) {
                 m_ui->lbUse->addItem(available.takeItem(row));
                 break;
             }

@@ -1,26 +1,26 @@
 #include "app/TfmMain.h"
 
-#include "runs/ExclusiveRun.h"
 #include "app/MainWindowRules.h"
 #include "app/MainWindowSettings.h"
-#include "runs/MaintenanceSettings.h"
 #include "app/MemoMessagesList.h"
-#include "runs/gui/QtUserInterface.h"
-#include "runs/RunDriver.h"
-#include "runs/ServerCommands.h"
+#include "app/TfmConfig.h"
 #include "discovery/gui/TfmDBsFromDirectories.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
-#include "operations/gui/QtBackupDialogs.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "operations/gui/QtBackupDialogs.h"
+#include "runs/ExclusiveRun.h"
+#include "runs/MaintenanceSettings.h"
+#include "runs/RunDriver.h"
+#include "runs/ServerCommands.h"
+#include "runs/gui/QtUserInterface.h"
 #include "server/InstallationDiscovery.h"
-#include "settings/gui/FormFont.h"
 #include "settings/SettingsStore.h"
-#include "app/TfmConfig.h"
-#include "settings/gui/WidgetPlacement.h"
 #include "settings/WindowPlacement.h"
+#include "settings/gui/FormFont.h"
+#include "settings/gui/WidgetPlacement.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -355,7 +355,7 @@ void TfmMain::FormCreate()
         WidgetPlacement placement(*this, kFormName, WidgetPlacement::Border::Resizable);
         RestoreWindowPosition(placement);
         BuildToolbar();
-        ReadInterbaseSettings(m_context->State(), [] { return installation::FindGbakExe(); });
+        ReadInterbaseSettings(m_context->State(), [] { return FindGbakExe(); });
         setDatabaseEntries(ReadDatabaseNames());
         CloseSettings();
     } catch (const std::exception &failure) {

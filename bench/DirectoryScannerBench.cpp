@@ -29,9 +29,9 @@ std::string treeBase()
 void BM_ScanDirectoryTreeNames(benchmark::State &state)
 {
     const std::string base = treeBase() + "/";
-    discovery::TextList entries;
+    TextList entries;
     for (auto _ : state) {
-        discovery::ScanDirectoryTreeNames(entries, base + kMask, discovery::kFilesOnly, true);
+        ScanDirectoryTreeNames(entries, base + kMask, kFilesOnly, true);
         benchmark::DoNotOptimize(entries.data());
     }
     state.counters["entries"] = static_cast<double>(entries.size());

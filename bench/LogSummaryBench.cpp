@@ -33,16 +33,16 @@ void CountLines(benchmark::State &state, bench::HeaderForm form)
 {
     const std::string &log = GeneratedLog(form);
     for (auto _ : state)
-        benchmark::DoNotOptimize(logview::CountLines(log));
+        benchmark::DoNotOptimize(::CountLines(log));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
 
-void Summarize(benchmark::State &state, bench::HeaderForm form, logview::SummaryOptions options)
+void Summarize(benchmark::State &state, bench::HeaderForm form, SummaryOptions options)
 {
     const std::string &log = GeneratedLog(form);
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto summary = logview::SummarizeText(log, options);
+        auto summary = SummarizeText(log, options);
         rows = summary.size();
         benchmark::DoNotOptimize(&summary);
     }
@@ -60,7 +60,7 @@ void SummarizeFile(benchmark::State &state, bench::HeaderForm form)
         std::fclose(file);
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(logview::SummarizeLogFile(path.string()).rows.size());
+        benchmark::DoNotOptimize(SummarizeLogFile(path.string()).rows.size());
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
     std::filesystem::remove(path);
@@ -70,16 +70,16 @@ void SummarizeFile(benchmark::State &state, bench::HeaderForm form)
 void SummarizeDocument(benchmark::State &state, bench::HeaderForm form)
 {
     const std::string &log = GeneratedLog(form);
-    logview::LogDocument document;
+    LogDocument document;
     document.SetText(log);
     for (auto _ : state)
-        benchmark::DoNotOptimize(logview::SummarizeDocument(document, {}, {})->size());
+        benchmark::DoNotOptimize(SummarizeDocument(document, {}, {})->size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
 
 using bench::HeaderForm;
-const logview::SummaryOptions kDefaults {true, true, true};
-const logview::SummaryOptions kAllOff {false, false, false};
+const SummaryOptions kDefaults {true, true, true};
+const SummaryOptions kAllOff {false, false, false};
 
 BENCHMARK_CAPTURE(CountLines, firebird3, HeaderForm::eFirebird3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Summarize, firebird3_defaults, HeaderForm::eFirebird3, kDefaults)

@@ -20,7 +20,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char *argv[])
 {
-    logview::SummaryOptions options;
+    SummaryOptions options;
     std::string path;
     bool timing = false;
     for (int i = 1; i < argc; ++i) {
@@ -43,22 +43,21 @@ int main(int argc, char *argv[])
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    const logview::LogFileSummary summary = logview::SummarizeLogFile(path, options);
+    const LogFileSummary summary = SummarizeLogFile(path, options);
     const double summarySeconds = SecondsSince(start);
-    if (summary.status != logview::LogFileSummary::Status::eDone) {
+    if (summary.status != LogFileSummary::Status::eDone) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(),
-                     summary.status == logview::LogFileSummary::Status::eMissing
-                         ? "not found"
-                         : "cannot be read");
+                     summary.status == LogFileSummary::Status::eMissing ? "not found"
+                                                                        : "cannot be read");
         return 1;
     }
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < summary.rows.size(); ++i) {
-        const logview::SummaryRow &row = summary.rows[i];
+        const SummaryRow &row = summary.rows[i];
         out += std::to_string(row.Count());
         out += '\t';
-        out += logview::EntryTypeText(row.Type());
+        out += EntryTypeText(row.Type());
         out += '\t';
         out += row.Error();
         out += '\t';

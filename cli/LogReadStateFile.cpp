@@ -34,7 +34,7 @@ LoadedLogState LoadLogState(const std::string &path)
         loaded.error = "Die Statusdatei " + path + " kann nicht gelesen werden";
         return loaded;
     }
-    loaded.state = logview::ParseLogReadState(text);
+    loaded.state = ParseLogReadState(text);
     if (!loaded.state)
         loaded.warning = "Die Statusdatei " + path
                          + " ist unvollständig oder beschädigt; die Logdatei wird von Anfang an "
@@ -42,10 +42,10 @@ LoadedLogState LoadLogState(const std::string &path)
     return loaded;
 }
 
-bool SaveLogState(const std::string &path, const logview::LogReadState &state, std::string &error)
+bool SaveLogState(const std::string &path, const LogReadState &state, std::string &error)
 {
     std::string reason;
-    if (platform::ReplaceFileContents(path, logview::FormatLogReadState(state), reason))
+    if (platform::ReplaceFileContents(path, FormatLogReadState(state), reason))
         return true;
     error = "Die Statusdatei " + path + " konnte nicht geschrieben werden: " + reason;
     return false;

@@ -14,7 +14,7 @@ std::string DefaultLogStateFile(const std::string &programIniFile);
 struct LoadedLogState
 {
     bool readable = true; // false: the file exists but cannot be read (error says why)
-    std::optional<logview::LogReadState> state; // nothing: first call, or a damaged file
+    std::optional<LogReadState> state; // nothing: first call, or a damaged file
     std::string warning; // German; set when a damaged file is read as no state
     std::string error; // German; set when not readable
 };
@@ -23,4 +23,4 @@ struct LoadedLogState
 LoadedLogState LoadLogState(const std::string &path);
 
 // Replaces the state file atomically; false with a German reason in error when it cannot.
-bool SaveLogState(const std::string &path, const logview::LogReadState &state, std::string &error);
+bool SaveLogState(const std::string &path, const LogReadState &state, std::string &error);

@@ -25,7 +25,7 @@ std::size_t displayWidth(const std::string &text)
     }));
 }
 
-std::vector<Row> tableOf(const logview::LogSummary &rows, const logview::SummaryOptions &options)
+std::vector<Row> tableOf(const LogSummary &rows, const SummaryOptions &options)
 {
     std::vector<Row> table;
     Row captions = {"Typ", "Fehler"};
@@ -36,8 +36,8 @@ std::vector<Row> tableOf(const logview::LogSummary &rows, const logview::Summary
     captions.push_back("Anzahl");
     table.push_back(captions);
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        const logview::SummaryRow &row = rows[index];
-        Row cells = {std::string(logview::EntryTypeText(row.Type())), oneLine(row.Error())};
+        const SummaryRow &row = rows[index];
+        Row cells = {std::string(EntryTypeText(row.Type())), oneLine(row.Error())};
         if (!options.ignoreDatabase)
             cells.push_back(oneLine(row.Database()));
         if (!options.ignoreDate)
@@ -81,8 +81,8 @@ std::string alignedText(const std::vector<Row> &table)
 
 } // namespace
 
-std::string FormatSummaryTable(const logview::LogSummary &rows,
-                               const logview::SummaryOptions &options, bool tabSeparated)
+std::string FormatSummaryTable(const LogSummary &rows, const SummaryOptions &options,
+                               bool tabSeparated)
 {
     const std::vector<Row> table = tableOf(rows, options);
     return tabSeparated ? tabSeparatedText(table) : alignedText(table);

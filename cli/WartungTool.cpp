@@ -1,10 +1,5 @@
 #include "cli/WartungTool.h"
 
-#include "runs/DatabaseSelection.h"
-#include "platform/FolderText.h"
-#include "runs/MaintenanceSettings.h"
-#include "runs/RunDriver.h"
-#include "runs/ServerCommands.h"
 #include "cli/LogReadStateFile.h"
 #include "cli/PrintingMessagesList.h"
 #include "cli/SummaryTable.h"
@@ -20,8 +15,13 @@
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "operations/StampedBackup.h"
+#include "platform/FolderText.h"
 #include "platform/LocalClock.h"
 #include "platform/TemporaryFolder.h"
+#include "runs/DatabaseSelection.h"
+#include "runs/MaintenanceSettings.h"
+#include "runs/RunDriver.h"
+#include "runs/ServerCommands.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsStore.h"
@@ -121,7 +121,7 @@ public:
         try {
             if (!OpenSettings())
                 return false;
-            ReadInterbaseSettings(m_context.State(), [] { return installation::FindGbakExe(); });
+            ReadInterbaseSettings(m_context.State(), [] { return FindGbakExe(); });
             if (programIniFile)
                 *programIniFile = OpenProgramIniFile();
             CloseSettings();
@@ -190,12 +190,12 @@ int WartungTool::summarizeLog(const CommandLine &commandLine)
         if (!commandLine.stateFile)
             stateFile = DefaultLogStateFile(programIniFile);
     }
-    const logview::SummaryOptions options {commandLine.group, commandLine.ignoreDatabase,
-                                           commandLine.ignoreDate};
+    const SummaryOptions options {commandLine.group, commandLine.ignoreDatabase,
+                                  commandLine.ignoreDate};
     if (commandLine.onlyNew)
         return summarizeNewEntries(logFile, stateFile, options, commandLine.tabSeparated);
-    const logview::LogFileSummary summary = logview::SummarizeLogFile(logFile, options);
-    if (summary.status != logview::LogFileSummary::Status::eDone) {
+    const LogFileSummary summary = SummarizeLogFile(logFile, options);
+    if (summary.status != LogFileSummary::Status::eDone) {
         m_err << "wartung: Das Logfile konnte nicht geladen werden: " << logFile << '\n';
         return kFailures;
     }
@@ -204,7 +204,7 @@ int WartungTool::summarizeLog(const CommandLine &commandLine)
 }
 
 int WartungTool::summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
-                                     const logview::SummaryOptions &options, bool tabSeparated)
+                                     const SummaryOptions &options, bool tabSeparated)
 {
     const LoadedLogState loaded = LoadLogState(stateFile);
     if (!loaded.readable) {
@@ -213,13 +213,12 @@ int WartungTool::summarizeNewEntries(const std::string &logFile, const std::stri
     }
     if (!loaded.warning.empty())
         m_err << "wartung: " << loaded.warning << '\n';
-    const logview::NewLogEntries entries
-        = logview::SummarizeNewLogEntries(logFile, loaded.state, options);
-    if (entries.summary.status != logview::LogFileSummary::Status::eDone) {
+    const NewLogEntries entries = SummarizeNewLogEntries(logFile, loaded.state, options);
+    if (entries.summary.status != LogFileSummary::Status::eDone) {
         m_err << "wartung: Das Logfile konnte nicht geladen werden: " << logFile << '\n';
         return kFailures;
     }
-    const logview::LogSummary &rows = entries.summary.rows;
+    const LogSummary &rows = entries.summary.rows;
     m_out << FormatSummaryTable(rows, options, tabSeparated);
     m_out.flush();
     // Kept only once the summary is out: a call that fails before reads the same entries again.
@@ -229,7 +228,7 @@ int WartungTool::summarizeNewEntries(const std::string &logFile, const std::stri
         return kFailures;
     }
     for (std::size_t index = 0; index < rows.size(); ++index)
-        if (rows[index].Type() == logview::EntryType::eDatabase)
+        if (rows[index].Type() == EntryType::eDatabase)
             return kDatabaseEntries;
     return kSuccess;
 }
@@ -376,9 +375,9 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
 
 int WartungTool::listDirectory(const CommandLine &commandLine)
 {
-    const std::string filter = commandLine.filter.value_or(discovery::kInitialDatabaseFilter);
-    const std::string server = commandLine.server.value_or(discovery::GetLocalComputerName());
-    for (const std::string &name : discovery::DatabaseNamesFromDirectories(
+    const std::string filter = commandLine.filter.value_or(kInitialDatabaseFilter);
+    const std::string server = commandLine.server.value_or(GetLocalComputerName());
+    for (const std::string &name : DatabaseNamesFromDirectories(
              commandLine.baseFolder, filter, commandLine.extension.value_or(""), server))
         m_out << name << '\n';
     return kSuccess;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runs/DatabaseSelection.h"
-#include "runs/MaintenanceContext.h"
 #include "cli/CommandLine.h"
 #include "logview/SummaryOptions.h"
+#include "runs/DatabaseSelection.h"
+#include "runs/MaintenanceContext.h"
 
 #include <iosfwd>
 #include <string>
@@ -31,7 +31,7 @@ private:
     int controlServer(const CommandLine &commandLine);
     int summarizeLog(const CommandLine &commandLine);
     int summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
-                            const logview::SummaryOptions &options, bool tabSeparated);
+                            const SummaryOptions &options, bool tabSeparated);
 
     int backUpStamped(const CommandLine &commandLine, MaintenanceContext &context);
     bool selectDatabases(const CommandLine &commandLine, MemoryDatabaseSelection &selection);

@@ -8,7 +8,6 @@
 #include <limits>
 #include <vector>
 
-namespace controls {
 namespace {
 
 bool isDigit(char c)
@@ -311,5 +310,3 @@ CheckOutcome CheckText(const std::string &fieldText, const CheckSettings &check,
     outcome.text = working;
     return outcome;
 }
-
-} // namespace controls

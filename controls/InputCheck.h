@@ -9,8 +9,6 @@
 
 // The input check of the checked edit by its check mode, and the number, date and time conversions
 // it rests on, in the program's current formats.
-namespace controls {
-
 enum class tCheckMode { cNone, cInteger, cReal, cDate, cTime, cHHMM, cHHMMDuration };
 
 enum class tErrorAction { eClearField = 1, eDoNotExit = 2, eBeep = 4 };
@@ -78,5 +76,3 @@ struct CheckOutcome
 CheckOutcome CheckText(const std::string &fieldText, const CheckSettings &settings,
                        const platform::DateTime &today,
                        const platform::FormatSettings &formats = platform::CurrentFormatSettings());
-
-} // namespace controls

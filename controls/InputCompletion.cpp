@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <optional>
 
-namespace controls {
 namespace {
 
 bool isDigit(char c)
@@ -309,5 +308,3 @@ std::string RemoveThousandSeparators(const std::string &text,
     }
     return result;
 }
-
-} // namespace controls

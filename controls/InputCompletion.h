@@ -7,8 +7,6 @@
 
 // Key filter and completion of short input for the checked edit, free of any user interface so that
 // other parts (and the suites) can use them. Every separator is the program's current one.
-namespace controls {
-
 // The completion kind is the check mode less one.
 constexpr int kCompleteInteger = 0;
 constexpr int kCompleteReal = 1;
@@ -66,5 +64,3 @@ std::string CurrentDateTimeText(DateTimeKey key, KeyModifiers modifiers, int kin
 std::string RemoveThousandSeparators(const std::string &text,
                                      const platform::FormatSettings &settings
                                      = platform::CurrentFormatSettings());
-
-} // namespace controls

@@ -3,8 +3,6 @@
 #include "discovery/DirectoryScanner.h"
 #include "platform/ProgramPaths.h"
 
-namespace discovery {
-
 DirectoryInputs &LastAcceptedDirectoryInputs()
 {
     static DirectoryInputs inputs;
@@ -60,5 +58,3 @@ std::vector<std::string> DatabaseNamesFromDirectories(const std::string &baseFol
     }
     return names;
 }
-
-} // namespace discovery

@@ -5,8 +5,6 @@
 
 // The rules behind the databases-from-directories dialog: which database names a base folder, a
 // file mask, an extension and a server name give, and what the dialog remembers between openings.
-namespace discovery {
-
 // The texts of the last accepted opening; they live as long as the program runs, in no file.
 struct DirectoryInputs
 {
@@ -37,5 +35,3 @@ std::vector<std::string> DatabaseNamesFromDirectories(const std::string &baseFol
                                                       const std::string &filter,
                                                       const std::string &extension,
                                                       const std::string &serverName);
-
-} // namespace discovery

@@ -14,7 +14,6 @@
 #include <unordered_set>
 #include <utility>
 
-namespace discovery {
 namespace {
 
 const char kSeparator = platform::NativeSeparator();
@@ -270,5 +269,3 @@ std::string GetLocalComputerName()
 {
     return platform::LocalComputerName();
 }
-
-} // namespace discovery

@@ -12,8 +12,6 @@
 // modification time in the program's date and time formats. The lists belong to the caller; the
 // scanner only empties them (with the clear flag) and appends. Nothing is reported: a folder that
 // cannot be read adds no entries.
-namespace discovery {
-
 using TextList = std::vector<std::string>;
 
 // Entry kinds. Any other value lists nothing.
@@ -39,5 +37,3 @@ void ScanDirectoryTreeNames(TextList &entries, const std::string &pathWithMask, 
 
 // The local computer's name, or the empty text when the system gives none.
 std::string GetLocalComputerName();
-
-} // namespace discovery

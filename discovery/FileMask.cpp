@@ -1,19 +1,7 @@
 #include "discovery/FileMask.h"
+#include "platform/TextRules.h"
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        c = lowerAscii(c);
-    return lower;
-}
 
 bool hasWildcard(std::string_view text)
 {
@@ -26,7 +14,7 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view lowerSuffix)
         return false;
     const std::size_t start = name.size() - lowerSuffix.size();
     for (std::size_t i = 0; i < lowerSuffix.size(); ++i) {
-        if (lowerAscii(name[start + i]) != lowerSuffix[i])
+        if (platform::AsciiLower(name[start + i]) != lowerSuffix[i])
             return false;
     }
     return true;
@@ -34,7 +22,7 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view lowerSuffix)
 
 } // namespace
 
-FileMask::FileMask(std::string_view mask) : m_mask(lowerAscii(mask))
+FileMask::FileMask(std::string_view mask) : m_mask(platform::AsciiLowerText(mask))
 {
     if (m_mask == "*" || m_mask == "*.*") {
         m_kind = Kind::Everything;
@@ -77,7 +65,8 @@ bool FileMask::matchWildcards(std::string_view mask, std::string_view name)
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || mask[m] == lowerAscii(name[n]))) {
+        } else if (m < mask.size()
+                   && (mask[m] == '?' || mask[m] == platform::AsciiLower(name[n]))) {
             ++m;
             ++n;
         } else if (starMask != std::string_view::npos) {

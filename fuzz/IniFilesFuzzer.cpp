@@ -6,6 +6,7 @@
 // - the direct file changes only the lines concerned: all others keep their bytes;
 // - a Boolean read never fails, whatever the entry holds.
 #include "fuzz/FuzzSupport.h"
+#include "platform/TextRules.h"
 #include "settings/DirectIniFile.h"
 #include "settings/IniText.h"
 #include "settings/IniValues.h"
@@ -47,7 +48,7 @@ bool hasLineBreak(const std::string &text)
 // header, comment or separator.
 bool holdableValue(const std::string &value)
 {
-    return !hasLineBreak(value) && initext::Trim(value) == value;
+    return !hasLineBreak(value) && platform::Trimmed(value) == value;
 }
 
 bool holdableSection(const std::string &section)
@@ -67,19 +68,19 @@ std::vector<Name> namesIn(const std::string &bytes)
     std::vector<Name> names;
     std::string section;
     bool inSection = false;
-    for (const auto &raw : initext::SplitLines(bytes)) {
-        const std::string line = initext::Trim(raw.text);
+    for (const auto &raw : platform::SplitFileLines(bytes)) {
+        const std::string line = platform::Trimmed(raw.text);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']') {
-            section = initext::Trim(line.substr(1, line.size() - 2));
+            section = platform::Trimmed(line.substr(1, line.size() - 2));
             inSection = true;
             names.emplace_back(section, "");
             continue;
         }
         const size_t separator = line.find('=');
         if (inSection && separator != std::string::npos)
-            names.emplace_back(section, initext::Trim(line.substr(0, separator)));
+            names.emplace_back(section, platform::Trimmed(line.substr(0, separator)));
     }
     return names;
 }
@@ -94,17 +95,17 @@ std::vector<std::string> readAll(const IniFile &file, const std::vector<Name> &n
 
 bool sameName(const Name &left, const Name &right)
 {
-    return initext::EqualsIgnoringCase(left.first, right.first)
-           && initext::EqualsIgnoringCase(left.second, right.second);
+    return platform::EqualsIgnoringCase(left.first, right.first)
+           && platform::EqualsIgnoringCase(left.second, right.second);
 }
 
 // Lines at the start and at the end that the change left byte for byte as they were; what lies
 // between is the part that changed.
 std::pair<size_t, size_t> changedLines(const std::string &before, const std::string &after)
 {
-    const auto old = initext::SplitLines(before);
-    const auto now = initext::SplitLines(after);
-    auto same = [](const initext::RawLine &a, const initext::RawLine &b) {
+    const auto old = platform::SplitFileLines(before);
+    const auto now = platform::SplitFileLines(after);
+    auto same = [](const platform::FileLine &a, const platform::FileLine &b) {
         return a.text == b.text && a.lineBreak == b.lineBreak;
     };
     size_t prefix = 0;
@@ -211,8 +212,8 @@ void checkDirectErase(const std::string &path, const std::string &bytes,
     const std::vector<std::string> after = readAll(file, names);
     for (size_t i = 0; i < names.size(); ++i) {
         const bool touched
-            = initext::EqualsIgnoringCase(names[i].first, target.first)
-              && (wholeSection || initext::EqualsIgnoringCase(names[i].second, target.second));
+            = platform::EqualsIgnoringCase(names[i].first, target.first)
+              && (wholeSection || platform::EqualsIgnoringCase(names[i].second, target.second));
         if (!touched)
             FUZZ_CHECK(after[i] == before[i]);
     }

@@ -15,11 +15,9 @@
 
 namespace {
 
-using controls::tCheckMode;
-
 // With WK_FUZZ_VERBOSE set, each input's case is printed: for reading a finding.
 void describe(const platform::FormatSettings &formats, const platform::DateTime &today,
-              tCheckMode mode, const std::string &text, const controls::CheckOutcome &outcome)
+              tCheckMode mode, const std::string &text, const CheckOutcome &outcome)
 {
     if (!std::getenv("WK_FUZZ_VERBOSE"))
         return;
@@ -71,25 +69,25 @@ platform::DateTime chooseToday(FuzzedDataProvider &data)
     return today;
 }
 
-void checkAccepted(const controls::CheckOutcome &outcome, tCheckMode mode,
-                   const platform::DateTime &today, const platform::FormatSettings &formats)
+void checkAccepted(const CheckOutcome &outcome, tCheckMode mode, const platform::DateTime &today,
+                   const platform::FormatSettings &formats)
 {
     if (!outcome.valid || outcome.text.empty())
         return;
-    const std::string plain = controls::RemoveThousandSeparators(outcome.text, formats);
+    const std::string plain = RemoveThousandSeparators(outcome.text, formats);
     switch (mode) {
     case tCheckMode::cInteger:
-        FUZZ_CHECK(controls::ParseInteger(plain).has_value());
+        FUZZ_CHECK(ParseInteger(plain).has_value());
         break;
     case tCheckMode::cReal:
-        FUZZ_CHECK(controls::ParseReal(plain, formats).has_value());
+        FUZZ_CHECK(ParseReal(plain, formats).has_value());
         break;
     case tCheckMode::cDate:
-        FUZZ_CHECK(controls::ParseDate(outcome.text, today, formats).has_value());
+        FUZZ_CHECK(ParseDate(outcome.text, today, formats).has_value());
         break;
     case tCheckMode::cTime:
     case tCheckMode::cHHMM:
-        FUZZ_CHECK(controls::ParseTime(outcome.text, formats).has_value());
+        FUZZ_CHECK(ParseTime(outcome.text, formats).has_value());
         break;
     default:
         break;
@@ -104,31 +102,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const platform::FormatSettings formats = chooseFormats(data);
     const platform::DateTime today = chooseToday(data);
     const auto mode = static_cast<tCheckMode>(data.ConsumeIntegralInRange(0, 6));
-    controls::CheckSettings settings;
+    CheckSettings settings;
     settings.mode = mode;
     settings.emptyIsValid = data.ConsumeBool();
     settings.separator = data.ConsumeBool();
-    settings.errorActions = data.ConsumeBool()
-                                ? controls::tErrorActions {controls::tErrorAction::eBeep}
-                                : controls::tErrorActions {};
+    settings.errorActions
+        = data.ConsumeBool() ? tErrorActions {tErrorAction::eBeep} : tErrorActions {};
     char key = data.ConsumeIntegral<char>();
     const std::string text = data.ConsumeRemainingBytesAsString();
 
     try {
-        const int kind = controls::CompletionKind(mode);
-        const controls::Completion completion = controls::CompleteInput(text, kind, today, formats);
-        if (completion.ok && kind != controls::kCompleteNothing) {
-            const controls::Completion again
-                = controls::CompleteInput(completion.text, kind, today, formats);
+        const int kind = CompletionKind(mode);
+        const Completion completion = CompleteInput(text, kind, today, formats);
+        if (completion.ok && kind != kCompleteNothing) {
+            const Completion again = CompleteInput(completion.text, kind, today, formats);
             FUZZ_CHECK(again.ok);
         }
         std::string edited = text;
-        controls::FilterCheckKey(key, edited, kind, today, formats);
-        const controls::CheckOutcome outcome = controls::CheckText(text, settings, today, formats);
+        FilterCheckKey(key, edited, kind, today, formats);
+        const CheckOutcome outcome = CheckText(text, settings, today, formats);
         describe(formats, today, mode, text, outcome);
         checkAccepted(outcome, mode, today, formats);
-        controls::WithThousandSeparators(text, mode, formats);
-        controls::RemoveThousandSeparators(text, formats);
+        WithThousandSeparators(text, mode, formats);
+        RemoveThousandSeparators(text, formats);
     } catch (...) {
         FUZZ_CHECK(!"no exception leaves the completion or the check");
     }

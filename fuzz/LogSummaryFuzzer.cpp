@@ -19,8 +19,6 @@
 
 namespace {
 
-using logview::EntryType;
-
 struct Row
 {
     EntryType type;
@@ -66,7 +64,7 @@ struct Reference
     size_t lines = 0;
 };
 
-Reference summarize(std::string_view text, logview::SummaryOptions options)
+Reference summarize(std::string_view text, SummaryOptions options)
 {
     Reference result;
     std::map<std::string, size_t> rowOfKey;
@@ -88,7 +86,7 @@ Reference summarize(std::string_view text, logview::SummaryOptions options)
             type, message, options.ignoreDatabase ? "" : database, options.ignoreDate ? "" : date,
             "",   1};
         if (options.group)
-            logview::MaskNumbers(row.error);
+            MaskNumbers(row.error);
         row.key = trimmed(row.date + row.database + row.error);
         const auto found = rowOfKey.find(row.key);
         if (found != rowOfKey.end()) {
@@ -101,7 +99,7 @@ Reference summarize(std::string_view text, logview::SummaryOptions options)
     auto begin = [&](const std::string &header) {
         close();
         inEntry = true;
-        date = logview::HeaderDate(header);
+        date = HeaderDate(header);
         database.clear();
         hasDatabase = false;
         message.clear();
@@ -115,7 +113,7 @@ Reference summarize(std::string_view text, logview::SummaryOptions options)
         if (!prefixKnown) {
             if (trimmed(line).empty())
                 continue;
-            prefix = std::string(logview::HostPrefixOf(line));
+            prefix = std::string(HostPrefixOf(line));
             prefixKnown = true;
             begin(line);
         } else if (line.compare(0, prefix.size(), prefix) == 0) {
@@ -136,11 +134,11 @@ Reference summarize(std::string_view text, logview::SummaryOptions options)
     return result;
 }
 
-void expectSame(const logview::LogSummary &rows, const Reference &reference)
+void expectSame(const LogSummary &rows, const Reference &reference)
 {
     FUZZ_CHECK(rows.size() == reference.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const logview::SummaryRow &row = rows[i];
+        const SummaryRow &row = rows[i];
         const Row &expected = reference.rows[i];
         FUZZ_CHECK(row.Type() == expected.type);
         FUZZ_CHECK(row.Error() == expected.error);
@@ -155,9 +153,9 @@ void expectSame(const logview::LogSummary &rows, const Reference &reference)
 void checkMaskingWhileCopying(const std::string &text)
 {
     std::string expected = text + " ";
-    logview::MaskNumbers(expected);
+    MaskNumbers(expected);
     std::string masked;
-    if (logview::MaskLineWithBlank(text, masked))
+    if (MaskLineWithBlank(text, masked))
         FUZZ_CHECK(masked == expected);
     else
         FUZZ_CHECK(expected == text + " ");
@@ -168,7 +166,7 @@ void checkMaskingWhileCopying(const std::string &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
     FuzzedDataProvider data(bytes, size);
-    logview::SummaryOptions options;
+    SummaryOptions options;
     options.group = data.ConsumeBool();
     options.ignoreDatabase = data.ConsumeBool();
     options.ignoreDate = data.ConsumeBool();
@@ -181,10 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     checkMaskingWhileCopying(text);
     const Reference reference = summarize(text, options);
-    expectSame(logview::SummarizeText(text, options), reference);
+    expectSame(SummarizeText(text, options), reference);
 
     // In pieces cut behind line feeds, as the file reader feeds it.
-    logview::LogSummarizer summarizer(options);
+    LogSummarizer summarizer(options);
     size_t start = 0;
     size_t lines = 0;
     for (const uint8_t cut : cuts) {
@@ -203,9 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    const logview::LogFileSummary fromFile
-        = logview::SummarizeLogFile(path, options, pieceSize, parts);
-    FUZZ_CHECK(fromFile.status == logview::LogFileSummary::Status::eDone);
+    const LogFileSummary fromFile = SummarizeLogFile(path, options, pieceSize, parts);
+    FUZZ_CHECK(fromFile.status == LogFileSummary::Status::eDone);
     FUZZ_CHECK(fromFile.lines == reference.lines);
     expectSame(fromFile.rows, reference);
     return 0;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 
-namespace logview {
 namespace {
 
 // The lines [first, end) of a part, fed in slices; after each slice, afterSlice(lines) says
@@ -93,5 +92,3 @@ std::optional<LogSummary> SummarizeDocument(const LogDocument &document, Summary
         return std::nullopt;
     return summarizer.Finish();
 }
-
-} // namespace logview

@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-namespace logview {
-
 // Builds the summary of a loaded log in slices of lines. It calls progress(lines summarised since
 // its last call) on the calling thread, after each slice of a log read as one part; when that
 // returns false the pass stops and gives nothing. A large log is cut into parts that are read side
@@ -16,5 +14,3 @@ namespace logview {
 std::optional<LogSummary> SummarizeDocument(const LogDocument &document, SummaryOptions options,
                                             const std::function<bool(std::size_t)> &progress,
                                             std::size_t sliceLines = 65536, std::size_t parts = 0);
-
-} // namespace logview

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <new>
 
-namespace logview {
 namespace {
 
 constexpr std::size_t kSampleEvery = 64;
@@ -157,5 +156,3 @@ std::string_view LogDocument::Line(std::size_t index) const
                    : m_indexedEnd;
     return WithoutCarriageReturn({m_bytes.data() + start, end - start});
 }
-
-} // namespace logview

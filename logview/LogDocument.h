@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-namespace logview {
-
 // The log as the viewer holds it: the file's bytes, read once into memory (not mapped, so that a
 // log the server truncates meanwhile cannot hurt), and an index of its lines (see LogLines.h). Only
 // every 64th line start is kept; a line is found from the nearest one, so the index stays small for
@@ -69,5 +67,3 @@ private:
     std::size_t m_lineCount = 0;
     std::vector<std::uint64_t> m_sampledStarts; // start of line 64 * i
 };
-
-} // namespace logview

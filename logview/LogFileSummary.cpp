@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-namespace logview {
 namespace {
 
 // Pieces for looking for the places where the log is cut.
@@ -183,5 +182,3 @@ PieceReader FilePieces(const platform::PositionalFile &file, std::size_t pieceSi
         return ReadPieces(file, begin, end, pieceSize, onPiece);
     };
 }
-
-} // namespace logview

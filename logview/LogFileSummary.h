@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace logview {
-
 struct LogFileSummary
 {
     enum class Status { eDone, eMissing, eUnreadable };
@@ -44,5 +42,3 @@ LogFileSummary SummarizeLogRange(const platform::PositionalFile &file, std::uint
 
 // A reader of an opened file's bytes in pieces cut behind line feeds (see LogParts.h).
 PieceReader FilePieces(const platform::PositionalFile &file, std::size_t pieceSize);
-
-} // namespace logview

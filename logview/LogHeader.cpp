@@ -1,8 +1,6 @@
 #include "logview/LogHeader.h"
 
-#include "logview/TextRules.h"
-
-namespace logview {
+#include "logview/LogBytes.h"
 
 std::string_view HostPrefixOf(std::string_view firstLine)
 {
@@ -24,5 +22,3 @@ std::string HeaderDate(std::string_view header)
     date += SubText(header, placeOne + 20, 4);
     return date;
 }
-
-} // namespace logview

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "logview/TextRules.h"
+#include "logview/LogBytes.h"
 
 #include <string>
 #include <string_view>
 
 // How a log's header lines are read: the host prefix that marks them and the date they carry.
-namespace logview {
-
 // The host prefix, taken from the log's first non-empty line. Older servers write
 // "SRV1 (Server)<TAB>Tue Jan 02 10:11:12 2007": the prefix is the text before the first "(", the
 // blank in front of it included ("SRV1 "). Firebird 3 and later write "SRV1<TAB>Tue Jan 02 10:11:12
@@ -29,5 +27,3 @@ inline bool BeginsEntry(std::string_view line, std::string_view prefix)
 // that begin 21 places behind it ("Jan 02 " + "2007"), fewer where the line is shorter. A line
 // without a tab is read as if the tab stood in front of its first character.
 std::string HeaderDate(std::string_view header);
-
-} // namespace logview

@@ -11,8 +11,6 @@
 // How a log's bytes fall into lines: a line ends at a line feed; a carriage return in front of it
 // belongs to the line break ("\r\n"). A last line without a line break is a line when it is not
 // empty, so "a\nb" and "a\nb\n" both hold two lines and an empty text none.
-namespace logview {
-
 inline std::string_view WithoutCarriageReturn(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r')
@@ -78,5 +76,3 @@ inline std::size_t CountLines(std::string_view text)
 {
     return ForEachLine(text, [](std::string_view) {});
 }
-
-} // namespace logview

@@ -1,13 +1,12 @@
 #include "logview/LogParts.h"
 
+#include "logview/LogBytes.h"
 #include "logview/LogHeader.h"
 #include "logview/LogLines.h"
-#include "logview/TextRules.h"
 
 #include <algorithm>
 #include <thread>
 
-namespace logview {
 namespace {
 
 constexpr std::uint64_t kSmallestPart = std::uint64_t(16) << 20;
@@ -21,7 +20,7 @@ std::optional<std::string> FindHostPrefix(std::uint64_t limit, const PieceReader
         if (text.back() != '\n') // a line cut at the limit
             return false;
         ForEachLine(text, [&](std::string_view line) {
-            if (!prefix && !IsBlankLine(line))
+            if (!prefix && !platform::IsBlank(line))
                 prefix = std::string(HostPrefixOf(line));
         });
         return !prefix;
@@ -89,5 +88,3 @@ PieceReader TextPieces(std::string_view text)
         return true;
     };
 }
-
-} // namespace logview

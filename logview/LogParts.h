@@ -11,8 +11,6 @@
 // How a large log is cut into parts that are summarised side by side: each part but the first
 // begins with an entry's header, so that no entry is split, and the parts' summaries merged in
 // their order are the summary of the whole log.
-namespace logview {
-
 // Reads the bytes from begin up to end (UINT64_MAX: to the end of the log) in pieces, each cut
 // behind its last line feed and the rest of the range as the last, and calls onPiece(text, where
 // the text begins) for each until it returns false. Returns false when the log cannot be read.
@@ -36,5 +34,3 @@ LogParts CutIntoParts(std::uint64_t size, std::size_t parts, const PieceReader &
 
 // A reader over a text in memory.
 PieceReader TextPieces(std::string_view text);
-
-} // namespace logview

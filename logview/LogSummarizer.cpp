@@ -1,14 +1,13 @@
 #include "logview/LogSummarizer.h"
 
+#include "logview/LogBytes.h"
 #include "logview/LogHeader.h"
 #include "logview/LogLines.h"
 #include "logview/NumberMasking.h"
-#include "logview/TextRules.h"
 
 #include <cstring>
 #include <utility>
 
-namespace logview {
 namespace {
 
 constexpr std::string_view kDatabaseLabel = "Database:";
@@ -43,7 +42,7 @@ std::size_t LogSummarizer::AddText(std::string_view text)
                 NextEntry(line);
                 return;
             }
-            const std::string_view trimmed = Trimmed(line);
+            const std::string_view trimmed = platform::TrimmedView(line);
             if (trimmed.empty())
                 return;
             if (!m_hasText && !m_textCopied && trimmed[0] != 'D' && trimmed.size() < kLongestText) {
@@ -67,7 +66,7 @@ void LogSummarizer::SetHostPrefix(std::string_view prefix)
 // Empty lines in front of the first non-empty one belong to no entry; that one gives the prefix.
 void LogSummarizer::FirstLine(std::string_view line)
 {
-    if (IsBlankLine(line))
+    if (platform::IsBlank(line))
         return;
     m_prefix = HostPrefixOf(line);
     m_prefixKnown = true;
@@ -174,7 +173,7 @@ void LogSummarizer::CloseEntry()
         batch.texts += database;
         batch.texts += m_text;
         pending.size = batch.texts.size() - pending.offset;
-        key = Trimmed(std::string_view(batch.texts).substr(pending.offset));
+        key = platform::TrimmedView(std::string_view(batch.texts).substr(pending.offset));
     }
     pending.hash = LogSummary::Hash(key);
     m_summary.PrefetchSlot(pending.hash);
@@ -220,7 +219,7 @@ void LogSummarizer::Resolve(PendingBatch &batch)
             = pending.head ? std::string_view(pending.head, pending.size)
                            : std::string_view(batch.texts).substr(pending.offset, pending.size);
         const std::string_view tail = pending.head ? kBlank : std::string_view();
-        const std::string_view key = pending.head ? head : Trimmed(head);
+        const std::string_view key = pending.head ? head : platform::TrimmedView(head);
         SummaryRow *row = pending.candidate && SameBytes(pending.candidate->Key(), key)
                               ? pending.candidate
                               : m_summary.Find(key, pending.hash);
@@ -271,5 +270,3 @@ std::string RowCountText(std::size_t rows)
 {
     return "Die Anzeige enthält " + std::to_string(rows) + " Einträge.";
 }
-
-} // namespace logview

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-namespace logview {
-
 // Condenses a server log into summary rows, reading it line by line in one pass.
 //
 // An entry is a header line followed by continuation lines. The host prefix comes from the first
@@ -114,5 +112,3 @@ LogSummary NotLoadedSummary();
 
 // The text of the count box: "Die Anzeige enthält <n> Einträge.".
 std::string RowCountText(std::size_t rows);
-
-} // namespace logview

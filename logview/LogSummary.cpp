@@ -9,7 +9,6 @@
 #include <thread>
 #include <utility>
 
-namespace logview {
 namespace {
 
 constexpr unsigned kInitialSlotBits = 10;
@@ -289,5 +288,3 @@ void LogSummary::Grow()
     m_texts.Recycle(std::exchange(m_slots, std::move(grown)));
     m_slotBits = bits;
 }
-
-} // namespace logview

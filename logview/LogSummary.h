@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-namespace logview {
-
 // The rows of a summary in the order of their first entries, with their texts. Rows are found by
 // key through a hash table (open addressing, linear probing), so that building a summary takes time
 // linear in the size of the log however many distinct rows it has. Rows and texts are kept in large
@@ -124,5 +122,3 @@ private:
     unsigned m_slotBits = 0;
     bool m_indexStale = false; // after FromParts: the table lacks rows until Reindex
 };
-
-} // namespace logview

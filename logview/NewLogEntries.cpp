@@ -1,8 +1,8 @@
 #include "logview/NewLogEntries.h"
 
+#include "logview/LogBytes.h"
 #include "logview/LogHeader.h"
 #include "logview/LogLines.h"
-#include "logview/TextRules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-namespace logview {
 namespace {
 
 constexpr std::size_t kScanPieceSize = std::size_t(1) << 20;
@@ -78,9 +77,10 @@ RangeScan scanRange(const platform::PositionalFile &file, std::uint64_t begin, s
     scan.readable = FilePieces(
         file, kScanPieceSize)(begin, end, [&](std::string_view text, std::uint64_t offset) {
         ForEachLine(text, [&](std::string_view line) {
-            if (!scan.firstLine && !IsBlankLine(line))
+            if (!scan.firstLine && !platform::IsBlank(line))
                 scan.firstLine = std::string(line);
-            if (prefix && !prefix->empty() && !IsBlankLine(line) && BeginsEntry(line, *prefix))
+            if (prefix && !prefix->empty() && !platform::IsBlank(line)
+                && BeginsEntry(line, *prefix))
                 scan.lastHeader = offset + static_cast<std::uint64_t>(line.data() - text.data());
         });
         return true;
@@ -95,7 +95,7 @@ std::optional<std::string> firstLineBefore(const platform::PositionalFile &file,
     std::optional<std::string> first;
     readable = FilePieces(file, kScanPieceSize)(0, limit, [&](std::string_view text, auto) {
         ForEachLine(text, [&](std::string_view line) {
-            if (!first && !IsBlankLine(line))
+            if (!first && !platform::IsBlank(line))
                 first = std::string(line);
         });
         return !first;
@@ -258,5 +258,3 @@ NewLogEntries SummarizeNewLogEntries(const std::string &path,
         result.state.openEntry = *end;
     return result;
 }
-
-} // namespace logview

@@ -10,8 +10,6 @@
 
 // Summaries of only what a server log gained since it was last looked at, for a daily job. What
 // was read is kept as a read state between calls.
-namespace logview {
-
 // How far a log was read: which file (its path and identity), the place behind the last complete
 // line read, where the entry open at that place began, and a fingerprint of the bytes in front of
 // that place, so that a log emptied and written again under the same identity is noticed.
@@ -45,5 +43,3 @@ struct NewLogEntries
 NewLogEntries SummarizeNewLogEntries(const std::string &path,
                                      const std::optional<LogReadState> &previous,
                                      SummaryOptions options = {});
-
-} // namespace logview

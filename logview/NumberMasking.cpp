@@ -1,6 +1,6 @@
 #include "logview/NumberMasking.h"
 
-#include "logview/TextRules.h"
+#include "logview/LogBytes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-namespace logview {
 namespace {
 
 constexpr std::string_view kInUse = "(# in use)";
@@ -310,5 +309,3 @@ bool MaskLineWithBlank(std::string_view line, std::string &masked)
     ApplyRules(masked, places);
     return true;
 }
-
-} // namespace logview

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-namespace logview {
-
 // Masks the numbers that make otherwise equal errors differ, so that they fall into one row. Three
 // rules run in this order, each on the first occurrence of its phrase (ASCII letters in any case)
 // in the text the rules before it left:
@@ -20,5 +18,3 @@ void MaskNumbers(std::string &text);
 // The masked text of line followed by one blank, in one pass over line: when a rule changes it,
 // masked becomes that text and the result is true; otherwise masked is left alone.
 bool MaskLineWithBlank(std::string_view line, std::string &masked);
-
-} // namespace logview

@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-namespace logview {
-
 void RunSideBySide(std::size_t count, const std::function<void(std::size_t part)> &work,
                    const std::function<void()> &whileWaiting)
 {
@@ -63,5 +61,3 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t part)
         if (failure)
             std::rethrow_exception(failure);
 }
-
-} // namespace logview

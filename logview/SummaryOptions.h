@@ -1,7 +1,5 @@
 #pragma once
 
-namespace logview {
-
 // The three options of the summary page; a viewer opens with all three ticked.
 struct SummaryOptions
 {
@@ -9,5 +7,3 @@ struct SummaryOptions
     bool ignoreDatabase = true; // "Datenbanken ignorieren"
     bool ignoreDate = true; // "Datum Ignorieren"
 };
-
-} // namespace logview

@@ -1,7 +1,5 @@
 #include "logview/SummaryRow.h"
 
-namespace logview {
-
 std::string_view EntryTypeText(EntryType type)
 {
     switch (type) {
@@ -16,5 +14,3 @@ std::string_view EntryTypeText(EntryType type)
     }
     return "Other";
 }
-
-} // namespace logview

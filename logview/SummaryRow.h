@@ -1,11 +1,9 @@
 #pragma once
 
-#include "logview/TextRules.h"
+#include "logview/LogBytes.h"
 
 #include <cstdint>
 #include <string_view>
-
-namespace logview {
 
 enum class EntryType : std::uint8_t { eWNet, eINet, eDatabase, eOther };
 
@@ -43,7 +41,7 @@ public:
     // The grouping key, never shown.
     std::string_view Key() const
     {
-        return m_keyed ? Trimmed({m_text, m_dateSize + m_databaseSize + m_errorSize})
+        return m_keyed ? platform::TrimmedView({m_text, m_dateSize + m_databaseSize + m_errorSize})
                        : std::string_view();
     }
     // "Anzahl".
@@ -65,5 +63,3 @@ private:
     EntryType m_type;
     bool m_keyed;
 };
-
-} // namespace logview

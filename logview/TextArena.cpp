@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-namespace logview {
 namespace {
 
 constexpr std::size_t kFirstBlock = std::size_t(2) << 20;
@@ -80,5 +79,3 @@ void TextArena::Adopt(TextArena &&other)
     other.m_adopted.clear();
     other.m_used = 0;
 }
-
-} // namespace logview

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-namespace logview {
-
 // Append-only storage for many short texts: they are copied into large blocks that never move, so a
 // text's address stays valid as long as the arena lives.
 class TextArena
@@ -33,5 +31,3 @@ private:
     std::size_t m_used = 0; // bytes used in the last block
     std::size_t m_nextBlockSize = 0; // of the next fresh block; 0: the first
 };
-
-} // namespace logview

@@ -1,4 +1,5 @@
 #include "operations/DatabaseNames.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,14 +7,6 @@
 namespace {
 
 constexpr const char *kSeparators = "\\/:";
-
-bool sameIgnoringCase(const std::string &left, const std::string &right)
-{
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a))
-               == std::tolower(static_cast<unsigned char>(b));
-    });
-}
 
 void removeFirst(std::string &text, const std::string &part)
 {
@@ -61,7 +54,8 @@ std::string BuildGbakFiles(const std::string &database, const std::string &backu
     // A local name never goes through the local service manager: gbak runs the embedded engine
     // itself then, and Firebird 3's gbak dies now and then on leaving after a local service run.
     // Without the switch the same engine does the same work in gbak's own process.
-    if (isVersion7 && !prefix.empty() && sameIgnoringCase(prefix, GetServerPrefix(backupFile))) {
+    if (isVersion7 && !prefix.empty()
+        && platform::EqualsIgnoringCase(prefix, GetServerPrefix(backupFile))) {
         result = " -se " + prefix + "service_mgr ";
         removeFirst(databaseName, prefix);
         removeFirst(backupName, prefix);

@@ -1,11 +1,11 @@
 #include "operations/Repair.h"
 
-#include "runs/TextLines.h"
-#include "runs/ToolRunner.h"
 #include "operations/DatabaseNames.h"
 #include "operations/RestoredDatabaseFile.h"
 #include "operations/ToolCommands.h"
 #include "platform/LocalClock.h"
+#include "platform/TextRules.h"
+#include "runs/ToolRunner.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,13 +14,6 @@
 namespace {
 
 constexpr size_t kLinesShownAfterFailedBackups = 10;
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string upperHex(long long number)
 {
@@ -55,7 +48,7 @@ std::string credentials(const MaintenanceState &state)
 bool mendOutputOk(const MaintenanceContext &context)
 {
     const auto &lines = context.State().outputLines;
-    return lines.empty() || lowerCase(lines.front().substr(0, 7)) == "summary";
+    return lines.empty() || platform::AsciiLowerText(lines.front().substr(0, 7)) == "summary";
 }
 
 void keepLastLines(std::vector<std::string> &lines, size_t count)
@@ -87,15 +80,15 @@ std::string RepairBackupFile(const MaintenanceState &state, const std::string &d
 bool BackupOutputOk(MaintenanceContext &context)
 {
     auto &lines = context.State().outputLines;
-    while (!lines.empty() && textlines::Trimmed(lines.back()).empty())
+    while (!lines.empty() && platform::Trimmed(lines.back()).empty())
         lines.pop_back();
     if (lines.empty())
         return false;
     // A backup that was killed, never started or ended with a non-zero code wrote no usable file,
     // whatever its last line says.
     const std::string &last = lines.back();
-    return lowerCase(last).find("errors") == std::string::npos && !ToolRunner::IsRunnerLine(last)
-           && ToolEndedWithoutError(context);
+    return platform::AsciiLowerText(last).find("errors") == std::string::npos
+           && !ToolRunner::IsRunnerLine(last) && ToolEndedWithoutError(context);
 }
 
 bool DoRepair(MaintenanceContext &context, const std::string &database, const OperationTexts &)

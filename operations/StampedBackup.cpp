@@ -1,4 +1,5 @@
 #include "operations/StampedBackup.h"
+#include "platform/TextRules.h"
 
 #include "operations/BackupRestore.h"
 #include "operations/DatabaseNames.h"
@@ -26,14 +27,6 @@ bool isDigits(const std::string &text, std::size_t from, std::size_t count)
     return std::all_of(text.begin() + static_cast<long>(from),
                        text.begin() + static_cast<long>(from + count),
                        [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
 }
 
 // Reports which step failed and the tool's last lines.
@@ -226,9 +219,9 @@ bool ServerIsThisMachine(const std::string &database)
     if (server.empty())
         return true;
     // A port or protocol written with the name: "host/3051", "inet://host" is not a name form here.
-    server = lowerCase(server.substr(0, server.find('/')));
+    server = platform::AsciiLowerText(server.substr(0, server.find('/')));
     return server == "localhost" || server == "127.0.0.1" || server == "::1"
-           || server == lowerCase(platform::LocalComputerName());
+           || server == platform::AsciiLowerText(platform::LocalComputerName());
 }
 
 bool DoStampedBackup(MaintenanceContext &context, const std::string &database,

@@ -1,4 +1,5 @@
 #include "operations/SystemTableRights.h"
+#include "platform/TextRules.h"
 
 #include "runs/MaintenanceContext.h"
 #include "server/FirebirdConnection.h"
@@ -12,30 +13,6 @@ const char *const kOwnerQuery = "select rdb$owner_name from rdb$relations where 
                                 "rdb$relation_name = 'RDB$RELATIONS'";
 const char *const kTmpTablesQuery = "select rdb$relation_name from rdb$relations where "
                                     "rdb$system_flag>0 and rdb$relation_name starts with 'TMP$'";
-
-std::string Trimmed(const std::string &text)
-{
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-bool EqualsIgnoringCase(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i]))
-            != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // Whatever a run leaves behind is undone and closed, also when it ends by an error.
 class CleanUp
@@ -142,7 +119,7 @@ void SystemTableRights::ReadDatabaseOwner()
         bool first = true;
         m_connection.ForEachFirstColumn(kOwnerQuery, [this, &first](const std::string &owner) {
             if (first)
-                m_ownerName = Trimmed(owner);
+                m_ownerName = platform::Trimmed(owner);
             first = false;
         });
     } catch (const std::exception &) {
@@ -165,7 +142,7 @@ void SystemTableRights::GrantAllToOwner(const std::string &table)
     try {
         const std::string quotedTable = QuoteIdentifier(table);
         m_connection.Execute("GRANT ALL ON " + quotedTable + " TO sysdba");
-        if (!EqualsIgnoringCase(m_ownerName, "Sysdba"))
+        if (!platform::EqualsIgnoringCase(m_ownerName, "Sysdba"))
             m_connection.Execute("GRANT ALL ON " + quotedTable + " TO "
                                  + QuoteIdentifier(m_ownerName));
     } catch (const std::exception &) {

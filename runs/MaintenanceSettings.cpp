@@ -27,7 +27,7 @@ void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak)
     state.toolsFolder = ReadSharedString(kSection, "Path", "");
     state.isVersion7 = ReadSharedBool(kSection, "isVersion7", true);
     if (state.toolsFolder.empty() && findGbak)
-        state.toolsFolder = installation::FolderOf(findGbak());
+        state.toolsFolder = FolderOf(findGbak());
     AddTrailingBackslash(state.toolsFolder);
 
     state.logFile = ReadSharedString(kSection, "Logfile", "");

@@ -1,7 +1,7 @@
 #include "runs/RunDriver.h"
 
-#include "runs/TextLines.h"
 #include "platform/ServerTools.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -39,9 +39,9 @@ bool runOperation(MaintenanceContext &context, const Operation &operation,
     try {
         return operation(context, database, texts);
     } catch (const std::exception &error) {
-        context.Messages().Add(std::string(rundriver::kUnexpectedFailure) + ": " + error.what());
+        context.Messages().Add(std::string(kUnexpectedFailure) + ": " + error.what());
     } catch (...) {
-        context.Messages().Add(rundriver::kUnexpectedFailure);
+        context.Messages().Add(kUnexpectedFailure);
     }
     return false;
 }
@@ -51,14 +51,14 @@ void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selecti
 {
     const std::string database = selection.DatabaseText();
     if (database.empty()) {
-        context.Messages().Add(rundriver::kNoDatabase);
+        context.Messages().Add(kNoDatabase);
         return;
     }
     const std::vector<std::string> entries = selection.DatabaseEntries();
     if (std::find(entries.begin(), entries.end(), database) == entries.end())
         selection.AddDatabaseEntry(database);
     if (context.StopRequested()) {
-        context.Messages().Add(rundriver::kStopped);
+        context.Messages().Add(kStopped);
         return;
     }
     runOperation(context, operation, database, texts);
@@ -68,24 +68,24 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
                const Operation &operation, const OperationTexts &texts)
 {
     const std::string listText = selection.DatabaseListText();
-    if (textlines::Trimmed(listText).empty()) {
-        context.Messages().Add(rundriver::kNoDatabases);
+    if (platform::Trimmed(listText).empty()) {
+        context.Messages().Add(kNoDatabases);
         return;
     }
-    const std::vector<std::string> lines = textlines::SplitLines(listText);
+    const std::vector<std::string> lines = platform::SplitLines(listText);
     const int lineCount = static_cast<int>(lines.size());
     UserInterface &ui = context.Ui();
     int failures = 0;
-    ui.ShowProgress(rundriver::kProgressMessage, lineCount, 0);
+    ui.ShowProgress(kProgressMessage, lineCount, 0);
     for (const std::string &line : lines) {
-        if (!textlines::Trimmed(line).empty()) {
+        if (!platform::Trimmed(line).empty()) {
             if (context.StopRequested()) {
-                context.Messages().Add(rundriver::kStopped);
+                context.Messages().Add(kStopped);
                 break;
             }
             if (!runOperation(context, operation, line, texts))
                 ++failures;
-            context.Messages().Add(rundriver::kSeparator);
+            context.Messages().Add(kSeparator);
         }
         ui.StepProgress(1);
     }

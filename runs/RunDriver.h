@@ -16,8 +16,6 @@ void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const std::string &text2 = {}, const std::string &text3 = {},
                     const std::string &text4 = {}, const std::string &text5 = {});
 
-namespace rundriver {
-
 inline constexpr const char *kSeparator
     = "-------------------------------------------------------------";
 inline constexpr const char *kNoDatabase = "Es muss eine Datenbank angegeben werden";
@@ -27,5 +25,3 @@ inline constexpr const char *kStopped
     = "Das Programm wird beendet: die übrigen Datenbanken werden übersprungen";
 inline constexpr const char *kUnexpectedFailure
     = "Die Aktion wurde durch einen unerwarteten Fehler abgebrochen";
-
-} // namespace rundriver

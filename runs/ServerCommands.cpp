@@ -1,13 +1,12 @@
 #include "runs/ServerCommands.h"
 
-#include "runs/TextLines.h"
 #include "platform/ServiceControl.h"
+#include "platform/TextRules.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-using namespace servercommands;
 using platform::ServerService;
 using platform::ServiceAction;
 using Kind = UserInterface::MessageKind;
@@ -23,7 +22,7 @@ bool runSilently(MaintenanceContext &context, ServiceAction action, ServerServic
     std::string joined;
     for (const std::string &line : context.State().outputLines)
         joined += line;
-    return textlines::Trimmed(joined).empty();
+    return platform::Trimmed(joined).empty();
 }
 
 } // namespace

@@ -14,8 +14,6 @@ bool StartServer(MaintenanceContext &context);
 // Deletes the log file after asking; reports a missing file and a failed delete in error boxes.
 bool DeleteLogFile(MaintenanceContext &context);
 
-namespace servercommands {
-
 inline constexpr const char *kStopQuestion
     = "Achtung: Sie sind dabei, den Serverdienst zu beenden. \r\nWollen Sie fortfahren?";
 inline constexpr const char *kGuardianNotStopped
@@ -28,5 +26,3 @@ inline constexpr const char *kGuardianStarted = "Der Interbase Guardian wurde ge
 inline constexpr const char *kNoLogFile = "Es wurde keine Logdatei gefuunden";
 inline constexpr const char *kDeleteQuestion = "Möchten sie die Logdatei löschen?";
 inline constexpr const char *kLogNotDeleted = "Die Logdatei konnte nicht gelöscht werden.";
-
-} // namespace servercommands

@@ -1,9 +1,9 @@
 #include "runs/ToolRunner.h"
 
-#include "runs/TextLines.h"
 #include "platform/CommandLine.h"
 #include "platform/FileTrust.h"
 #include "platform/Process.h"
+#include "platform/TextRules.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,7 @@ constexpr const char *kPasswordVariable = "ISC_PASSWORD";
 
 void removeTrailingBlankLines(std::vector<std::string> &lines)
 {
-    while (!lines.empty() && textlines::Trimmed(lines.back()).empty())
+    while (!lines.empty() && platform::Trimmed(lines.back()).empty())
         lines.pop_back();
 }
 
@@ -123,7 +123,7 @@ bool ToolRunner::ReadOutputLines(const std::string &outputFile,
     const std::string bytes {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad())
         return false;
-    outputLines = textlines::SplitLines(bytes);
+    outputLines = platform::SplitLines(bytes);
     removeTrailingBlankLines(outputLines);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "server/BackupServiceRunner.h"
+#include "platform/TextRules.h"
 
 #include "platform/ProcessThreads.h"
 #include "server/FirebirdService.h"
@@ -22,13 +23,6 @@ bool IsRemote(const std::string &name, size_t firstColon)
     if (name.find(':', firstColon + 1) != std::string::npos)
         return true;
     return firstColon > 1 && firstColon + 1 < name.size() && name[firstColon + 1] == '/';
-}
-
-std::string UpperCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 // Runs the started service to the end of its output, showing each line.
@@ -123,7 +117,7 @@ const std::string &LastServiceError()
 
 std::string ServiceMessageText(int code, const std::string &language)
 {
-    const bool italian = UpperCase(language) == "ITA";
+    const bool italian = platform::AsciiUpperText(language) == "ITA";
     switch (code) {
     case 1:
         return italian ? "Non è stato possibile lanciare il processo gbak."

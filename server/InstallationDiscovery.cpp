@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace installation {
 namespace {
 
 bool endsInSeparator(const std::string &text)
@@ -135,5 +134,3 @@ std::string FolderOf(const std::string &path)
     const std::size_t separator = path.find_last_of("\\/");
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
-
-} // namespace installation

@@ -7,8 +7,6 @@
 
 // Finds the server's backup tool (gbak) of an InterBase or Firebird installation, so that a first
 // start without a configured tools folder can work at once. Nothing is kept between calls.
-namespace installation {
-
 // The fixed folders of the Windows search. Suites point them into temporary folders.
 struct WindowsSearchPlaces
 {
@@ -43,5 +41,3 @@ std::string FindGbakExe();
 
 // The folder part of a path, with its trailing separator ("/usr/bin/gbak" gives "/usr/bin/").
 std::string FolderOf(const std::string &path);
-
-} // namespace installation

@@ -1,13 +1,14 @@
 #include "settings/DirectIniFile.h"
 
 #include "platform/FileReplace.h"
+#include "platform/TextRules.h"
 #include "settings/IniText.h"
 
 #include <filesystem>
 #include <optional>
 
-using initext::EqualsIgnoringCase;
-using initext::RawLine;
+using platform::EqualsIgnoringCase;
+using platform::FileLine;
 
 namespace {
 
@@ -22,18 +23,18 @@ struct ParsedLine
 
 ParsedLine parseLine(const std::string &text)
 {
-    const std::string line = initext::Trim(text);
+    const std::string line = platform::Trimmed(text);
     if (line.empty())
         return {LineKind::Blank, {}, {}};
     if (line.front() == ';')
         return {LineKind::Comment, {}, {}};
     if (line.front() == '[' && line.back() == ']')
-        return {LineKind::Header, initext::Trim(line.substr(1, line.size() - 2)), {}};
+        return {LineKind::Header, platform::Trimmed(line.substr(1, line.size() - 2)), {}};
     const size_t separator = line.find('=');
     if (separator == std::string::npos)
         return {LineKind::Other, line, {}};
-    return {LineKind::Entry, initext::Trim(line.substr(0, separator)),
-            initext::Trim(line.substr(separator + 1))};
+    return {LineKind::Entry, platform::Trimmed(line.substr(0, separator)),
+            platform::Trimmed(line.substr(separator + 1))};
 }
 
 } // namespace
@@ -42,15 +43,15 @@ struct DirectIniFile::Content
 {
     std::string original;
     std::string byteOrderMark;
-    std::vector<RawLine> lines;
+    std::vector<FileLine> lines;
     std::string lineBreak;
 
     explicit Content(const std::string &bytes) : original(bytes)
     {
         std::string text = bytes;
-        byteOrderMark = initext::TakeByteOrderMark(text);
-        lines = initext::SplitLines(text);
-        lineBreak = initext::LineBreakOf(text);
+        byteOrderMark = TakeByteOrderMark(text);
+        lines = platform::SplitFileLines(text);
+        lineBreak = platform::LineBreakOf(text);
     }
 
     ParsedLine parsed(size_t index) const { return parseLine(lines[index].text); }
@@ -89,7 +90,7 @@ struct DirectIniFile::Content
     {
         if (at > 0 && lines[at - 1].lineBreak.empty())
             lines[at - 1].lineBreak = lineBreak;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), RawLine {text, lineBreak});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), FileLine {text, lineBreak});
     }
 
     // Removes every section of that name, its comments included; blank lines that separate it from
@@ -105,7 +106,7 @@ struct DirectIniFile::Content
         }
     }
 
-    std::string bytes() const { return byteOrderMark + initext::JoinLines(lines); }
+    std::string bytes() const { return byteOrderMark + platform::JoinFileLines(lines); }
 };
 
 DirectIniFile::DirectIniFile(std::string path) : IniFile(std::move(path)) { }
@@ -114,7 +115,7 @@ DirectIniFile::Content DirectIniFile::loadForReading() const
 {
     std::string bytes;
     std::string ignored;
-    initext::ReadWholeFile(Path(), bytes, ignored);
+    ReadWholeFile(Path(), bytes, ignored);
     return Content(bytes);
 }
 
@@ -124,8 +125,8 @@ DirectIniFile::Content DirectIniFile::loadForChange() const
     std::error_code missing;
     if (std::filesystem::exists(Path(), missing)) {
         std::string error;
-        if (!initext::ReadWholeFile(Path(), bytes, error))
-            throw IniFileError(initext::ReadFailureMessage(Path(), error));
+        if (!ReadWholeFile(Path(), bytes, error))
+            throw IniFileError(ReadFailureMessage(Path(), error));
     }
     return Content(bytes);
 }
@@ -137,7 +138,7 @@ void DirectIniFile::store(const Content &content) const
         return;
     std::string error;
     if (!platform::ReplaceFileContents(Path(), bytes, error))
-        throw IniFileError(initext::WriteFailureMessage(Path(), error));
+        throw IniFileError(WriteFailureMessage(Path(), error));
 }
 
 std::string DirectIniFile::ReadString(const std::string &section, const std::string &key,
@@ -191,7 +192,7 @@ void DirectIniFile::WriteString(const std::string &section, const std::string &k
             content.insertLine(after, key + "=" + value);
         }
     } else {
-        if (!content.lines.empty() && !initext::Trim(content.lines.back().text).empty())
+        if (!content.lines.empty() && !platform::Trimmed(content.lines.back().text).empty())
             content.insertLine(content.lines.size(), "");
         content.insertLine(content.lines.size(), "[" + section + "]");
         content.insertLine(content.lines.size(), key + "=" + value);
@@ -212,7 +213,7 @@ void DirectIniFile::ReplaceSection(const std::string &section,
     Content content = loadForChange();
     content.eraseSections(section);
     if (!entries.empty()) {
-        if (!content.lines.empty() && !initext::Trim(content.lines.back().text).empty())
+        if (!content.lines.empty() && !platform::Trimmed(content.lines.back().text).empty())
             content.insertLine(content.lines.size(), "");
         content.insertLine(content.lines.size(), "[" + section + "]");
         for (const auto &[key, value] : entries)

@@ -1,8 +1,9 @@
 #include "settings/IniValues.h"
 
+#include "platform/TextRules.h"
 #include "settings/IniText.h"
 
-using initext::EqualsIgnoringCase;
+using platform::EqualsIgnoringCase;
 
 std::string ReadIniString(IniFile *file, const IniErrorCallback &, const std::string &section,
                           const std::string &key, const std::string &defaultValue)
@@ -26,7 +27,7 @@ void WriteIniString(IniFile *file, const IniErrorCallback &, const std::string &
 
 bool ParseIniBool(const std::string &text)
 {
-    const std::string value = initext::Trim(text);
+    const std::string value = platform::Trimmed(text);
     if (EqualsIgnoringCase(value, "True") || value == "-1" || value == "1")
         return true;
     if (EqualsIgnoringCase(value, "False") || value == "0")

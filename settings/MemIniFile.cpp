@@ -1,12 +1,13 @@
 #include "settings/MemIniFile.h"
 
 #include "platform/FileReplace.h"
+#include "platform/TextRules.h"
 #include "settings/IniText.h"
 
 #include <algorithm>
 #include <filesystem>
 
-using initext::EqualsIgnoringCase;
+using platform::EqualsIgnoringCase;
 
 MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
 {
@@ -14,23 +15,23 @@ MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
     std::error_code ignored;
     if (std::filesystem::exists(Path(), ignored)) {
         std::string error;
-        if (!initext::ReadWholeFile(Path(), bytes, error))
-            throw IniFileError(initext::ReadFailureMessage(Path(), error));
+        if (!ReadWholeFile(Path(), bytes, error))
+            throw IniFileError(ReadFailureMessage(Path(), error));
     }
-    m_byteOrderMark = initext::TakeByteOrderMark(bytes);
-    m_lineBreak = initext::LineBreakOf(bytes);
+    m_byteOrderMark = TakeByteOrderMark(bytes);
+    m_lineBreak = platform::LineBreakOf(bytes);
     parse(bytes);
 }
 
 void MemIniFile::parse(const std::string &bytes)
 {
     Section *current = nullptr;
-    for (const auto &raw : initext::SplitLines(bytes)) {
-        const std::string line = initext::Trim(raw.text);
+    for (const auto &raw : platform::SplitFileLines(bytes)) {
+        const std::string line = platform::Trimmed(raw.text);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']') {
-            m_sections.push_back({initext::Trim(line.substr(1, line.size() - 2)), {}});
+            m_sections.push_back({platform::Trimmed(line.substr(1, line.size() - 2)), {}});
             current = &m_sections.back();
             continue;
         }
@@ -40,8 +41,8 @@ void MemIniFile::parse(const std::string &bytes)
         if (separator == std::string::npos)
             current->entries.push_back({line, "", false});
         else
-            current->entries.push_back({initext::Trim(line.substr(0, separator)),
-                                        initext::Trim(line.substr(separator + 1)), true});
+            current->entries.push_back({platform::Trimmed(line.substr(0, separator)),
+                                        platform::Trimmed(line.substr(separator + 1)), true});
     }
 }
 
@@ -144,5 +145,5 @@ void MemIniFile::UpdateFile()
 {
     std::string error;
     if (!platform::ReplaceFileContents(Path(), Text(), error))
-        throw IniFileError(initext::WriteFailureMessage(Path(), error));
+        throw IniFileError(WriteFailureMessage(Path(), error));
 }

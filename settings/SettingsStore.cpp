@@ -3,6 +3,7 @@
 #include "platform/FileTrust.h"
 #include "platform/FormatSettings.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TextRules.h"
 #include "settings/IniText.h"
 #include "settings/IniValues.h"
 #include "settings/Logging.h"
@@ -43,7 +44,7 @@ std::string refusalOf(const std::string &path)
 // `refusals` (when given) and the file counts as missing.
 bool usable(const std::string &path, std::vector<std::string> *refusals)
 {
-    if (!initext::RegularFileExists(path))
+    if (!RegularFileExists(path))
         return false;
     const std::string refusal = refusalOf(path);
     if (refusal.empty())
@@ -63,8 +64,8 @@ std::string sharedSettingsFileIn(const std::string &folder, std::vector<std::str
     for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (name != SharedSettingsFileName
-            && initext::EqualsIgnoringCase(name, SharedSettingsFileName)
-            && initext::RegularFileExists(entry.path().string()))
+            && platform::EqualsIgnoringCase(name, SharedSettingsFileName)
+            && RegularFileExists(entry.path().string()))
             matches.push_back(name);
     }
     std::sort(matches.begin(), matches.end());

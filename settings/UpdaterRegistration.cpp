@@ -2,6 +2,7 @@
 
 #include "platform/FileReplace.h"
 #include "platform/SystemFolders.h"
+#include "platform/TextRules.h"
 #include "settings/IniText.h"
 
 #include <filesystem>
@@ -15,13 +16,14 @@ const char *const AccessFailedMessage
 constexpr int OpenAttempts = 100;
 
 // Index of the first line whose name before "=" equals `name` ignoring letter case.
-std::optional<size_t> findEntry(const std::vector<initext::RawLine> &lines, const std::string &name)
+std::optional<size_t> findEntry(const std::vector<platform::FileLine> &lines,
+                                const std::string &name)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t separator = lines[i].text.find('=');
         if (separator != std::string::npos
-            && initext::EqualsIgnoringCase(std::string_view(lines[i].text).substr(0, separator),
-                                           name))
+            && platform::EqualsIgnoringCase(std::string_view(lines[i].text).substr(0, separator),
+                                            name))
             return i;
     }
     return std::nullopt;
@@ -29,13 +31,13 @@ std::optional<size_t> findEntry(const std::vector<initext::RawLine> &lines, cons
 
 bool alreadyRegistered(const std::string &path, const std::string &name, const std::string &folder)
 {
-    if (!initext::RegularFileExists(path))
+    if (!RegularFileExists(path))
         return false;
     std::string bytes;
     std::string ignored;
-    if (!initext::ReadWholeFile(path, bytes, ignored))
+    if (!ReadWholeFile(path, bytes, ignored))
         return false;
-    const auto lines = initext::SplitLines(bytes);
+    const auto lines = platform::SplitFileLines(bytes);
     const auto entry = findEntry(lines, name);
     return entry && lines[*entry].text.substr(lines[*entry].text.find('=') + 1) == folder;
 }
@@ -43,8 +45,8 @@ bool alreadyRegistered(const std::string &path, const std::string &name, const s
 // The file's lines with this program's entry set; every line ends with the file's line break.
 std::string withEntry(const std::string &bytes, const std::string &name, const std::string &folder)
 {
-    auto lines = initext::SplitLines(bytes);
-    const std::string lineBreak = initext::LineBreakOf(bytes);
+    auto lines = platform::SplitFileLines(bytes);
+    const std::string lineBreak = platform::LineBreakOf(bytes);
     const std::string entry = name + "=" + folder;
     if (const auto index = findEntry(lines, name))
         lines[*index].text = entry;
@@ -52,7 +54,7 @@ std::string withEntry(const std::string &bytes, const std::string &name, const s
         lines.push_back({entry, ""});
     for (auto &line : lines)
         line.lineBreak = lineBreak;
-    return initext::JoinLines(lines);
+    return platform::JoinFileLines(lines);
 }
 
 } // namespace

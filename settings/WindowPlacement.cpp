@@ -1,5 +1,6 @@
 #include "settings/WindowPlacement.h"
 
+#include "platform/TextRules.h"
 #include "settings/IniText.h"
 #include "settings/IniValues.h"
 #include "settings/SettingsStore.h"
@@ -28,7 +29,7 @@ std::optional<size_t> indexOf(const LayoutList &list, const std::string &name)
     for (size_t i = 0; i < list.size(); ++i) {
         const size_t separator = list[i].find('=');
         if (separator != std::string::npos
-            && initext::EqualsIgnoringCase(std::string_view(list[i]).substr(0, separator), name))
+            && platform::EqualsIgnoringCase(std::string_view(list[i]).substr(0, separator), name))
             return i;
     }
     return std::nullopt;
@@ -51,16 +52,16 @@ void setValue(LayoutList &list, const std::string &name, const std::string &valu
 
 // Fills the list with the lines of the section, from the whole-line header up to the next line that
 // opens a section.
-void fillFromLines(LayoutList &list, const std::vector<initext::RawLine> &lines,
+void fillFromLines(LayoutList &list, const std::vector<platform::FileLine> &lines,
                    const std::string &section)
 {
     list.clear();
     const std::string header = "[" + section + "]";
     size_t i = 0;
-    while (i < lines.size() && !initext::EqualsIgnoringCase(lines[i].text, header))
+    while (i < lines.size() && !platform::EqualsIgnoringCase(lines[i].text, header))
         ++i;
     for (++i; i < lines.size(); ++i) {
-        const std::string line = initext::Trim(lines[i].text);
+        const std::string line = platform::Trimmed(lines[i].text);
         if (line.starts_with('['))
             break;
         if (!line.empty())
@@ -120,10 +121,10 @@ void SettingsStore::LoadLayoutLists()
     std::string bytes;
     std::string ignored;
     const std::string path = FindSharedSettingsFile();
-    if (path.empty() || !initext::ReadWholeFile(path, bytes, ignored))
+    if (path.empty() || !ReadWholeFile(path, bytes, ignored))
         return;
-    initext::TakeByteOrderMark(bytes);
-    const auto lines = initext::SplitLines(bytes);
+    TakeByteOrderMark(bytes);
+    const auto lines = platform::SplitFileLines(bytes);
     fillFromLines(*m_positions, lines, PositionsSection);
     fillFromLines(*m_gridLayouts, lines, GridLayoutsSection);
 }

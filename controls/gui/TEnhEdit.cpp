@@ -1,7 +1,7 @@
 #include "controls/gui/TEnhEdit.h"
 
-#include "controls/gui/CalendarDropDown.h"
 #include "controls/InputCompletion.h"
+#include "controls/gui/CalendarDropDown.h"
 #include "platform/LocalClock.h"
 
 #include <QAbstractButton>
@@ -12,9 +12,6 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
-
-using controls::tCheckMode;
-using controls::tErrorAction;
 
 namespace {
 
@@ -175,17 +172,16 @@ void TEnhEdit::setDateValue(const QDate &date)
 QDate TEnhEdit::dateOfText() const
 {
     const platform::DateTime today = platform::LocalNow();
-    const controls::Completion completed
-        = controls::CompleteInput(toBytes(text()), controls::kCompleteDate, today);
-    const auto date = controls::ParseDate(completed.text, today);
+    const Completion completed = CompleteInput(toBytes(text()), kCompleteDate, today);
+    const auto date = ParseDate(completed.text, today);
     return date ? toQDate(*date) : QDate();
 }
 
 bool TEnhEdit::CheckInput()
 {
     const QString before = text();
-    const controls::CheckOutcome outcome = controls::CheckText(
-        toBytes(before), CheckProperties().checkSettings(), platform::LocalNow());
+    const CheckOutcome outcome
+        = CheckText(toBytes(before), CheckProperties().checkSettings(), platform::LocalNow());
     m_isEmpty = before.isEmpty();
     if (outcome.beep)
         beep();
@@ -305,7 +301,7 @@ bool TEnhEdit::handleCtrlEnter()
         }
     }
     if (isNumberMode() && CheckProperties().Separator())
-        setText(fromBytes(controls::RemoveThousandSeparators(toBytes(text()))));
+        setText(fromBytes(RemoveThousandSeparators(toBytes(text()))));
     return true;
 }
 
@@ -316,15 +312,14 @@ bool TEnhEdit::handleCurrentDateTimeKey(const QKeyEvent *event)
     if (!isTimeOrDateMode(mode))
         return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const controls::DateTimeKey key = event->key() == Qt::Key_Insert ? controls::DateTimeKey::Insert
-                                      : event->key() == Qt::Key_Period
-                                          ? controls::DateTimeKey::Period
-                                          : controls::DateTimeKey::Other;
-    const controls::KeyModifiers held {bool(modifiers & Qt::ShiftModifier),
-                                       bool(modifiers & Qt::ControlModifier),
-                                       bool(modifiers & Qt::AltModifier)};
-    const std::string now = controls::CurrentDateTimeText(key, held, controls::CompletionKind(mode),
-                                                          platform::LocalNow());
+    const DateTimeKey key = event->key() == Qt::Key_Insert   ? DateTimeKey::Insert
+                            : event->key() == Qt::Key_Period ? DateTimeKey::Period
+                                                             : DateTimeKey::Other;
+    const KeyModifiers held {bool(modifiers & Qt::ShiftModifier),
+                             bool(modifiers & Qt::ControlModifier),
+                             bool(modifiers & Qt::AltModifier)};
+    const std::string now
+        = CurrentDateTimeText(key, held, CompletionKind(mode), platform::LocalNow());
     if (now.empty())
         return false;
     setText(fromBytes(now));
@@ -346,16 +341,16 @@ void TEnhEdit::handleCharacter(QKeyEvent *event)
     }
     char key = static_cast<char>(typed.front().unicode());
     std::string fieldText = toBytes(text());
-    const controls::KeyVerdict verdict = controls::FilterCheckKey(
-        key, fieldText, controls::CompletionKind(mode), platform::LocalNow());
+    const KeyVerdict verdict
+        = FilterCheckKey(key, fieldText, CompletionKind(mode), platform::LocalNow());
     switch (verdict) {
-    case controls::KeyVerdict::Passed:
+    case KeyVerdict::Passed:
         QLineEdit::keyPressEvent(event); // replaces the selection with the character
         return;
-    case controls::KeyVerdict::Consumed:
+    case KeyVerdict::Consumed:
         setText(fromBytes(fieldText));
         break;
-    case controls::KeyVerdict::Refused:
+    case KeyVerdict::Refused:
         beep();
         break;
     }
@@ -367,7 +362,7 @@ void TEnhEdit::focusInEvent(QFocusEvent *event)
     const bool entering
         = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
     if (entering && isNumberMode()) {
-        const QString plain = fromBytes(controls::RemoveThousandSeparators(toBytes(text())));
+        const QString plain = fromBytes(RemoveThousandSeparators(toBytes(text())));
         if (plain != text())
             setText(plain);
     }

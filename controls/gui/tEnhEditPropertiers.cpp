@@ -3,19 +3,17 @@
 #include "controls/InputCompletion.h"
 #include "controls/gui/TEnhEdit.h"
 
-using controls::tCheckMode;
-
 tEnhEditPropertiers::tEnhEditPropertiers(TEnhEdit &edit) : m_edit(edit) { }
 
 void tEnhEditPropertiers::setEmptyIsValid(bool emptyIsValid)
 {
-    m_emptyIsValid = m_errorAction.contains(controls::tErrorAction::eDoNotExit) || emptyIsValid;
+    m_emptyIsValid = m_errorAction.contains(tErrorAction::eDoNotExit) || emptyIsValid;
 }
 
-void tEnhEditPropertiers::setErrorAction(controls::tErrorActions errorAction)
+void tEnhEditPropertiers::setErrorAction(tErrorActions errorAction)
 {
     m_errorAction = errorAction;
-    if (errorAction.contains(controls::tErrorAction::eDoNotExit))
+    if (errorAction.contains(tErrorAction::eDoNotExit))
         m_emptyIsValid = true;
 }
 
@@ -26,20 +24,20 @@ void tEnhEditPropertiers::setSeparator(bool separator)
         || m_edit.text().isEmpty())
         return;
     const std::string text = m_edit.text().toLocal8Bit().toStdString();
-    const std::string changed = separator ? controls::WithThousandSeparators(text, m_checkMode)
-                                          : controls::RemoveThousandSeparators(text);
+    const std::string changed
+        = separator ? WithThousandSeparators(text, m_checkMode) : RemoveThousandSeparators(text);
     if (changed != text)
         m_edit.setText(QString::fromLocal8Bit(changed));
 }
 
-void tEnhEditPropertiers::setCheckMode(controls::tCheckMode checkMode)
+void tEnhEditPropertiers::setCheckMode(tCheckMode checkMode)
 {
     m_checkMode = checkMode;
     if (!m_edit.CheckInput())
         m_edit.setText(QString());
 }
 
-controls::CheckSettings tEnhEditPropertiers::checkSettings() const
+CheckSettings tEnhEditPropertiers::checkSettings() const
 {
     return {m_checkMode, m_emptyIsValid, m_errorAction, m_separator};
 }

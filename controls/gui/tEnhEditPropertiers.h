@@ -19,8 +19,8 @@ public:
     void setEmptyIsValid(bool emptyIsValid);
 
     // A set holding eDoNotExit also sets EmptyIsValid, so that an empty field can always be left.
-    controls::tErrorActions ErrorAction() const { return m_errorAction; }
-    void setErrorAction(controls::tErrorActions errorAction);
+    tErrorActions ErrorAction() const { return m_errorAction; }
+    void setErrorAction(tErrorActions errorAction);
 
     // Thousand separators in cInteger and cReal: True reformats the text, False removes them.
     bool Separator() const { return m_separator; }
@@ -31,21 +31,21 @@ public:
     void setCheckOnEnter(bool checkOnEnter) { m_checkOnEnter = checkOnEnter; }
 
     // Setting the mode runs the check; text that fails it is emptied.
-    controls::tCheckMode CheckMode() const { return m_checkMode; }
-    void setCheckMode(controls::tCheckMode checkMode);
+    tCheckMode CheckMode() const { return m_checkMode; }
+    void setCheckMode(tCheckMode checkMode);
 
     // Clicked by Ctrl+Enter when the edit has no visible button; forgotten when it is destroyed.
     QAbstractButton *EnterButton() const { return m_enterButton; }
     void setEnterButton(QAbstractButton *enterButton) { m_enterButton = enterButton; }
 
-    controls::CheckSettings checkSettings() const;
+    CheckSettings checkSettings() const;
 
 private:
     TEnhEdit &m_edit;
     bool m_emptyIsValid = true;
-    controls::tErrorActions m_errorAction;
+    tErrorActions m_errorAction;
     bool m_separator = false;
     bool m_checkOnEnter = true;
-    controls::tCheckMode m_checkMode = controls::tCheckMode::cNone;
+    tCheckMode m_checkMode = tCheckMode::cNone;
     QPointer<QAbstractButton> m_enterButton;
 };

@@ -33,10 +33,10 @@ TfmDBsFromDirectories::TfmDBsFromDirectories(QWidget *parent)
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    edBaseDir()->CheckProperties().setCheckMode(controls::tCheckMode::cNone);
+    edBaseDir()->CheckProperties().setCheckMode(tCheckMode::cNone);
     edBaseDir()->setButtonVisible(true);
     edBaseDir()->setOnButtonClick([this](TEnhEdit *) { edBaseDirButtonClick(); });
-    edDBExt()->CheckProperties().setCheckMode(controls::tCheckMode::cNone);
+    edDBExt()->CheckProperties().setCheckMode(tCheckMode::cNone);
 
     // Enter in the mask's edit would look the text up among the entries (ignoring letter case),
     // turn it into the entry found and report that as chosen, and so would the inline completion
@@ -105,13 +105,13 @@ QStringList TfmDBsFromDirectories::FileLines() const
 void TfmDBsFromDirectories::FormCreate()
 {
     cbServername()->clear();
-    cbServername()->addItem(fromBytes(discovery::GetLocalComputerName()));
+    cbServername()->addItem(fromBytes(GetLocalComputerName()));
     cbServername()->addItem(QString());
     cbServername()->setCurrentIndex(0);
 
-    const discovery::DirectoryInputs &last = discovery::LastAcceptedDirectoryInputs();
+    const DirectoryInputs &last = LastAcceptedDirectoryInputs();
     edBaseDir()->setText(fromBytes(last.baseFolder));
-    cbFilter()->setCurrentText(last.filter.empty() ? QString(discovery::kInitialDatabaseFilter)
+    cbFilter()->setCurrentText(last.filter.empty() ? QString(kInitialDatabaseFilter)
                                                    : fromBytes(last.filter));
     if (!last.extension.empty())
         edDBExt()->setText(fromBytes(last.extension));
@@ -135,14 +135,13 @@ void TfmDBsFromDirectories::cbFilterSelect(int index)
 {
     if (index < 0 || cbFilter()->itemText(index) != cbFilter()->currentText())
         return;
-    const std::string extension
-        = discovery::ExtensionAfterFilterChoice(index, toBytes(edDBExt()->text()));
+    const std::string extension = ExtensionAfterFilterChoice(index, toBytes(edDBExt()->text()));
     edDBExt()->setText(fromBytes(extension));
 }
 
 void TfmDBsFromDirectories::sbGoClick()
 {
-    const std::vector<std::string> names = discovery::DatabaseNamesFromDirectories(
+    const std::vector<std::string> names = DatabaseNamesFromDirectories(
         toBytes(edBaseDir()->text()), toBytes(cbFilter()->currentText()),
         toBytes(edDBExt()->text()), toBytes(cbServername()->currentText()));
     QStringList lines;
@@ -154,7 +153,7 @@ void TfmDBsFromDirectories::sbGoClick()
 
 void TfmDBsFromDirectories::sbOKClick()
 {
-    discovery::DirectoryInputs &last = discovery::LastAcceptedDirectoryInputs();
+    DirectoryInputs &last = LastAcceptedDirectoryInputs();
     last.baseFolder = toBytes(edBaseDir()->text());
     last.filter = toBytes(cbFilter()->currentText());
     last.extension = toBytes(edDBExt()->text());

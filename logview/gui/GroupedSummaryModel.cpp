@@ -1,8 +1,8 @@
 #include "logview/gui/GroupedSummaryModel.h"
 
+#include "logview/LogBytes.h"
 #include "logview/gui/SummaryFilterModel.h"
 #include "logview/gui/SummaryTableModel.h"
-#include "logview/TextRules.h"
 
 #include <algorithm>
 #include <string_view>
@@ -106,7 +106,7 @@ void GroupedSummaryModel::BuildLevel(const std::vector<int> &rows, std::size_t l
         const int y = firstTableRow[b];
         if (byCount)
             return m_table.Count(x) < m_table.Count(y);
-        return logview::CompareFolded(m_table.Text(x, column), m_table.Text(y, column)) < 0;
+        return platform::CompareIgnoringCase(m_table.Text(x, column), m_table.Text(y, column)) < 0;
     });
     if (m_rows.sortColumn() == column && m_rows.sortOrder() == Qt::DescendingOrder)
         std::reverse(order.begin(), order.end());

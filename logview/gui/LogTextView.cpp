@@ -56,7 +56,7 @@ LogTextView::LogTextView(QWidget *parent) : QAbstractScrollArea(parent)
 
 LogTextView::~LogTextView() = default;
 
-void LogTextView::SetDocument(const logview::LogDocument *document)
+void LogTextView::SetDocument(const LogDocument *document)
 {
     m_document = document;
     m_hasSelection = false;

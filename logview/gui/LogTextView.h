@@ -7,9 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace logview {
 class LogDocument;
-}
 
 // The log page's text (rtLogFile): read-only lines with a vertical scroll bar only; a line longer
 // than the page is wide wraps onto further rows, at a blank where it can. It lays out and paints
@@ -29,7 +27,7 @@ public:
     ~LogTextView() override;
 
     // Shows the document, which must outlive the view or be replaced first.
-    void SetDocument(const logview::LogDocument *document);
+    void SetDocument(const LogDocument *document);
     // The document has more lines now (read piece by piece); the selection stays.
     void DocumentGrew();
 
@@ -94,7 +92,7 @@ private:
     void MoveCurrent(std::ptrdiff_t delta, bool extend);
     void EnsureVisible(std::size_t line);
 
-    const logview::LogDocument *m_document = nullptr;
+    const LogDocument *m_document = nullptr;
     bool m_hasSelection = false;
     std::size_t m_anchor = 0;
     std::size_t m_current = 0;

@@ -1,7 +1,7 @@
 #include "logview/gui/SummaryFilterModel.h"
 
+#include "logview/LogBytes.h"
 #include "logview/gui/SummaryTableModel.h"
-#include "logview/TextRules.h"
 
 #include <algorithm>
 #include <string_view>
@@ -19,7 +19,7 @@ SummaryFilterModel::SummaryFilterModel(SummaryTableModel &source, QObject *paren
 void SummaryFilterModel::SetFilter(int column, const QString &text)
 {
     std::string lower = text.toLocal8Bit().toStdString();
-    std::transform(lower.begin(), lower.end(), lower.begin(), logview::FoldedByte);
+    std::transform(lower.begin(), lower.end(), lower.begin(), platform::AsciiLower);
     if (column == m_filterColumn && lower == m_filter)
         return;
     m_filterColumn = column;
@@ -39,16 +39,16 @@ bool SummaryFilterModel::lessThan(const QModelIndex &left, const QModelIndex &ri
     const int column = left.column();
     if (column == SummaryTableModel::cCount)
         return m_source.Count(left.row()) < m_source.Count(right.row());
-    return logview::CompareFolded(m_source.Text(left.row(), column),
-                                  m_source.Text(right.row(), column))
+    return platform::CompareIgnoringCase(m_source.Text(left.row(), column),
+                                         m_source.Text(right.row(), column))
            < 0;
 }
 
 bool SummaryFilterModel::ColumnContains(int row, int column) const
 {
     if (column == SummaryTableModel::cCount)
-        return logview::ContainsFolded(std::to_string(m_source.Count(row)), m_filter);
-    return logview::ContainsFolded(m_source.Text(row, column), m_filter);
+        return ContainsFolded(std::to_string(m_source.Count(row)), m_filter);
+    return ContainsFolded(m_source.Text(row, column), m_filter);
 }
 
 bool SummaryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

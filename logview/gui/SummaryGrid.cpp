@@ -132,7 +132,7 @@ SummaryGrid::~SummaryGrid()
     delete m_view;
 }
 
-void SummaryGrid::SetSummary(logview::LogSummary summary)
+void SummaryGrid::SetSummary(LogSummary summary)
 {
     m_grouped->Change([&] { m_table->SetSummary(std::move(summary)); });
 }

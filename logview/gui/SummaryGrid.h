@@ -29,8 +29,7 @@ public:
     ~SummaryGrid() override;
 
     // The services the viewer uses.
-    void
-    SetSummary(logview::LogSummary summary); // replaces every record at once; empty: no records
+    void SetSummary(LogSummary summary); // replaces every record at once; empty: no records
     int RecordCount() const; // all records, whatever the filter
     void SetColumnVisible(int column, bool visible); // a hidden column leaves the grouping
     bool IsColumnVisible(int column) const;

@@ -21,7 +21,7 @@ QString FromBytes(std::string_view text)
 
 SummaryTableModel::SummaryTableModel(QObject *parent) : QAbstractTableModel(parent) { }
 
-void SummaryTableModel::SetSummary(logview::LogSummary summary)
+void SummaryTableModel::SetSummary(LogSummary summary)
 {
     beginResetModel();
     m_summary = std::move(summary);
@@ -30,10 +30,10 @@ void SummaryTableModel::SetSummary(logview::LogSummary summary)
 
 std::string_view SummaryTableModel::Text(int row, int column) const
 {
-    const logview::SummaryRow &summaryRow = m_summary[static_cast<std::size_t>(row)];
+    const SummaryRow &summaryRow = m_summary[static_cast<std::size_t>(row)];
     switch (column) {
     case cType:
-        return logview::EntryTypeText(summaryRow.Type());
+        return EntryTypeText(summaryRow.Type());
     case cError:
         return summaryRow.Error();
     case cDatabase:

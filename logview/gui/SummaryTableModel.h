@@ -19,8 +19,8 @@ public:
     explicit SummaryTableModel(QObject *parent = nullptr);
 
     // Shows these rows instead of the ones before (an empty summary empties the grid).
-    void SetSummary(logview::LogSummary summary);
-    const logview::LogSummary &Summary() const { return m_summary; }
+    void SetSummary(LogSummary summary);
+    const LogSummary &Summary() const { return m_summary; }
 
     // A cell's bytes as the summary holds them ("Anzahl" as decimal digits).
     std::string_view Text(int row, int column) const;
@@ -36,5 +36,5 @@ public:
     static QString Caption(int column);
 
 private:
-    logview::LogSummary m_summary;
+    LogSummary m_summary;
 };

@@ -1,13 +1,13 @@
 #include "logview/gui/TfmLogView.h"
 
-#include "runs/ExclusiveRun.h"
-#include "runs/gui/ProgressWindow.h"
-#include "runs/gui/QtUserInterface.h"
 #include "logview/DocumentSummary.h"
 #include "logview/LogSummarizer.h"
 #include "logview/gui/LogTextView.h"
 #include "logview/gui/SummaryGrid.h"
 #include "logview/gui/SummaryTableModel.h"
+#include "runs/ExclusiveRun.h"
+#include "runs/gui/ProgressWindow.h"
+#include "runs/gui/QtUserInterface.h"
 #include "settings/gui/WidgetPlacement.h"
 
 #include <QApplication>
@@ -158,17 +158,17 @@ void TfmLogView::FormCreate()
 void TfmLogView::LoadLog()
 {
     m_logLoaded = false;
-    const logview::LogDocument::Status status = m_document.Open(m_logFile);
-    if (status == logview::LogDocument::Status::eMissing)
+    const LogDocument::Status status = m_document.Open(m_logFile);
+    if (status == LogDocument::Status::eMissing)
         m_document.SetText("Die Logdatei " + m_logFile + " wurde nicht gefunden");
     rtLogFile->SetDocument(&m_document);
-    if (status == logview::LogDocument::Status::eLoaded && !m_document.Complete()) {
+    if (status == LogDocument::Status::eLoaded && !m_document.Complete()) {
         // The rest follows between the window's messages.
         m_loading = true;
         QTimer::singleShot(0, this, &TfmLogView::ContinueLoading);
         return;
     }
-    if (status != logview::LogDocument::Status::eMissing)
+    if (status != LogDocument::Status::eMissing)
         LoadingEnded(status);
 }
 
@@ -176,9 +176,9 @@ void TfmLogView::ContinueLoading()
 {
     if (!m_loading)
         return;
-    const logview::LogDocument::Status status = m_document.ReadMore();
+    const LogDocument::Status status = m_document.ReadMore();
     rtLogFile->DocumentGrew();
-    if (status == logview::LogDocument::Status::eLoaded && !m_document.Complete()) {
+    if (status == LogDocument::Status::eLoaded && !m_document.Complete()) {
         QTimer::singleShot(0, this, &TfmLogView::ContinueLoading);
         return;
     }
@@ -190,24 +190,24 @@ void TfmLogView::FinishLoading()
     if (!m_loading)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    logview::LogDocument::Status status = logview::LogDocument::Status::eLoaded;
-    while (status == logview::LogDocument::Status::eLoaded && !m_document.Complete())
+    LogDocument::Status status = LogDocument::Status::eLoaded;
+    while (status == LogDocument::Status::eLoaded && !m_document.Complete())
         status = m_document.ReadMore();
     QApplication::restoreOverrideCursor();
     rtLogFile->DocumentGrew();
     LoadingEnded(status);
 }
 
-void TfmLogView::LoadingEnded(logview::LogDocument::Status status)
+void TfmLogView::LoadingEnded(LogDocument::Status status)
 {
     m_loading = false;
-    m_logLoaded = status == logview::LogDocument::Status::eLoaded;
+    m_logLoaded = status == LogDocument::Status::eLoaded;
     if (!m_logLoaded)
         m_ui->ShowMessage(UserInterface::MessageKind::Error,
                           "Die Logdatei konnte nicht geöffnet werden", UserInterface::Buttons::Ok);
 }
 
-logview::SummaryOptions TfmLogView::Options() const
+SummaryOptions TfmLogView::Options() const
 {
     return {cbGroup->isChecked(), cbIgnoreDatabase->isChecked(), cbIgnoreDate->isChecked()};
 }
@@ -219,10 +219,10 @@ void TfmLogView::sbStartClick()
     if (m_passRunning || ExclusiveRun::Active() || ProgressWindow::Current())
         return;
     FinishLoading();
-    const logview::SummaryOptions options = Options();
+    const SummaryOptions options = Options();
     cxGrid->SetSummary({});
     if (!m_logLoaded) {
-        cxGrid->SetSummary(logview::NotLoadedSummary());
+        cxGrid->SetSummary(NotLoadedSummary());
         return;
     }
     if (m_document.LineCount() > 0)
@@ -233,15 +233,15 @@ void TfmLogView::sbStartClick()
         close();
 }
 
-void TfmLogView::BuildSummary(const logview::SummaryOptions &options)
+void TfmLogView::BuildSummary(const SummaryOptions &options)
 {
     const ExclusiveRun run;
     m_passRunning = true;
     sbStart->setEnabled(false);
     m_ui->ShowProgress(kProgressMessage, ClampedInt(m_document.LineCount()), 0);
-    std::optional<logview::LogSummary> summary;
+    std::optional<LogSummary> summary;
     try {
-        summary = logview::SummarizeDocument(m_document, options, [this](std::size_t lines) {
+        summary = SummarizeDocument(m_document, options, [this](std::size_t lines) {
             m_ui->StepProgress(ClampedInt(lines));
             return !m_closeRequested;
         });
@@ -267,7 +267,7 @@ void TfmLogView::BuildSummary(const logview::SummaryOptions &options)
 void TfmLogView::sbCountClick()
 {
     m_ui->ShowMessage(UserInterface::MessageKind::Information,
-                      logview::RowCountText(static_cast<std::size_t>(cxGrid->RecordCount())),
+                      RowCountText(static_cast<std::size_t>(cxGrid->RecordCount())),
                       UserInterface::Buttons::Ok);
 }
 

@@ -50,7 +50,7 @@ public:
     // summary meanwhile reads the rest first.
     bool Loading() const { return m_loading; }
     bool PassRunning() const { return m_passRunning; }
-    const logview::LogDocument &Document() const { return m_document; }
+    const LogDocument &Document() const { return m_document; }
 
     QTabWidget *pc = nullptr;
     QWidget *tsLogfile = nullptr;
@@ -79,14 +79,14 @@ private:
     void LoadLog();
     void ContinueLoading();
     void FinishLoading();
-    void LoadingEnded(logview::LogDocument::Status status);
-    logview::SummaryOptions Options() const;
-    void BuildSummary(const logview::SummaryOptions &options);
+    void LoadingEnded(LogDocument::Status status);
+    SummaryOptions Options() const;
+    void BuildSummary(const SummaryOptions &options);
 
     std::string m_logFile;
     std::unique_ptr<UserInterface> m_ownUi;
     UserInterface *m_ui;
-    logview::LogDocument m_document;
+    LogDocument m_document;
     bool m_logLoaded = false;
     bool m_loading = false;
     bool m_passRunning = false;

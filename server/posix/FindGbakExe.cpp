@@ -2,13 +2,9 @@
 
 #include <cstdlib>
 
-namespace installation {
-
 // Linux has no registry: the installers of Firebird and the distribution packages use fixed
 // folders.
 std::string FindGbakExe()
 {
     return FindGbakInFolders(PosixInstallationFolders(std::getenv("FIREBIRD")));
 }
-
-} // namespace installation

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace controls;
-
 namespace {
 
 const platform::FormatSettings kGerman = platform::GermanFormatSettings();

@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-using controls::tCheckMode;
-using controls::tErrorAction;
-
 namespace {
 
 // An edit that counts its beeps instead of sounding them.

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <unistd.h>
 
-using discovery::TextList;
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,7 +43,7 @@ protected:
     TextList scan(const std::string &mask, int kind) const
     {
         TextList entries;
-        discovery::ScanDirectoryTreeNames(entries, temp.folder() + mask, kind, true);
+        ScanDirectoryTreeNames(entries, temp.folder() + mask, kind, true);
         return entries;
     }
 
@@ -78,39 +77,39 @@ TEST_F(ScannerExampleTest, SubfoldersFilesComeBeforeTheFolderOwnFiles)
 {
     const TextList expected {order[0] + "/" + fileIn(order[0]), order[1] + "/" + fileIn(order[1]),
                              "a.gdb"};
-    EXPECT_EQ(scan("*.gdb", discovery::kFilesOnly), expected);
+    EXPECT_EQ(scan("*.gdb", kFilesOnly), expected);
 }
 
 TEST_F(ScannerExampleTest, KindZeroListsEachFolderJustBeforeItsFiles)
 {
     const TextList expected {order[0] + "/", order[0] + "/" + fileIn(order[0]), order[1] + "/",
                              order[1] + "/" + fileIn(order[1]), "a.gdb"};
-    EXPECT_EQ(scan("*.gdb", discovery::kFilesAndFolders), expected);
+    EXPECT_EQ(scan("*.gdb", kFilesAndFolders), expected);
 }
 
 TEST_F(ScannerExampleTest, KindTwoListsFoldersOnlyWhateverTheMask)
 {
-    EXPECT_EQ(scan("*.gdb", discovery::kFoldersOnly), (TextList {order[0] + "/", order[1] + "/"}));
+    EXPECT_EQ(scan("*.gdb", kFoldersOnly), (TextList {order[0] + "/", order[1] + "/"}));
 }
 
 TEST_F(ScannerExampleTest, AnyOtherKindListsNothingButStillClears)
 {
     TextList entries {"old"};
-    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "*.gdb", 3, true);
+    ScanDirectoryTreeNames(entries, temp.folder() + "*.gdb", 3, true);
     EXPECT_TRUE(entries.empty());
     entries = {"old"};
-    discovery::ListDirectory(entries, nullptr, nullptr, temp.folder(), -1, false);
+    ListDirectory(entries, nullptr, nullptr, temp.folder(), -1, false);
     EXPECT_EQ(entries, TextList {"old"});
 }
 
 TEST_F(ScannerExampleTest, WithoutTheClearFlagNewEntriesFollowTheOldOnes)
 {
     TextList entries {"first"}, sizes {"1"}, times {"t"};
-    discovery::ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, false);
+    ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, false);
     EXPECT_EQ(entries, (TextList {"first", "a.gdb"}));
     EXPECT_EQ(sizes.size(), 2u);
     EXPECT_EQ(times.size(), 2u);
-    discovery::ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, true);
+    ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, true);
     EXPECT_EQ(entries, (TextList {"a.gdb"}));
     EXPECT_EQ(sizes.size(), 1u);
     EXPECT_EQ(times.size(), 1u);
@@ -120,15 +119,15 @@ TEST_F(DirectoryScannerTest, FolderMatchingTheMaskIsNotListedButItsContentIs)
 {
     makeFile("old.gdb/inner.gdb");
     makeFile("old.gdb/readme");
-    EXPECT_EQ(scan("*.gdb", discovery::kFilesOnly), TextList {"old.gdb/inner.gdb"});
+    EXPECT_EQ(scan("*.gdb", kFilesOnly), TextList {"old.gdb/inner.gdb"});
 }
 
 TEST_F(DirectoryScannerTest, EmptySubfolderAddsOnlyItsOwnEntry)
 {
     makeFolder("empty");
-    EXPECT_TRUE(scan("*.*", discovery::kFilesOnly).empty());
-    EXPECT_EQ(scan("*.*", discovery::kFilesAndFolders), TextList {"empty/"});
-    EXPECT_EQ(scan("*.*", discovery::kFoldersOnly), TextList {"empty/"});
+    EXPECT_TRUE(scan("*.*", kFilesOnly).empty());
+    EXPECT_EQ(scan("*.*", kFilesAndFolders), TextList {"empty/"});
+    EXPECT_EQ(scan("*.*", kFoldersOnly), TextList {"empty/"});
 }
 
 TEST_F(DirectoryScannerTest, DepthFirstThroughNestedFolders)
@@ -136,7 +135,7 @@ TEST_F(DirectoryScannerTest, DepthFirstThroughNestedFolders)
     makeFile("x/y/z/deep.ib");
     makeFile("x/y/mid.ib");
     makeFile("x/top.ib");
-    EXPECT_EQ(scan("*.ib", discovery::kFilesAndFolders),
+    EXPECT_EQ(scan("*.ib", kFilesAndFolders),
               (TextList {"x/", "x/y/", "x/y/z/", "x/y/z/deep.ib", "x/y/mid.ib", "x/top.ib"}));
 }
 
@@ -145,9 +144,9 @@ TEST_F(DirectoryScannerTest, PathWithoutClosingSeparatorIsAMaskInItsParent)
     makeFile("Data/inside.gdb");
     makeFile("other/DATA", "x");
     TextList entries;
-    discovery::ListDirectory(entries, nullptr, nullptr, temp.file("Data"), 0, true);
+    ListDirectory(entries, nullptr, nullptr, temp.file("Data"), 0, true);
     EXPECT_EQ(entries, TextList {"Data/"});
-    EXPECT_EQ(scan("Data", discovery::kFilesOnly), TextList {"other/DATA"});
+    EXPECT_EQ(scan("Data", kFilesOnly), TextList {"other/DATA"});
 }
 
 TEST_F(DirectoryScannerTest, HiddenEntriesAreListed)
@@ -156,7 +155,7 @@ TEST_F(DirectoryScannerTest, HiddenEntriesAreListed)
     makeFile(".cache/x.gdb");
     makeFile("readonly.gdb");
     chmod(temp.file("readonly.gdb").c_str(), 0444);
-    TextList entries = scan("*.gdb", discovery::kFilesOnly);
+    TextList entries = scan("*.gdb", kFilesOnly);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (TextList {".cache/x.gdb", ".hidden.gdb", "readonly.gdb"}));
 }
@@ -164,9 +163,9 @@ TEST_F(DirectoryScannerTest, HiddenEntriesAreListed)
 TEST_F(DirectoryScannerTest, MissingStartFolderGivesNothing)
 {
     TextList entries {"old"};
-    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "missing/*.gdb", 0, true);
+    ScanDirectoryTreeNames(entries, temp.folder() + "missing/*.gdb", 0, true);
     EXPECT_TRUE(entries.empty());
-    discovery::ListDirectory(entries, nullptr, nullptr, temp.folder() + "missing/", 0, true);
+    ListDirectory(entries, nullptr, nullptr, temp.folder() + "missing/", 0, true);
     EXPECT_TRUE(entries.empty());
 }
 
@@ -176,17 +175,17 @@ TEST_F(DirectoryScannerTest, ListDirectoryListsOneFolderWithoutDotEntries)
     makeFile("b.txt");
     makeFile("sub/c.gdb");
     TextList entries, sizes, times;
-    discovery::ListDirectory(entries, &sizes, &times, temp.folder(), 0, true);
+    ListDirectory(entries, &sizes, &times, temp.folder(), 0, true);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(sizes.size(), 3u);
     EXPECT_EQ(times.size(), 3u);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (TextList {"a.gdb", "b.txt", "sub/"}));
 
-    discovery::ListDirectory(entries, &sizes, &times, temp.folder() + "*.GDB", 1, true);
+    ListDirectory(entries, &sizes, &times, temp.folder() + "*.GDB", 1, true);
     EXPECT_EQ(entries, TextList {"a.gdb"});
     EXPECT_EQ(sizes, TextList {"5"});
-    discovery::ListDirectory(entries, nullptr, nullptr, temp.folder(), 2, true);
+    ListDirectory(entries, nullptr, nullptr, temp.folder(), 2, true);
     EXPECT_EQ(entries, TextList {"sub/"});
 }
 
@@ -208,7 +207,7 @@ TEST_F(DirectoryScannerTest, SizesAndTimesRunParallelInTheProgramFormats)
         ASSERT_EQ(utimensat(AT_FDCWD, temp.file(name).c_str(), stamps, 0), 0);
 
     TextList entries, sizes, times;
-    discovery::ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "*.ib", 0, true);
+    ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "*.ib", 0, true);
     EXPECT_EQ(entries, (TextList {"sub/", "sub/b.ib", "a.ib"}));
     EXPECT_EQ(sizes, (TextList {"0", "3", "5"}));
     EXPECT_EQ(times, TextList(3, "02.03.2021 04:05:06"));
@@ -219,8 +218,8 @@ TEST_F(DirectoryScannerTest, LinkBackToAFolderAboveIsListedButNotWalked)
     makeFile("a/b/x.gdb");
     fs::create_directory_symlink(temp.path() / "a", temp.path() / "a/b/up");
     fs::create_directory_symlink(temp.path(), temp.path() / "a/root");
-    EXPECT_EQ(scan("*.gdb", discovery::kFilesOnly), TextList {"a/b/x.gdb"});
-    TextList folders = scan("*", discovery::kFoldersOnly);
+    EXPECT_EQ(scan("*.gdb", kFilesOnly), TextList {"a/b/x.gdb"});
+    TextList folders = scan("*", kFoldersOnly);
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(folders, (TextList {"a/", "a/b/", "a/b/up/", "a/root/"}));
 }
@@ -232,7 +231,7 @@ TEST_F(DirectoryScannerTest, LinkToAFolderElsewhereIsWalkedAndBrokenLinksAreFile
     fs::create_directory_symlink(temp.path() / "real", temp.path() / "other/link");
     fs::create_symlink(temp.path() / "gone.gdb", temp.path() / "other/broken.gdb");
     TextList entries;
-    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "other/*.gdb", 1, true);
+    ScanDirectoryTreeNames(entries, temp.folder() + "other/*.gdb", 1, true);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (TextList {"broken.gdb", "link/r.gdb"}));
 }
@@ -244,7 +243,7 @@ TEST_F(DirectoryScannerTest, LinksIntoAFolderAlreadyWalkedAreListedButNotWalkedA
     fs::create_directory_symlink(temp.path() / "real", temp.path() / "links/one");
     fs::create_directory_symlink(temp.path() / "real", temp.path() / "links/two");
     TextList entries;
-    discovery::ScanDirectoryTreeNames(entries, temp.folder() + "links/", 0, true);
+    ScanDirectoryTreeNames(entries, temp.folder() + "links/", 0, true);
     std::sort(entries.begin(), entries.end());
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], "one/");
@@ -257,8 +256,8 @@ TEST(ComputerNameTest, IsTheSystemsHostName)
     std::ifstream file("/proc/sys/kernel/hostname");
     std::string expected;
     std::getline(file, expected);
-    EXPECT_FALSE(discovery::GetLocalComputerName().empty());
-    EXPECT_EQ(discovery::GetLocalComputerName(), expected);
+    EXPECT_FALSE(GetLocalComputerName().empty());
+    EXPECT_EQ(GetLocalComputerName(), expected);
 }
 
 } // namespace

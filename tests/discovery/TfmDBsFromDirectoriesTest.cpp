@@ -39,7 +39,7 @@ class DBsFromDirectoriesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        discovery::LastAcceptedDirectoryInputs() = {};
+        LastAcceptedDirectoryInputs() = {};
         temp.write("Daten/a.bak", "");
         temp.write("Daten/2007/b.bak", "");
         temp.write("Daten/2007/notes.txt", "");
@@ -170,7 +170,7 @@ TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
     const QString server = QString::fromLocal8Bit(platform::LocalComputerName());
     EXPECT_EQ(*lines, (QStringList {server + ":" + daten() + "/c.gdb", "server:/von/hand.fdb"}));
 
-    const discovery::DirectoryInputs &last = discovery::LastAcceptedDirectoryInputs();
+    const DirectoryInputs &last = LastAcceptedDirectoryInputs();
     EXPECT_EQ(QString::fromLocal8Bit(last.baseFolder), daten());
     EXPECT_EQ(last.filter, "*.fdb");
     EXPECT_EQ(last.extension, ".gdb");
@@ -193,7 +193,7 @@ TEST_F(DBsFromDirectoriesTest, AcceptingAnEmptyListGivesNoLines)
 
 TEST_F(DBsFromDirectoriesTest, ClosingWithoutAcceptingForgetsThisOpening)
 {
-    discovery::LastAcceptedDirectoryInputs() = {"/alt/", "*.gdb", ".fdb"};
+    LastAcceptedDirectoryInputs() = {"/alt/", "*.gdb", ".fdb"};
     whenModalOpens([](QWidget *modal) {
         auto *dialog = static_cast<TfmDBsFromDirectories *>(modal);
         EXPECT_EQ(dialog->edBaseDir()->text(), "/alt/");

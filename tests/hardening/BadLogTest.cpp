@@ -9,8 +9,6 @@
 
 #include <fstream>
 
-using namespace logview;
-
 namespace {
 
 constexpr std::size_t kHundredMebibytes = std::size_t(100) << 20;

@@ -13,8 +13,6 @@
 #include <fstream>
 #include <iterator>
 
-using namespace logview;
-
 namespace {
 
 std::string FixturePath(const std::string &name)

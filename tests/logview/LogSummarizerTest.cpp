@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-using namespace logview;
-
 namespace {
 
 const SummaryOptions kAllTicked {true, true, true};

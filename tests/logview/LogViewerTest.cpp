@@ -1,14 +1,14 @@
 #include "SummaryTestSupport.h"
 
-#include "runs/ExclusiveRun.h"
+#include "logview/LogDocument.h"
 #include "logview/gui/GroupArea.h"
 #include "logview/gui/GroupedSummaryModel.h"
 #include "logview/gui/GroupingHeaderView.h"
-#include "logview/LogDocument.h"
 #include "logview/gui/LogTextView.h"
 #include "logview/gui/SummaryGrid.h"
 #include "logview/gui/SummaryTableModel.h"
 #include "logview/gui/TfmLogView.h"
+#include "runs/ExclusiveRun.h"
 #include "settings/SettingsStoreFixture.h"
 #include "settings/WindowPlacement.h"
 #include "support/QtTestApplication.h"
@@ -34,8 +34,6 @@
 #include <numeric>
 
 namespace {
-
-using logview::kExampleLog;
 
 class LogViewer : public ::testing::Test
 {
@@ -398,7 +396,7 @@ TEST_F(LogViewer, LongLinesWrapAtThePagesWidthAndCanBeReadToTheirEnd)
 TEST_F(LogViewer, LargeLogShowsItsFirstPageBeforeTheRestIsRead)
 {
     std::string log;
-    while (log.size() < 3 * logview::LogDocument::kPieceSize / 2)
+    while (log.size() < 3 * LogDocument::kPieceSize / 2)
         log += "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\tPage " + std::to_string(log.size())
                + " is damaged\n";
     const std::string path = writeLog(log);

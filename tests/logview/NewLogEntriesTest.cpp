@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace logview;
-
 namespace {
 
 // Every entry a row of its own, so that rows show exactly which entries were read.

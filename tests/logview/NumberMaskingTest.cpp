@@ -4,8 +4,6 @@
 
 #include <string>
 
-using logview::MaskNumbers;
-
 namespace {
 
 struct MaskingCase
@@ -34,7 +32,7 @@ TEST_P(NumberMasking, MasksALineWhileCopyingItWithItsBlank)
     std::string expected = line + " ";
     MaskNumbers(expected);
     std::string masked = "untouched";
-    if (logview::MaskLineWithBlank(line, masked))
+    if (MaskLineWithBlank(line, masked))
         EXPECT_EQ(masked, expected);
     else
         EXPECT_EQ(line + " ", expected);

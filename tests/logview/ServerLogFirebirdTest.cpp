@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <regex>
 
-using namespace logview;
-
 namespace {
 
 // Validates a database through the local server, which writes "Validation started" and "Validation

@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-using logview::RunSideBySide;
-
 // Every part runs once, the first on the calling thread; the caller is told while it waits.
 TEST(SideBySide, RunsEveryPartAndKeepsTheCallerInformedWhileWaiting)
 {

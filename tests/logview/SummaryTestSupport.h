@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace logview {
-
 // The example log: four entries of host SRV1, two page errors, a network error, orphan back
 // versions.
 inline const std::string kExampleLog = "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n"
@@ -55,5 +53,3 @@ inline void PrintTo(const RowValues &row, std::ostream *out)
     *out << "{" << EntryTypeText(row.type) << " | \"" << row.error << "\" | \"" << row.database
          << "\" | \"" << row.date << "\" | " << row.count << " | key \"" << row.key << "\"}";
 }
-
-} // namespace logview

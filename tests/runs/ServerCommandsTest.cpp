@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-using namespace servercommands;
 using Answer = UserInterface::Answer;
 
 namespace {

@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <functional>
 
-using namespace installation;
-
 namespace {
 
 // A temporary machine: registry and folders of a Windows installation search, mapped into a

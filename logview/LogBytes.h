@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextRules.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,31 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-// Small byte rules shared by the log parser. Texts are bytes; only ASCII letters have a case.
-namespace logview {
-
-// Blanks and control characters, the bytes that trimming removes.
-inline bool IsTrimmedByte(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-inline std::string_view Trimmed(std::string_view text)
-{
-    const char *begin = text.data();
-    const char *end = begin + text.size();
-    while (begin < end && IsTrimmedByte(*begin))
-        ++begin;
-    while (end > begin && IsTrimmedByte(end[-1]))
-        --end;
-    return {begin, static_cast<std::size_t>(end - begin)};
-}
-
-inline bool IsBlankLine(std::string_view line)
-{
-    return Trimmed(line).empty();
-}
-
+// The log parser's fast byte compares, on top of the program's text rules (platform/TextRules.h).
 inline std::uint64_t Load64(const char *bytes)
 {
     std::uint64_t word;
@@ -76,33 +54,11 @@ inline bool SameBytes(std::string_view a, std::string_view b)
     return true;
 }
 
-// An ASCII letter in lower case; every other byte as it is.
-inline char FoldedByte(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// Orders texts by their bytes with ASCII letters folded, shorter first where one begins the other,
-// and texts that differ only in case by their bytes: negative, zero or positive.
-inline int CompareFolded(std::string_view a, std::string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = static_cast<unsigned char>(FoldedByte(a[i]));
-        const unsigned char y = static_cast<unsigned char>(FoldedByte(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
-}
-
 // Whether text holds lowerNeedle (folded already) with ASCII letters folded.
 inline bool ContainsFolded(std::string_view text, std::string_view lowerNeedle)
 {
     return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                       [](char a, char b) { return FoldedByte(a) == b; })
+                       [](char a, char b) { return platform::AsciiLower(a) == b; })
            != text.end();
 }
 
@@ -119,5 +75,3 @@ inline std::string_view SubText(std::string_view text, std::size_t index, std::s
         return {};
     return text.substr(index, count);
 }
-
-} // namespace logview
