@@ -3,6 +3,7 @@
 #include "logview/LogBytes.h"
 #include "logview/LogHeader.h"
 #include "logview/LogLines.h"
+#include "logview/LogSummary_p.h"
 #include "logview/NumberMasking.h"
 
 #include <cstring>

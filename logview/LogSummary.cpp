@@ -1,4 +1,5 @@
 #include "logview/LogSummary.h"
+#include "logview/LogSummary_p.h"
 
 #include "logview/SideBySide.h"
 
@@ -97,22 +98,22 @@ std::uint64_t LogSummary::Hash(std::string_view key)
 SummaryRow *LogSummary::Find(std::string_view key, std::uint64_t hash)
 {
     if (m_indexStale)
-        Reindex();
-    return LookUp(key, TagOf(hash));
+        reindex();
+    return lookUp(key, tagOf(hash));
 }
 
-SummaryRow *LogSummary::LookUp(std::string_view key, std::uint32_t tag) const
+SummaryRow *LogSummary::lookUp(std::string_view key, std::uint32_t tag) const
 {
-    const Slot *slots = Slots();
-    if (!slots)
+    const Slot *table = slotTable();
+    if (!table)
         return nullptr;
     const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
-    for (std::size_t i = IndexOf(tag);; i = (i + 1) & mask) {
-        const Slot &slot = slots[i];
+    for (std::size_t i = indexOf(tag);; i = (i + 1) & mask) {
+        const Slot &slot = table[i];
         if (slot.rowPlusOne == 0)
             return nullptr;
         if (slot.tag == tag) {
-            SummaryRow &row = RowAt(slot.rowPlusOne - 1);
+            SummaryRow &row = rowAt(slot.rowPlusOne - 1);
             if (SameBytes(row.Key(), key))
                 return &row;
         }
@@ -123,30 +124,30 @@ SummaryRow &LogSummary::Add(EntryType type, std::string_view head, std::string_v
                             std::size_t dateSize, std::size_t databaseSize, std::uint64_t hash)
 {
     if (m_indexStale)
-        Reindex();
-    Reserve(m_size + 1);
-    const std::uint32_t tag = TagOf(hash);
-    SummaryRow &row = AppendRow(type, head, tail, dateSize, databaseSize, true, tag);
-    InsertSlot(tag, m_size);
+        reindex();
+    reserve(m_size + 1);
+    const std::uint32_t tag = tagOf(hash);
+    SummaryRow &row = appendRow(type, head, tail, dateSize, databaseSize, true, tag);
+    insertSlot(tag, m_size);
     return row;
 }
 
-void LogSummary::InsertSlot(std::uint32_t tag, std::size_t rowPlusOne)
+void LogSummary::insertSlot(std::uint32_t tag, std::size_t rowPlusOne)
 {
     const std::size_t mask = (std::size_t(1) << m_slotBits) - 1;
-    Slot *slots = Slots();
-    std::size_t i = IndexOf(tag);
-    while (slots[i].rowPlusOne != 0)
+    Slot *table = slotTable();
+    std::size_t i = indexOf(tag);
+    while (table[i].rowPlusOne != 0)
         i = (i + 1) & mask;
-    slots[i] = {tag, static_cast<std::uint32_t>(rowPlusOne)};
+    table[i] = {tag, static_cast<std::uint32_t>(rowPlusOne)};
 }
 
-void LogSummary::Reserve(std::size_t rows)
+void LogSummary::reserve(std::size_t rows)
 {
     if (rows > UINT32_MAX - 1)
         throw std::length_error("Die Zusammenfassung hat zu viele Zeilen");
     while (!m_slots.data() || rows * 2 > (std::size_t(1) << m_slotBits))
-        Grow();
+        grow();
 }
 
 LogSummary LogSummary::FromParts(std::vector<LogSummary> parts)
@@ -160,14 +161,14 @@ LogSummary LogSummary::FromParts(std::vector<LogSummary> parts)
         throw std::length_error("Die Zusammenfassung hat zu viele Zeilen");
     std::vector<std::vector<char>> absorbed(parts.size());
     for (std::size_t later = 1; later < parts.size(); ++later)
-        AbsorbKnownRows(parts, later, absorbed[later]);
+        absorbKnownRows(parts, later, absorbed[later]);
     LogSummary whole = std::move(parts[0]);
     for (std::size_t later = 1; later < parts.size(); ++later)
-        whole.AppendSurvivors(std::move(parts[later]), absorbed[later]);
+        whole.appendSurvivors(std::move(parts[later]), absorbed[later]);
     return whole;
 }
 
-void LogSummary::AbsorbKnownRows(const std::vector<LogSummary> &parts, std::size_t later,
+void LogSummary::absorbKnownRows(const std::vector<LogSummary> &parts, std::size_t later,
                                  std::vector<char> &absorbed)
 {
     const LogSummary &part = parts[later];
@@ -180,13 +181,13 @@ void LogSummary::AbsorbKnownRows(const std::vector<LogSummary> &parts, std::size
         for (std::size_t first = begin; first < end; first += kBatch) {
             const std::size_t count = std::min(kBatch, end - first);
             for (std::size_t i = 0; i < count; ++i)
-                parts[0].PrefetchSlot(std::uint64_t(part.RowAt(first + i).KeyTag()) << 32);
+                parts[0].PrefetchSlot(std::uint64_t(part.rowAt(first + i).KeyTag()) << 32);
             for (std::size_t i = first; i < first + count; ++i) {
-                const SummaryRow &row = part.RowAt(i);
+                const SummaryRow &row = part.rowAt(i);
                 if (!row.IsKeyed())
                     continue;
                 for (std::size_t earlier = 0; earlier < later; ++earlier) {
-                    if (SummaryRow *known = parts[earlier].LookUp(row.Key(), row.KeyTag())) {
+                    if (SummaryRow *known = parts[earlier].lookUp(row.Key(), row.KeyTag())) {
                         known->CountMore(row.Count());
                         absorbed[i] = 1;
                         break;
@@ -206,7 +207,7 @@ void LogSummary::AbsorbKnownRows(const std::vector<LogSummary> &parts, std::size
     });
 }
 
-void LogSummary::AppendSurvivors(LogSummary &&later, const std::vector<char> &absorbed)
+void LogSummary::appendSurvivors(LogSummary &&later, const std::vector<char> &absorbed)
 {
     // later's blocks go behind this summary's; its rows move forward over the free places, so the
     // place written never lies behind the row read.
@@ -218,7 +219,7 @@ void LogSummary::AppendSurvivors(LogSummary &&later, const std::vector<char> &ab
         if (absorbed[i])
             continue;
         if (written != laterBase + i)
-            new (&RowAt(written)) SummaryRow(RowAt(laterBase + i));
+            new (&rowAt(written)) SummaryRow(rowAt(laterBase + i));
         ++written;
     }
     m_size = written;
@@ -228,7 +229,7 @@ void LogSummary::AppendSurvivors(LogSummary &&later, const std::vector<char> &ab
     later = LogSummary();
 }
 
-void LogSummary::Reindex()
+void LogSummary::reindex()
 {
     m_indexStale = false;
     unsigned bits = kInitialSlotBits;
@@ -238,20 +239,20 @@ void LogSummary::Reindex()
         std::exchange(m_slots, platform::LargeBuffer((std::size_t(1) << bits) * sizeof(Slot))));
     m_slotBits = bits;
     for (std::size_t i = 0; i < m_size; ++i)
-        if (const SummaryRow &row = RowAt(i); row.IsKeyed())
-            InsertSlot(row.KeyTag(), i + 1);
+        if (const SummaryRow &row = rowAt(i); row.IsKeyed())
+            insertSlot(row.KeyTag(), i + 1);
 }
 
 SummaryRow &LogSummary::AddWithoutKey(EntryType type, std::string_view error)
 {
-    return AppendRow(type, error, {}, 0, 0, false, 0);
+    return appendRow(type, error, {}, 0, 0, false, 0);
 }
 
-SummaryRow &LogSummary::AppendRow(EntryType type, std::string_view head, std::string_view tail,
+SummaryRow &LogSummary::appendRow(EntryType type, std::string_view head, std::string_view tail,
                                   std::size_t dateSize, std::size_t databaseSize, bool keyed,
                                   std::uint32_t tag)
 {
-    void *place = NextRowPlace();
+    void *place = nextRowPlace();
     const char *stored = m_texts.Store(head, tail);
     const std::size_t errorSize = head.size() + tail.size() - dateSize - databaseSize;
     SummaryRow *row
@@ -260,16 +261,16 @@ SummaryRow &LogSummary::AppendRow(EntryType type, std::string_view head, std::st
     return *row;
 }
 
-void *LogSummary::NextRowPlace()
+void *LogSummary::nextRowPlace()
 {
     if (m_size == m_rowBlocks.size() * kRowsPerBlock)
         m_rowBlocks.emplace_back(kRowsPerBlock * sizeof(SummaryRow));
-    return &RowAt(m_size);
+    return &rowAt(m_size);
 }
 
-void LogSummary::Grow()
+void LogSummary::grow()
 {
-    const Slot *old = Slots();
+    const Slot *old = slotTable();
     const std::size_t oldCount = old ? std::size_t(1) << m_slotBits : 0;
     const unsigned bits = old ? m_slotBits + 1 : kInitialSlotBits;
     if (bits > kLargestSlotBits)
