@@ -302,9 +302,9 @@ CheckOutcome CheckText(const std::string &fieldText, const CheckSettings &check,
 
     CheckOutcome outcome;
     if (!result) {
-        if (check.errorActions.contains(tErrorAction::eClearField))
+        if (check.errorActions.Contains(tErrorAction::eClearField))
             working.clear();
-        outcome.beep = check.errorActions.contains(tErrorAction::eBeep);
+        outcome.beep = check.errorActions.Contains(tErrorAction::eBeep);
     }
     outcome.valid = result;
     outcome.text = working;

@@ -23,8 +23,8 @@ public:
         for (tErrorAction action : actions)
             m_bits |= static_cast<unsigned>(action);
     }
-    bool contains(tErrorAction action) const { return m_bits & static_cast<unsigned>(action); }
-    bool empty() const { return m_bits == 0; }
+    bool Contains(tErrorAction action) const { return m_bits & static_cast<unsigned>(action); }
+    bool IsEmpty() const { return m_bits == 0; }
     bool operator==(const tErrorActions &) const = default;
 
 private:

@@ -16,7 +16,7 @@ CalendarDropDown::CalendarDropDown(QWidget *owner)
     connect(m_calendar, &QCalendarWidget::activated, this, &CalendarDropDown::pick);
 }
 
-void CalendarDropDown::popUp(const QDate &date, const QPoint &topLeft)
+void CalendarDropDown::PopUp(const QDate &date, const QPoint &topLeft)
 {
     m_calendar->setSelectedDate(date);
     m_calendar->setCurrentPage(date.year(), date.month());
@@ -28,5 +28,5 @@ void CalendarDropDown::popUp(const QDate &date, const QPoint &topLeft)
 void CalendarDropDown::pick(const QDate &date)
 {
     hide();
-    emit datePicked(date);
+    emit DatePicked(date);
 }

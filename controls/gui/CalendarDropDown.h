@@ -16,11 +16,11 @@ public:
     explicit CalendarDropDown(QWidget *owner);
 
     // Shows the month of the date with the date selected, its top left corner at the point.
-    void popUp(const QDate &date, const QPoint &topLeft);
-    QCalendarWidget *calendar() const { return m_calendar; }
+    void PopUp(const QDate &date, const QPoint &topLeft);
+    QCalendarWidget *Calendar() const { return m_calendar; }
 
 signals:
-    void datePicked(const QDate &date);
+    void DatePicked(const QDate &date);
 
 private:
     void pick(const QDate &date);

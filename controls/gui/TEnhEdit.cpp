@@ -74,7 +74,7 @@ TEnhEdit::~TEnhEdit()
         m_calendar->disconnect(this);
 }
 
-void TEnhEdit::setButtonVisible(bool visible)
+void TEnhEdit::SetButtonVisible(bool visible)
 {
     if (visible == ButtonVisible())
         return;
@@ -99,7 +99,7 @@ QString TEnhEdit::ButtonCaption() const
     return m_button ? m_button->text() : QStringLiteral("...");
 }
 
-void TEnhEdit::setButtonCaption(const QString &caption)
+void TEnhEdit::SetButtonCaption(const QString &caption)
 {
     if (m_button)
         m_button->setText(caption);
@@ -136,7 +136,7 @@ QString TEnhEdit::StringValue()
     return CheckInput() ? text() : QString();
 }
 
-void TEnhEdit::setStringValue(const QString &value)
+void TEnhEdit::SetStringValue(const QString &value)
 {
     setText(value);
     if (CheckProperties().CheckMode() != tCheckMode::cNone)
@@ -154,7 +154,7 @@ QDate TEnhEdit::DateValue()
     return dateOfText();
 }
 
-void TEnhEdit::setDateValue(const QDate &date)
+void TEnhEdit::SetDateValue(const QDate &date)
 {
     if (CheckProperties().CheckMode() != tCheckMode::cDate)
         return;
@@ -181,10 +181,10 @@ bool TEnhEdit::CheckInput()
 {
     const QString before = text();
     const CheckOutcome outcome
-        = CheckText(toBytes(before), CheckProperties().checkSettings(), platform::LocalNow());
+        = CheckText(toBytes(before), CheckProperties().Settings(), platform::LocalNow());
     m_isEmpty = before.isEmpty();
     if (outcome.beep)
-        beep();
+        Beep();
     const QString after = fromBytes(outcome.text);
     if (after != before)
         setText(after);
@@ -205,8 +205,8 @@ void TEnhEdit::DropDownCalendar()
         return;
     if (!m_calendar) {
         m_calendar = new CalendarDropDown(this);
-        connect(m_calendar, &CalendarDropDown::datePicked, this, [this](const QDate &date) {
-            setDateValue(date);
+        connect(m_calendar, &CalendarDropDown::DatePicked, this, [this](const QDate &date) {
+            SetDateValue(date);
             setFocus(Qt::OtherFocusReason);
         });
     }
@@ -227,7 +227,7 @@ void TEnhEdit::DropDownCalendar()
         if (topLeft.y() + size.height() > screenArea.bottom() + 1)
             topLeft.setY(editTopLeft.y() - size.height());
     }
-    m_calendar->popUp(date, topLeft);
+    m_calendar->PopUp(date, topLeft);
 }
 
 void TEnhEdit::buttonClicked()
@@ -335,7 +335,7 @@ void TEnhEdit::handleCharacter(QKeyEvent *event)
     }
     const QString typed = event->text();
     if (typed.size() != 1 || typed.front().unicode() > 127) {
-        beep(); // no character outside ASCII belongs to a checked value
+        Beep(); // no character outside ASCII belongs to a checked value
         event->accept();
         return;
     }
@@ -351,7 +351,7 @@ void TEnhEdit::handleCharacter(QKeyEvent *event)
         setText(fromBytes(fieldText));
         break;
     case KeyVerdict::Refused:
-        beep();
+        Beep();
         break;
     }
     event->accept();
@@ -381,7 +381,7 @@ void TEnhEdit::focusOutEvent(QFocusEvent *event)
             m_onBeforeExitCheck(this, ok);
             m_isValid = ok;
         }
-        if (!m_isValid && CheckProperties().ErrorAction().contains(tErrorAction::eDoNotExit))
+        if (!m_isValid && CheckProperties().ErrorAction().Contains(tErrorAction::eDoNotExit))
             QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
     }
     QLineEdit::focusOutEvent(event);
@@ -397,7 +397,7 @@ void TEnhEdit::textWasChanged()
         m_onEmptyChange(this);
 }
 
-void TEnhEdit::beep()
+void TEnhEdit::Beep()
 {
     QApplication::beep();
 }

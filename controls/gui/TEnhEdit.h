@@ -33,43 +33,43 @@ public:
     const tEnhEditPropertiers &CheckProperties() const { return *m_checkProperties; }
 
     bool ButtonVisible() const { return m_button != nullptr; }
-    void setButtonVisible(bool visible);
+    void SetButtonVisible(bool visible);
     bool ButtonNeverReadOnly() const { return m_buttonNeverReadOnly; }
-    void setButtonNeverReadOnly(bool neverReadOnly) { m_buttonNeverReadOnly = neverReadOnly; }
+    void SetButtonNeverReadOnly(bool neverReadOnly) { m_buttonNeverReadOnly = neverReadOnly; }
     // "..." without a button; writing it then has no effect.
     QString ButtonCaption() const;
-    void setButtonCaption(const QString &caption);
-    QToolButton *button() const { return m_button; }
+    void SetButtonCaption(const QString &caption);
+    QToolButton *Button() const { return m_button; }
 
     // Reading runs the check and gives the text when it passes, else the empty text; reading may
     // therefore rewrite the field. Writing sets the text, checks it in a checked mode, and counts
     // as a value set by the program (IsValid becomes True).
     QString StringValue();
-    void setStringValue(const QString &value);
+    void SetStringValue(const QString &value);
 
     // Only in cDate: the checked text as a date, or a null date.
     QDate DateValue();
-    void setDateValue(const QDate &date);
+    void SetDateValue(const QDate &date);
 
     bool CheckInput();
     // Empties the text; IsValid takes the value of EmptyIsValid.
     void Clear();
     // Only in cDate: opens the month calendar under the edit.
     void DropDownCalendar();
-    CalendarDropDown *calendar() const { return m_calendar; }
+    CalendarDropDown *Calendar() const { return m_calendar; }
 
     bool IsEmpty() const { return m_isEmpty; }
     bool IsValid() const { return m_isValid; }
     // The modifier keys held at the last button click.
     Qt::KeyboardModifiers ButtonShiftState() const { return m_buttonShiftState; }
 
-    void setOnSpecialKey(SpecialKeyHandler handler) { m_onSpecialKey = std::move(handler); }
-    void setOnBeforeExitCheck(BeforeExitCheckHandler handler)
+    void SetOnSpecialKey(SpecialKeyHandler handler) { m_onSpecialKey = std::move(handler); }
+    void SetOnBeforeExitCheck(BeforeExitCheckHandler handler)
     {
         m_onBeforeExitCheck = std::move(handler);
     }
-    void setOnEmptyChange(NotifyHandler handler) { m_onEmptyChange = std::move(handler); }
-    void setOnButtonClick(NotifyHandler handler) { m_onButtonClick = std::move(handler); }
+    void SetOnEmptyChange(NotifyHandler handler) { m_onEmptyChange = std::move(handler); }
+    void SetOnButtonClick(NotifyHandler handler) { m_onButtonClick = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -79,7 +79,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
     // The system's sound for a refused key or an invalid value.
-    virtual void beep();
+    virtual void Beep();
 
 private:
     bool handleCtrlEnter();

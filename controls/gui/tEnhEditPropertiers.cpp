@@ -5,19 +5,19 @@
 
 tEnhEditPropertiers::tEnhEditPropertiers(TEnhEdit &edit) : m_edit(edit) { }
 
-void tEnhEditPropertiers::setEmptyIsValid(bool emptyIsValid)
+void tEnhEditPropertiers::SetEmptyIsValid(bool emptyIsValid)
 {
-    m_emptyIsValid = m_errorAction.contains(tErrorAction::eDoNotExit) || emptyIsValid;
+    m_emptyIsValid = m_errorAction.Contains(tErrorAction::eDoNotExit) || emptyIsValid;
 }
 
-void tEnhEditPropertiers::setErrorAction(tErrorActions errorAction)
+void tEnhEditPropertiers::SetErrorAction(tErrorActions errorAction)
 {
     m_errorAction = errorAction;
-    if (errorAction.contains(tErrorAction::eDoNotExit))
+    if (errorAction.Contains(tErrorAction::eDoNotExit))
         m_emptyIsValid = true;
 }
 
-void tEnhEditPropertiers::setSeparator(bool separator)
+void tEnhEditPropertiers::SetSeparator(bool separator)
 {
     m_separator = separator;
     if ((m_checkMode != tCheckMode::cInteger && m_checkMode != tCheckMode::cReal)
@@ -30,14 +30,14 @@ void tEnhEditPropertiers::setSeparator(bool separator)
         m_edit.setText(QString::fromLocal8Bit(changed));
 }
 
-void tEnhEditPropertiers::setCheckMode(tCheckMode checkMode)
+void tEnhEditPropertiers::SetCheckMode(tCheckMode checkMode)
 {
     m_checkMode = checkMode;
     if (!m_edit.CheckInput())
         m_edit.setText(QString());
 }
 
-CheckSettings tEnhEditPropertiers::checkSettings() const
+CheckSettings tEnhEditPropertiers::Settings() const
 {
     return {m_checkMode, m_emptyIsValid, m_errorAction, m_separator};
 }

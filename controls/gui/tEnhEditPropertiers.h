@@ -16,29 +16,29 @@ public:
 
     // While ErrorAction holds eDoNotExit this stays True whatever is written.
     bool EmptyIsValid() const { return m_emptyIsValid; }
-    void setEmptyIsValid(bool emptyIsValid);
+    void SetEmptyIsValid(bool emptyIsValid);
 
     // A set holding eDoNotExit also sets EmptyIsValid, so that an empty field can always be left.
     tErrorActions ErrorAction() const { return m_errorAction; }
-    void setErrorAction(tErrorActions errorAction);
+    void SetErrorAction(tErrorActions errorAction);
 
     // Thousand separators in cInteger and cReal: True reformats the text, False removes them.
     bool Separator() const { return m_separator; }
-    void setSeparator(bool separator);
+    void SetSeparator(bool separator);
 
     // Ctrl+Enter runs the check first.
     bool CheckOnEnter() const { return m_checkOnEnter; }
-    void setCheckOnEnter(bool checkOnEnter) { m_checkOnEnter = checkOnEnter; }
+    void SetCheckOnEnter(bool checkOnEnter) { m_checkOnEnter = checkOnEnter; }
 
     // Setting the mode runs the check; text that fails it is emptied.
     tCheckMode CheckMode() const { return m_checkMode; }
-    void setCheckMode(tCheckMode checkMode);
+    void SetCheckMode(tCheckMode checkMode);
 
     // Clicked by Ctrl+Enter when the edit has no visible button; forgotten when it is destroyed.
     QAbstractButton *EnterButton() const { return m_enterButton; }
-    void setEnterButton(QAbstractButton *enterButton) { m_enterButton = enterButton; }
+    void SetEnterButton(QAbstractButton *enterButton) { m_enterButton = enterButton; }
 
-    CheckSettings checkSettings() const;
+    CheckSettings Settings() const;
 
 private:
     TEnhEdit &m_edit;

@@ -33,10 +33,10 @@ TfmDBsFromDirectories::TfmDBsFromDirectories(QWidget *parent)
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    edBaseDir()->CheckProperties().setCheckMode(tCheckMode::cNone);
-    edBaseDir()->setButtonVisible(true);
-    edBaseDir()->setOnButtonClick([this](TEnhEdit *) { edBaseDirButtonClick(); });
-    edDBExt()->CheckProperties().setCheckMode(tCheckMode::cNone);
+    edBaseDir()->CheckProperties().SetCheckMode(tCheckMode::cNone);
+    edBaseDir()->SetButtonVisible(true);
+    edBaseDir()->SetOnButtonClick([this](TEnhEdit *) { edBaseDirButtonClick(); });
+    edDBExt()->CheckProperties().SetCheckMode(tCheckMode::cNone);
 
     // Enter in the mask's edit would look the text up among the entries (ignoring letter case),
     // turn it into the entry found and report that as chosen, and so would the inline completion

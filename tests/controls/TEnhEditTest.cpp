@@ -23,7 +23,7 @@ public:
     int beeps = 0;
 
 protected:
-    void beep() override { ++beeps; }
+    void Beep() override { ++beeps; }
 };
 
 class TEnhEditTest : public testing::Test
@@ -64,14 +64,14 @@ TEST_F(TEnhEditTest, UncheckedModePassesEveryKey)
     EXPECT_EQ(edit.beeps, 0);
     edit.Clear();
     EXPECT_TRUE(edit.CheckInput());
-    edit.CheckProperties().setEmptyIsValid(false);
+    edit.CheckProperties().SetEmptyIsValid(false);
     EXPECT_FALSE(edit.CheckInput());
     EXPECT_TRUE(edit.IsEmpty());
 }
 
 TEST_F(TEnhEditTest, KeyFilterRefusesWithABeepAndTypingReplacesTheSelection)
 {
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
     QTest::keyClicks(&edit, "1a2-3-");
     EXPECT_EQ(edit.text(), "12-3");
     EXPECT_EQ(edit.beeps, 2);
@@ -85,24 +85,24 @@ TEST_F(TEnhEditTest, KeyFilterRefusesWithABeepAndTypingReplacesTheSelection)
 TEST_F(TEnhEditTest, ChangingTheModeEmptiesTextThatFailsTheCheck)
 {
     edit.setText("abc");
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
     EXPECT_EQ(edit.text(), "");
     edit.setText("42");
-    edit.CheckProperties().setCheckMode(tCheckMode::cReal);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cReal);
     EXPECT_EQ(edit.text(), "42");
 }
 
 TEST_F(TEnhEditTest, WritingAnInvalidStringValueLeavesIsValidTrue)
 {
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
-    edit.setStringValue("12x");
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
+    edit.SetStringValue("12x");
     EXPECT_TRUE(edit.IsValid());
     EXPECT_EQ(edit.text(), "12x");
     EXPECT_EQ(edit.StringValue(), "");
     EXPECT_FALSE(edit.IsValid());
 
-    edit.CheckProperties().setErrorAction({tErrorAction::eClearField, tErrorAction::eBeep});
-    edit.setStringValue("12x");
+    edit.CheckProperties().SetErrorAction({tErrorAction::eClearField, tErrorAction::eBeep});
+    edit.SetStringValue("12x");
     EXPECT_TRUE(edit.IsValid());
     EXPECT_EQ(edit.text(), "");
     EXPECT_TRUE(edit.IsEmpty());
@@ -111,33 +111,33 @@ TEST_F(TEnhEditTest, WritingAnInvalidStringValueLeavesIsValidTrue)
 
 TEST_F(TEnhEditTest, DoNotExitForcesEmptyIsValid)
 {
-    edit.CheckProperties().setEmptyIsValid(false);
-    edit.CheckProperties().setErrorAction({tErrorAction::eDoNotExit});
+    edit.CheckProperties().SetEmptyIsValid(false);
+    edit.CheckProperties().SetErrorAction({tErrorAction::eDoNotExit});
     EXPECT_TRUE(edit.CheckProperties().EmptyIsValid());
-    edit.CheckProperties().setEmptyIsValid(false);
+    edit.CheckProperties().SetEmptyIsValid(false);
     EXPECT_TRUE(edit.CheckProperties().EmptyIsValid());
-    edit.CheckProperties().setErrorAction({});
-    edit.CheckProperties().setEmptyIsValid(false);
+    edit.CheckProperties().SetErrorAction({});
+    edit.CheckProperties().SetEmptyIsValid(false);
     EXPECT_FALSE(edit.CheckProperties().EmptyIsValid());
 }
 
 TEST_F(TEnhEditTest, ThousandSeparatorsWhenReadAndPlainDigitsWhenEntered)
 {
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
-    edit.CheckProperties().setSeparator(true);
-    edit.setStringValue("1234567");
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().SetSeparator(true);
+    edit.SetStringValue("1234567");
     EXPECT_EQ(edit.StringValue(), "1.234.567");
     focusIn();
     EXPECT_EQ(edit.text(), "1234567");
-    edit.CheckProperties().setSeparator(true);
+    edit.CheckProperties().SetSeparator(true);
     EXPECT_EQ(edit.text(), "1.234.567");
-    edit.CheckProperties().setSeparator(false);
+    edit.CheckProperties().SetSeparator(false);
     EXPECT_EQ(edit.text(), "1234567");
 }
 
 TEST_F(TEnhEditTest, DateCommandsAndSeparators)
 {
-    edit.CheckProperties().setCheckMode(tCheckMode::cDate);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cDate);
     edit.setText("31.12.2024");
     QTest::keyClick(&edit, '+');
     EXPECT_EQ(edit.text(), "01.01.2025");
@@ -174,7 +174,7 @@ class TEnhEditModeTest : public TEnhEditTest, public testing::WithParamInterface
 TEST_P(TEnhEditModeTest, CheckCompletesAndValidates)
 {
     const ModeCase &c = GetParam();
-    edit.CheckProperties().setCheckMode(c.mode);
+    edit.CheckProperties().SetCheckMode(c.mode);
     edit.setText(c.input);
     EXPECT_EQ(edit.CheckInput(), c.valid) << c.input;
     EXPECT_EQ(edit.IsValid(), c.valid);
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TEnhEditTest, EnterAndEscapeGoToOnSpecialKeyAndAreDropped)
 {
     std::string keys;
-    edit.setOnSpecialKey([&](TEnhEdit *sender, char key) {
+    edit.SetOnSpecialKey([&](TEnhEdit *sender, char key) {
         EXPECT_EQ(sender, &edit);
         keys += key;
     });
@@ -212,10 +212,10 @@ TEST_F(TEnhEditTest, CtrlEnterClicksTheButtonOnlyWhenTheCheckPasses)
 {
     int clicks = 0;
     std::string keys;
-    edit.setOnButtonClick([&](TEnhEdit *) { ++clicks; });
-    edit.setOnSpecialKey([&](TEnhEdit *, char key) { keys += key; });
-    edit.setButtonVisible(true);
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.SetOnButtonClick([&](TEnhEdit *) { ++clicks; });
+    edit.SetOnSpecialKey([&](TEnhEdit *, char key) { keys += key; });
+    edit.SetButtonVisible(true);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
     edit.setText("12-");
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 0);
@@ -226,7 +226,7 @@ TEST_F(TEnhEditTest, CtrlEnterClicksTheButtonOnlyWhenTheCheckPasses)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(keys, "\n");
 
-    edit.CheckProperties().setCheckOnEnter(false);
+    edit.CheckProperties().SetCheckOnEnter(false);
     edit.setText("12-");
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 2);
@@ -237,10 +237,10 @@ TEST_F(TEnhEditTest, CtrlEnterWithoutButtonClicksTheEnterButton)
     QPushButton enterButton;
     int pressed = 0;
     QObject::connect(&enterButton, &QPushButton::clicked, [&] { ++pressed; });
-    edit.CheckProperties().setEnterButton(&enterButton);
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
-    edit.CheckProperties().setSeparator(true);
-    edit.setStringValue("1234567");
+    edit.CheckProperties().SetEnterButton(&enterButton);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().SetSeparator(true);
+    edit.SetStringValue("1234567");
     EXPECT_EQ(edit.text(), "1.234.567");
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(pressed, 1);
@@ -248,7 +248,7 @@ TEST_F(TEnhEditTest, CtrlEnterWithoutButtonClicksTheEnterButton)
 
     {
         QPushButton gone;
-        edit.CheckProperties().setEnterButton(&gone);
+        edit.CheckProperties().SetEnterButton(&gone);
     }
     EXPECT_EQ(edit.CheckProperties().EnterButton(), nullptr);
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
@@ -257,17 +257,17 @@ TEST_F(TEnhEditTest, CtrlEnterWithoutButtonClicksTheEnterButton)
 
 TEST_F(TEnhEditTest, CtrlInsertAndCtrlPeriodPutTheCurrentDateOrTime)
 {
-    edit.CheckProperties().setCheckMode(tCheckMode::cDate);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cDate);
     QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), QDate::currentDate().toString("dd.MM.yyyy"));
 
-    edit.CheckProperties().setCheckMode(tCheckMode::cHHMM);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cHHMM);
     edit.setText("");
     QTest::keyClick(&edit, Qt::Key_Period, Qt::ControlModifier);
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d$").match(edit.text()).hasMatch())
         << edit.text().toStdString();
 
-    edit.CheckProperties().setCheckMode(tCheckMode::cTime);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cTime);
     edit.setText("");
     QTest::keyClick(&edit, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(edit.text()).hasMatch());
@@ -283,31 +283,31 @@ TEST_F(TEnhEditTest, CtrlInsertAndCtrlPeriodPutTheCurrentDateOrTime)
 TEST_F(TEnhEditTest, ReadOnlyEditTakesNoKeysAndItsButtonOnlyWhenNeverReadOnly)
 {
     int clicks = 0;
-    edit.setOnButtonClick([&](TEnhEdit *) { ++clicks; });
-    edit.setButtonVisible(true);
+    edit.SetOnButtonClick([&](TEnhEdit *) { ++clicks; });
+    edit.SetButtonVisible(true);
     edit.setReadOnly(true);
     QTest::keyClicks(&edit, "abc");
     EXPECT_EQ(edit.text(), "");
-    edit.button()->click();
+    edit.Button()->click();
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 0);
 
-    edit.setButtonNeverReadOnly(true);
+    edit.SetButtonNeverReadOnly(true);
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 1);
-    edit.button()->click();
+    edit.Button()->click();
     EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(TEnhEditTest, ButtonSitsSquareInsideTheRightEdge)
 {
     EXPECT_EQ(edit.ButtonCaption(), "...");
-    edit.setButtonCaption("x");
+    edit.SetButtonCaption("x");
     EXPECT_EQ(edit.ButtonCaption(), "...");
 
     showInWindow();
-    edit.setButtonVisible(true);
-    QToolButton *button = edit.button();
+    edit.SetButtonVisible(true);
+    QToolButton *button = edit.Button();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "...");
     EXPECT_TRUE(button->autoRaise());
@@ -327,20 +327,20 @@ TEST_F(TEnhEditTest, ButtonSitsSquareInsideTheRightEdge)
     QApplication::processEvents();
     checkPlace();
 
-    edit.setButtonCaption("…");
+    edit.SetButtonCaption("…");
     EXPECT_EQ(edit.ButtonCaption(), "…");
-    edit.setButtonVisible(false);
-    EXPECT_EQ(edit.button(), nullptr);
+    edit.SetButtonVisible(false);
+    EXPECT_EQ(edit.Button(), nullptr);
     EXPECT_EQ(edit.textMargins().right(), 0);
 }
 
 TEST_F(TEnhEditTest, ButtonClickRecordsTheModifierKeys)
 {
     TEnhEdit *sender = nullptr;
-    edit.setOnButtonClick([&](TEnhEdit *s) { sender = s; });
-    edit.setButtonVisible(true);
+    edit.SetOnButtonClick([&](TEnhEdit *s) { sender = s; });
+    edit.SetButtonVisible(true);
     showInWindow();
-    QTest::mouseClick(edit.button(), Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(edit.Button(), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(sender, &edit);
     EXPECT_TRUE(edit.ButtonShiftState() & Qt::ShiftModifier);
 }
@@ -348,7 +348,7 @@ TEST_F(TEnhEditTest, ButtonClickRecordsTheModifierKeys)
 TEST_F(TEnhEditTest, EmptyChangeIsReportedWhenItFlips)
 {
     int changes = 0;
-    edit.setOnEmptyChange([&](TEnhEdit *) { ++changes; });
+    edit.SetOnEmptyChange([&](TEnhEdit *) { ++changes; });
     edit.setText("a");
     edit.setText("ab");
     EXPECT_EQ(changes, 1);
@@ -361,11 +361,11 @@ TEST_F(TEnhEditTest, EmptyChangeIsReportedWhenItFlips)
 TEST_F(TEnhEditTest, ClearTakesIsValidFromEmptyIsValid)
 {
     edit.setText("x");
-    edit.CheckProperties().setEmptyIsValid(false);
+    edit.CheckProperties().SetEmptyIsValid(false);
     edit.Clear();
     EXPECT_TRUE(edit.IsEmpty());
     EXPECT_FALSE(edit.IsValid());
-    edit.CheckProperties().setEmptyIsValid(true);
+    edit.CheckProperties().SetEmptyIsValid(true);
     edit.Clear();
     EXPECT_TRUE(edit.IsValid());
 }
@@ -373,8 +373,8 @@ TEST_F(TEnhEditTest, ClearTakesIsValidFromEmptyIsValid)
 TEST_F(TEnhEditTest, LeavingAnInvalidFieldWithDoNotExitKeepsTheFocus)
 {
     showInWindow();
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
-    edit.CheckProperties().setErrorAction({tErrorAction::eDoNotExit});
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().SetErrorAction({tErrorAction::eDoNotExit});
     edit.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
     edit.setText("12-");
@@ -391,9 +391,9 @@ TEST_F(TEnhEditTest, LeavingAnInvalidFieldWithDoNotExitKeepsTheFocus)
 
 TEST_F(TEnhEditTest, BeforeExitCheckMayRefuseAValidValue)
 {
-    edit.CheckProperties().setCheckMode(tCheckMode::cInteger);
+    edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
     int calls = 0;
-    edit.setOnBeforeExitCheck([&](TEnhEdit *, bool &ok) {
+    edit.SetOnBeforeExitCheck([&](TEnhEdit *, bool &ok) {
         ++calls;
         ok = edit.text() != "13";
     });
@@ -411,18 +411,18 @@ TEST_F(TEnhEditTest, BeforeExitCheckMayRefuseAValidValue)
 
 TEST_F(TEnhEditTest, DateValueOnlyInDateMode)
 {
-    edit.setDateValue(QDate(2024, 3, 5));
+    edit.SetDateValue(QDate(2024, 3, 5));
     EXPECT_EQ(edit.text(), "");
     edit.setText("05.03.2024");
     EXPECT_FALSE(edit.DateValue().isValid());
 
-    edit.CheckProperties().setCheckMode(tCheckMode::cDate);
-    edit.setDateValue(QDate(2024, 3, 5));
+    edit.CheckProperties().SetCheckMode(tCheckMode::cDate);
+    edit.SetDateValue(QDate(2024, 3, 5));
     EXPECT_EQ(edit.text(), "05.03.2024");
     EXPECT_EQ(edit.DateValue(), QDate(2024, 3, 5));
     edit.setText("1503");
     EXPECT_EQ(edit.DateValue(), QDate(QDate::currentDate().year(), 3, 15));
-    edit.setDateValue(QDate(1899, 12, 30));
+    edit.SetDateValue(QDate(1899, 12, 30));
     EXPECT_EQ(edit.text(), "");
     EXPECT_TRUE(edit.IsEmpty());
     EXPECT_FALSE(edit.DateValue().isValid());
@@ -434,12 +434,12 @@ protected:
     void SetUp() override
     {
         TEnhEditTest::SetUp();
-        edit.CheckProperties().setCheckMode(tCheckMode::cDate);
-        edit.setButtonVisible(true);
+        edit.CheckProperties().SetCheckMode(tCheckMode::cDate);
+        edit.SetButtonVisible(true);
         showInWindow();
     }
 
-    QWidget *popup() const { return edit.calendar(); }
+    QWidget *popup() const { return edit.Calendar(); }
 };
 
 TEST_F(CalendarTest, DropsDownUnderTheEditShowingItsDate)
@@ -447,11 +447,11 @@ TEST_F(CalendarTest, DropsDownUnderTheEditShowingItsDate)
     window.move(20, 30);
     QApplication::processEvents();
     edit.setText("05.03.2024");
-    edit.button()->click();
-    ASSERT_NE(edit.calendar(), nullptr);
+    edit.Button()->click();
+    ASSERT_NE(edit.Calendar(), nullptr);
     ASSERT_TRUE(popup()->isVisible());
     EXPECT_TRUE(popup()->windowFlags() & Qt::Popup);
-    QCalendarWidget *calendar = edit.calendar()->calendar();
+    QCalendarWidget *calendar = edit.Calendar()->Calendar();
     EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 5));
     EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
     const QPoint editTopLeft = edit.mapToGlobal(QPoint(0, 0));
@@ -462,10 +462,10 @@ TEST_F(CalendarTest, DropsDownUnderTheEditShowingItsDate)
     EXPECT_EQ(edit.text(), "20.03.2024");
     EXPECT_TRUE(edit.IsValid());
 
-    CalendarDropDown *first = edit.calendar();
+    CalendarDropDown *first = edit.Calendar();
     edit.setText("");
     edit.DropDownCalendar();
-    EXPECT_EQ(edit.calendar(), first); // kept for the edit's life
+    EXPECT_EQ(edit.Calendar(), first); // kept for the edit's life
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
     QTest::keyClick(popup(), Qt::Key_Escape);
     EXPECT_FALSE(popup()->isVisible());
@@ -491,10 +491,10 @@ TEST_F(CalendarTest, StaysOnTheScreenNearItsEdges)
 TEST_F(CalendarTest, ClickHandlerTakesPrecedenceOverTheCalendar)
 {
     int clicks = 0;
-    edit.setOnButtonClick([&](TEnhEdit *) { ++clicks; });
-    edit.button()->click();
+    edit.SetOnButtonClick([&](TEnhEdit *) { ++clicks; });
+    edit.Button()->click();
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(edit.calendar(), nullptr);
+    EXPECT_EQ(edit.Calendar(), nullptr);
 }
 
 } // namespace

@@ -225,11 +225,11 @@ TEST_F(DBsFromDirectoriesTest, BrowseButtonPicksTheBaseFolder)
         picker->selectFile(daten() + "/2007");
         static_cast<QDialog *>(picker)->accept(); // QFileDialog::accept through QDialog
     });
-    QTest::mouseClick(dialog.edBaseDir()->button(), Qt::LeftButton);
+    QTest::mouseClick(dialog.edBaseDir()->Button(), Qt::LeftButton);
     EXPECT_EQ(dialog.edBaseDir()->text(), daten() + "/2007/");
 
     whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
-    QTest::mouseClick(dialog.edBaseDir()->button(), Qt::LeftButton);
+    QTest::mouseClick(dialog.edBaseDir()->Button(), Qt::LeftButton);
     EXPECT_EQ(dialog.edBaseDir()->text(), daten() + "/2007/");
 }
 
