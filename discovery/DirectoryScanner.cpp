@@ -134,7 +134,7 @@ public:
     {
     }
 
-    void run(const std::string &startFolder)
+    void Run(const std::string &startFolder)
     {
         m_folder = startFolder;
         walk(false);
@@ -256,7 +256,7 @@ void ScanDirectoryTree(TextList &entries, TextList *sizes, TextList *times,
     if (!isValidKind(entryKind))
         return;
     const PathAndMask parts = splitPathAndMask(pathWithMask);
-    TreeWalk(entries, sizes, times, parts.mask, entryKind).run(parts.folder);
+    TreeWalk(entries, sizes, times, parts.mask, entryKind).Run(parts.folder);
 }
 
 void ScanDirectoryTreeNames(TextList &entries, const std::string &pathWithMask, int entryKind,

@@ -85,10 +85,10 @@ const std::vector<std::string> &SystemTableRights::SystemTables()
 void SystemTableRights::SetSystemTableRights(const std::string &database)
 {
     CleanUp cleanUp(m_connection, m_tmpTables);
-    Run(database);
+    run(database);
 }
 
-void SystemTableRights::Run(const std::string &database)
+void SystemTableRights::run(const std::string &database)
 {
     m_connection.Open(database);
     m_connection.StartTransaction();

@@ -32,7 +32,7 @@ public:
     const std::vector<std::string> &TmpTables() const { return m_tmpTables; }
 
 private:
-    void Run(const std::string &database);
+    void run(const std::string &database);
 
     DatabaseConnection &m_connection;
     std::string m_ownerName;

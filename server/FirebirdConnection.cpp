@@ -160,7 +160,7 @@ void FirebirdConnection::StartTransaction()
 
 void FirebirdConnection::Commit()
 {
-    RequireTransaction();
+    requireTransaction();
     ISC_STATUS_ARRAY status {};
     m_library.commitTransaction(status, &m_transaction);
     m_library.Check(status);
@@ -178,7 +178,7 @@ void FirebirdConnection::Rollback()
 
 void FirebirdConnection::Execute(const std::string &sql)
 {
-    RequireTransaction();
+    requireTransaction();
     ISC_STATUS_ARRAY status {};
     m_library.executeImmediate(status, &m_database, &m_transaction, 0, sql.c_str(), kDialect,
                                nullptr);
@@ -188,7 +188,7 @@ void FirebirdConnection::Execute(const std::string &sql)
 void FirebirdConnection::ForEachFirstColumn(const std::string &sql,
                                             const std::function<void(const std::string &)> &row)
 {
-    RequireTransaction();
+    requireTransaction();
     Statement statement(m_library, m_database);
     OutputArea output(1);
     ISC_STATUS_ARRAY status {};
@@ -216,7 +216,7 @@ void FirebirdConnection::ForEachFirstColumn(const std::string &sql,
     }
 }
 
-void FirebirdConnection::RequireTransaction() const
+void FirebirdConnection::requireTransaction() const
 {
     if (!m_database)
         throw FirebirdError("Keine Verbindung zur Datenbank");

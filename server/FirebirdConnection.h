@@ -30,7 +30,7 @@ public:
                             const std::function<void(const std::string &)> &row) override;
 
 private:
-    void RequireTransaction() const;
+    void requireTransaction() const;
 
     FirebirdLibrary &m_library;
     std::string m_user;

@@ -65,7 +65,7 @@ FirebirdLibrary::FirebirdLibrary(const std::vector<std::string> &names)
         return;
     }
     std::string missing;
-    if (!ResolveFunctions(missing)) {
+    if (!resolveFunctions(missing)) {
         m_loadError = "Die Firebird-Client-Bibliothek konnte nicht geladen werden: die Funktion "
                       + missing + " fehlt";
         ::dlclose(m_handle);
@@ -79,7 +79,7 @@ FirebirdLibrary::~FirebirdLibrary()
         ::dlclose(m_handle);
 }
 
-bool FirebirdLibrary::ResolveFunctions(std::string &missing)
+bool FirebirdLibrary::resolveFunctions(std::string &missing)
 {
     Resolve(m_handle, "isc_attach_database", attachDatabase, missing);
     Resolve(m_handle, "isc_detach_database", detachDatabase, missing);

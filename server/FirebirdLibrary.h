@@ -52,7 +52,7 @@ public:
     decltype(&fb_shutdown) shutdown = nullptr; // missing in older client libraries
 
 private:
-    bool ResolveFunctions(std::string &missing);
+    bool resolveFunctions(std::string &missing);
 
     void *m_handle = nullptr;
     std::string m_loadError;

@@ -68,7 +68,7 @@ void FirebirdService::StartBackup(const std::string &database, const std::string
         .LongText(isc_spb_dbname, database)
         .LongText(isc_spb_bkp_file, backupFile)
         .Tag(isc_spb_verbose);
-    Start(request);
+    start(request);
 }
 
 void FirebirdService::StartRestore(const std::string &backupFile, const std::string &database)
@@ -79,12 +79,12 @@ void FirebirdService::StartRestore(const std::string &backupFile, const std::str
         .LongText(isc_spb_dbname, database)
         .Tag(isc_spb_verbose)
         .Number(isc_spb_options, isc_spb_res_replace | isc_spb_res_create);
-    Start(request);
+    start(request);
 }
 
-void FirebirdService::Start(const ParameterBlock &request)
+void FirebirdService::start(const ParameterBlock &request)
 {
-    RequireAttached();
+    requireAttached();
     ISC_STATUS_ARRAY status {};
     m_library.serviceStart(status, &m_service, nullptr, request.Size(), request.Data());
     m_library.Check(status);
@@ -92,7 +92,7 @@ void FirebirdService::Start(const ParameterBlock &request)
 
 std::optional<std::string> FirebirdService::NextLine()
 {
-    RequireAttached();
+    requireAttached();
     const char items[] = {isc_info_svc_line};
     std::vector<char> answer(kAnswerSize, 0);
     ISC_STATUS_ARRAY status {};
@@ -109,7 +109,7 @@ std::optional<std::string> FirebirdService::NextLine()
     return std::string(answer.data() + 3, static_cast<size_t>(length));
 }
 
-void FirebirdService::RequireAttached() const
+void FirebirdService::requireAttached() const
 {
     if (!m_service)
         throw FirebirdError("Der Dienst ist nicht verbunden");

@@ -34,8 +34,8 @@ public:
     std::optional<std::string> NextLine();
 
 private:
-    void Start(const ParameterBlock &request);
-    void RequireAttached() const;
+    void start(const ParameterBlock &request);
+    void requireAttached() const;
 
     FirebirdLibrary &m_library;
     isc_svc_handle m_service = 0;

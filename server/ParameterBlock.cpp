@@ -23,7 +23,7 @@ ParameterBlock &ParameterBlock::ShortText(int tag, const std::string &text)
 {
     RequireLength(text, 255);
     Tag(tag);
-    Append(static_cast<std::uint32_t>(text.size()), 1);
+    append(static_cast<std::uint32_t>(text.size()), 1);
     m_bytes.insert(m_bytes.end(), text.begin(), text.end());
     return *this;
 }
@@ -32,7 +32,7 @@ ParameterBlock &ParameterBlock::LongText(int tag, const std::string &text)
 {
     RequireLength(text, 65535);
     Tag(tag);
-    Append(static_cast<std::uint32_t>(text.size()), 2);
+    append(static_cast<std::uint32_t>(text.size()), 2);
     m_bytes.insert(m_bytes.end(), text.begin(), text.end());
     return *this;
 }
@@ -40,15 +40,15 @@ ParameterBlock &ParameterBlock::LongText(int tag, const std::string &text)
 ParameterBlock &ParameterBlock::SizedNumber(int tag, std::uint32_t value)
 {
     Tag(tag);
-    Append(4, 1);
-    Append(value, 4);
+    append(4, 1);
+    append(value, 4);
     return *this;
 }
 
 ParameterBlock &ParameterBlock::Number(int tag, std::uint32_t value)
 {
     Tag(tag);
-    Append(value, 4);
+    append(value, 4);
     return *this;
 }
 
@@ -59,7 +59,7 @@ unsigned short ParameterBlock::Size() const
     return static_cast<unsigned short>(m_bytes.size());
 }
 
-void ParameterBlock::Append(std::uint32_t value, int bytes)
+void ParameterBlock::append(std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         m_bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));

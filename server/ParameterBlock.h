@@ -25,7 +25,7 @@ public:
     unsigned short Size() const;
 
 private:
-    void Append(std::uint32_t value, int bytes);
+    void append(std::uint32_t value, int bytes);
 
     std::vector<char> m_bytes;
 };
