@@ -43,7 +43,7 @@ void Summarize(benchmark::State &state, bench::HeaderForm form, SummaryOptions o
     std::size_t rows = 0;
     for (auto _ : state) {
         auto summary = SummarizeText(log, options);
-        rows = summary.size();
+        rows = summary.Size();
         benchmark::DoNotOptimize(&summary);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
@@ -60,7 +60,7 @@ void SummarizeFile(benchmark::State &state, bench::HeaderForm form)
         std::fclose(file);
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(SummarizeLogFile(path.string()).rows.size());
+        benchmark::DoNotOptimize(SummarizeLogFile(path.string()).rows.Size());
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
     std::filesystem::remove(path);
@@ -73,7 +73,7 @@ void SummarizeDocument(benchmark::State &state, bench::HeaderForm form)
     LogDocument document;
     document.SetText(log);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SummarizeDocument(document, {}, {})->size());
+        benchmark::DoNotOptimize(SummarizeDocument(document, {}, {})->Size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
 

@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     }
     std::string out;
     out.reserve(1 << 20);
-    for (std::size_t i = 0; i < summary.rows.size(); ++i) {
+    for (std::size_t i = 0; i < summary.rows.Size(); ++i) {
         const SummaryRow &row = summary.rows[i];
         out += std::to_string(row.Count());
         out += '\t';

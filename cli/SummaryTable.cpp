@@ -35,7 +35,7 @@ std::vector<Row> tableOf(const LogSummary &rows, const SummaryOptions &options)
         captions.push_back("Datum");
     captions.push_back("Anzahl");
     table.push_back(captions);
-    for (std::size_t index = 0; index < rows.size(); ++index) {
+    for (std::size_t index = 0; index < rows.Size(); ++index) {
         const SummaryRow &row = rows[index];
         Row cells = {std::string(EntryTypeText(row.Type())), oneLine(row.Error())};
         if (!options.ignoreDatabase)

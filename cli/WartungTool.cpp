@@ -227,7 +227,7 @@ int WartungTool::summarizeNewEntries(const std::string &logFile, const std::stri
         m_err << "wartung: " << error << '\n';
         return kFailures;
     }
-    for (std::size_t index = 0; index < rows.size(); ++index)
+    for (std::size_t index = 0; index < rows.Size(); ++index)
         if (rows[index].Type() == EntryType::eDatabase)
             return kDatabaseEntries;
     return kSuccess;

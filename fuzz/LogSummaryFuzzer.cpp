@@ -136,8 +136,8 @@ Reference summarize(std::string_view text, SummaryOptions options)
 
 void expectSame(const LogSummary &rows, const Reference &reference)
 {
-    FUZZ_CHECK(rows.size() == reference.rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
+    FUZZ_CHECK(rows.Size() == reference.rows.size());
+    for (size_t i = 0; i < rows.Size(); ++i) {
         const SummaryRow &row = rows[i];
         const Row &expected = reference.rows[i];
         FUZZ_CHECK(row.Type() == expected.type);

@@ -61,11 +61,11 @@ LogDocument::Status LogDocument::ReadMore(std::size_t pieceSize)
     if (!m_file)
         return Status::eLoaded;
     const std::size_t wanted
-        = std::min(std::max<std::size_t>(pieceSize, 1), m_bytes.size() - m_size);
+        = std::min(std::max<std::size_t>(pieceSize, 1), m_bytes.Size() - m_size);
     std::size_t read = 0;
     while (read < wanted) {
         const std::size_t got
-            = std::fread(m_bytes.data() + m_size + read, 1, wanted - read, m_file.get());
+            = std::fread(m_bytes.Data() + m_size + read, 1, wanted - read, m_file.get());
         if (got == 0)
             break;
         read += got;
@@ -77,7 +77,7 @@ LogDocument::Status LogDocument::ReadMore(std::size_t pieceSize)
         return Status::eUnreadable;
     }
     // The end of the file, or of the size it had when it was opened.
-    const bool end = read < wanted || m_size == m_bytes.size();
+    const bool end = read < wanted || m_size == m_bytes.Size();
     if (end)
         m_file.reset();
     IndexLines(end);
@@ -89,7 +89,7 @@ void LogDocument::SetText(std::string_view text)
     Clear();
     m_bytes = platform::LargeBuffer(text.size());
     if (!text.empty())
-        std::memcpy(m_bytes.data(), text.data(), text.size());
+        std::memcpy(m_bytes.Data(), text.data(), text.size());
     m_size = text.size();
     IndexLines(true);
 }
@@ -100,11 +100,11 @@ void LogDocument::IndexLines(bool toTheEnd)
 {
     std::size_t end = m_size;
     if (!toTheEnd) {
-        const char *data = m_bytes.data();
+        const char *data = m_bytes.Data();
         while (end > m_indexedEnd && data[end - 1] != '\n')
             --end;
     }
-    const std::string_view text(m_bytes.data(), end);
+    const std::string_view text(m_bytes.Data(), end);
     ForEachLine(text.substr(m_indexedEnd), [&](std::string_view line) {
         if (m_lineCount % kSampleEvery == 0)
             m_sampledStarts.push_back(static_cast<std::uint64_t>(line.data() - text.data()));
@@ -119,8 +119,8 @@ std::size_t LogDocument::LineStart(std::size_t index) const
         return m_indexedEnd;
     std::size_t start = static_cast<std::size_t>(m_sampledStarts[index / kSampleEvery]);
     for (std::size_t skip = index % kSampleEvery; skip > 0; --skip) {
-        const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_indexedEnd - start);
-        start = static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.data()) + 1;
+        const void *lineFeed = std::memchr(m_bytes.Data() + start, '\n', m_indexedEnd - start);
+        start = static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.Data()) + 1;
     }
     return start;
 }
@@ -135,11 +135,11 @@ std::size_t LogDocument::LineAt(std::size_t offset) const
     std::size_t index = sample * kSampleEvery;
     std::size_t start = static_cast<std::size_t>(m_sampledStarts[sample]);
     for (;;) {
-        const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_indexedEnd - start);
+        const void *lineFeed = std::memchr(m_bytes.Data() + start, '\n', m_indexedEnd - start);
         if (!lineFeed)
             return index;
         const std::size_t end
-            = static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.data());
+            = static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.Data());
         if (end >= offset)
             return index;
         start = end + 1;
@@ -150,9 +150,9 @@ std::size_t LogDocument::LineAt(std::size_t offset) const
 std::string_view LogDocument::Line(std::size_t index) const
 {
     const std::size_t start = LineStart(index);
-    const void *lineFeed = std::memchr(m_bytes.data() + start, '\n', m_indexedEnd - start);
+    const void *lineFeed = std::memchr(m_bytes.Data() + start, '\n', m_indexedEnd - start);
     const std::size_t end
-        = lineFeed ? static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.data())
+        = lineFeed ? static_cast<std::size_t>(static_cast<const char *>(lineFeed) - m_bytes.Data())
                    : m_indexedEnd;
-    return WithoutCarriageReturn({m_bytes.data() + start, end - start});
+    return WithoutCarriageReturn({m_bytes.Data() + start, end - start});
 }

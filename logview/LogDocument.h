@@ -42,7 +42,7 @@ public:
     void SetText(std::string_view text);
 
     // The lines read so far.
-    std::string_view Text() const { return {m_bytes.data(), m_indexedEnd}; }
+    std::string_view Text() const { return {m_bytes.Data(), m_indexedEnd}; }
     std::size_t LineCount() const { return m_lineCount; }
     // A line without its line break; index < LineCount().
     std::string_view Line(std::size_t index) const;

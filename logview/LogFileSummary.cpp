@@ -44,21 +44,21 @@ bool ReadPieces(const platform::PositionalFile &file, std::uint64_t begin, std::
     for (;;) {
         if (kept == capacity) {
             platform::LargeBuffer larger(capacity * 2);
-            std::memcpy(larger.data(), buffer.data(), kept);
+            std::memcpy(larger.Data(), buffer.Data(), kept);
             buffer = std::move(larger);
             capacity *= 2;
         }
         const std::size_t wanted
             = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - kept, left));
         const std::optional<std::size_t> read
-            = wanted > 0 ? file.ReadAt(next, buffer.data() + kept, wanted) : std::size_t(0);
+            = wanted > 0 ? file.ReadAt(next, buffer.Data() + kept, wanted) : std::size_t(0);
         if (!read)
             return false;
         if (*read == 0)
             break;
         next += *read;
         left -= *read;
-        const char *text = buffer.data();
+        const char *text = buffer.Data();
         const char *filled = text + kept + *read;
         const char *lineFeed = LastLineFeed(text + kept, filled);
         if (!lineFeed) {
@@ -70,10 +70,10 @@ bool ReadPieces(const platform::PositionalFile &file, std::uint64_t begin, std::
             return true;
         position += size;
         kept = static_cast<std::size_t>(filled - (lineFeed + 1));
-        std::memmove(buffer.data(), lineFeed + 1, kept);
+        std::memmove(buffer.Data(), lineFeed + 1, kept);
     }
     if (kept > 0)
-        onPiece(std::string_view(buffer.data(), kept), position);
+        onPiece(std::string_view(buffer.Data(), kept), position);
     return true;
 }
 

@@ -146,7 +146,7 @@ void LogSummary::reserve(std::size_t rows)
 {
     if (rows > UINT32_MAX - 1)
         throw std::length_error("Die Zusammenfassung hat zu viele Zeilen");
-    while (!m_slots.data() || rows * 2 > (std::size_t(1) << m_slotBits))
+    while (!m_slots.Data() || rows * 2 > (std::size_t(1) << m_slotBits))
         grow();
 }
 
@@ -276,7 +276,7 @@ void LogSummary::grow()
     if (bits > kLargestSlotBits)
         throw std::length_error("Die Zusammenfassung hat zu viele Zeilen");
     platform::LargeBuffer grown((std::size_t(1) << bits) * sizeof(Slot)); // zero: all slots free
-    Slot *target = reinterpret_cast<Slot *>(grown.data());
+    Slot *target = reinterpret_cast<Slot *>(grown.Data());
     const std::size_t mask = (std::size_t(1) << bits) - 1;
     for (std::size_t i = 0; i < oldCount; ++i) {
         if (old[i].rowPlusOne == 0)

@@ -22,9 +22,9 @@ public:
     LogSummary &operator=(LogSummary &&other) noexcept;
 
     // The number of rows.
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    // The row at index, in the order the rows were added; index below size().
+    std::size_t Size() const { return m_size; }
+    bool Empty() const { return m_size == 0; }
+    // The row at index, in the order the rows were added; index below Size().
     const SummaryRow &operator[](std::size_t index) const { return rowAt(index); }
 
     // The hash of a key, as Find, Add and the batch lookup take it.
@@ -62,7 +62,7 @@ private:
     static constexpr std::size_t kRowsPerBlock = (std::size_t(2) << 20) / sizeof(SummaryRow);
     SummaryRow &rowAt(std::size_t index) const
     {
-        char *block = m_rowBlocks[index / kRowsPerBlock].data();
+        char *block = m_rowBlocks[index / kRowsPerBlock].Data();
         return reinterpret_cast<SummaryRow *>(block)[index % kRowsPerBlock];
     }
 

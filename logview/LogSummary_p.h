@@ -24,7 +24,7 @@ inline std::uint32_t LogSummary::tagOf(std::uint64_t hash)
 
 inline LogSummary::Slot *LogSummary::slotTable() const
 {
-    return reinterpret_cast<Slot *>(m_slots.data());
+    return reinterpret_cast<Slot *>(m_slots.Data());
 }
 
 inline std::size_t LogSummary::indexOf(std::uint32_t tag) const
@@ -36,7 +36,7 @@ inline void LogSummary::PrefetchSlot(std::uint64_t hash) const
 {
     // Unconditional: the compiler drops a prefetch that stands alone in a branch. A prefetch never
     // faults, so the address of a missing or outdated table does no harm.
-    const std::uintptr_t table = reinterpret_cast<std::uintptr_t>(m_slots.data());
+    const std::uintptr_t table = reinterpret_cast<std::uintptr_t>(m_slots.Data());
     __builtin_prefetch(reinterpret_cast<const void *>(table + indexOf(tagOf(hash)) * sizeof(Slot)));
 }
 

@@ -41,8 +41,8 @@ TextArena &TextArena::operator=(TextArena &&other) noexcept
 const char *TextArena::Store(std::string_view head, std::string_view tail)
 {
     const std::size_t size = head.size() + tail.size();
-    if (m_blocks.empty() || m_blocks.back().size() - m_used < size) {
-        if (!m_spare.empty() && m_spare.back().size() >= size) {
+    if (m_blocks.empty() || m_blocks.back().Size() - m_used < size) {
+        if (!m_spare.empty() && m_spare.back().Size() >= size) {
             m_blocks.push_back(std::move(m_spare.back()));
             m_spare.pop_back();
         } else {
@@ -53,7 +53,7 @@ const char *TextArena::Store(std::string_view head, std::string_view tail)
         }
         m_used = 0;
     }
-    char *target = m_blocks.back().data() + m_used;
+    char *target = m_blocks.back().Data() + m_used;
     if (!head.empty())
         std::memcpy(target, head.data(), head.size());
     if (!tail.empty())
@@ -64,7 +64,7 @@ const char *TextArena::Store(std::string_view head, std::string_view tail)
 
 void TextArena::Recycle(platform::LargeBuffer block)
 {
-    if (block.size() >= kFirstBlock)
+    if (block.Size() >= kFirstBlock)
         m_spare.push_back(std::move(block));
 }
 

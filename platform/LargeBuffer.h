@@ -19,8 +19,8 @@ public:
     LargeBuffer(const LargeBuffer &) = delete;
     LargeBuffer &operator=(const LargeBuffer &) = delete;
 
-    char *data() const { return m_data; }
-    std::size_t size() const { return m_size; }
+    char *Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
 
 private:
     void release();

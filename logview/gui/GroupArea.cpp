@@ -41,7 +41,7 @@ void GroupArea::ShowColumns(const std::vector<int> &columns, const std::vector<Q
         button->setText(captions[i] + QStringLiteral("  ✕"));
         button->setToolTip(QStringLiteral("Gruppierung nach „%1“ aufheben").arg(captions[i]));
         connect(button, &QToolButton::clicked, this,
-                [this, column] { emit ungroupRequested(column); });
+                [this, column] { emit UngroupRequested(column); });
         m_layout->insertWidget(static_cast<int>(i) + 1, button);
     }
 }
@@ -64,5 +64,5 @@ void GroupArea::dropEvent(QDropEvent *event)
     if (column < 0)
         return;
     event->acceptProposedAction();
-    emit groupRequested(column);
+    emit GroupRequested(column);
 }

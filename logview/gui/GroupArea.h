@@ -23,8 +23,8 @@ public:
     static QString PromptText();
 
 signals:
-    void groupRequested(int column);
-    void ungroupRequested(int column);
+    void GroupRequested(int column);
+    void UngroupRequested(int column);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -269,7 +269,7 @@ void LogTextView::CopySelection()
     const std::size_t bytes
         = m_document->LineStart(SelectionLast() + 1) - m_document->LineStart(SelectionFirst());
     if (bytes > kLargestCopy) {
-        emit copyTooLarge();
+        emit CopyTooLarge();
         return;
     }
     QApplication::clipboard()->setText(SelectedText());

@@ -56,7 +56,7 @@ public:
     static constexpr std::size_t kLongestShownLine = std::size_t(16) << 10;
 
 signals:
-    void copyTooLarge();
+    void CopyTooLarge();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -117,8 +117,8 @@ SummaryGrid::SummaryGrid(QWidget *parent)
     m_view->addAction(copy);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    connect(m_groupArea, &GroupArea::groupRequested, this, &SummaryGrid::GroupBy);
-    connect(m_groupArea, &GroupArea::ungroupRequested, this, &SummaryGrid::Ungroup);
+    connect(m_groupArea, &GroupArea::GroupRequested, this, &SummaryGrid::GroupBy);
+    connect(m_groupArea, &GroupArea::UngroupRequested, this, &SummaryGrid::Ungroup);
     connect(m_filterText, &QLineEdit::textChanged, this, &SummaryGrid::ApplyFilter);
     connect(m_filterColumn, &QComboBox::currentIndexChanged, this, &SummaryGrid::ApplyFilter);
     connect(m_grouped, &QAbstractItemModel::modelAboutToBeReset, this,

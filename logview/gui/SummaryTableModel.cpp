@@ -54,7 +54,7 @@ std::uint64_t SummaryTableModel::Count(int row) const
 
 int SummaryTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : Clamped(m_summary.size());
+    return parent.isValid() ? 0 : Clamped(m_summary.Size());
 }
 
 int SummaryTableModel::columnCount(const QModelIndex &parent) const

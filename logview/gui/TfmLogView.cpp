@@ -88,7 +88,7 @@ void TfmLogView::createControls()
     rtLogFile = new LogTextView(tsLogfile);
     logLayout->addWidget(rtLogFile);
     pc->addTab(tsLogfile, QStringLiteral("Logdatei"));
-    connect(rtLogFile, &LogTextView::copyTooLarge, this, [this] {
+    connect(rtLogFile, &LogTextView::CopyTooLarge, this, [this] {
         m_ui->ShowMessage(UserInterface::MessageKind::Information,
                           "Die Auswahl ist zu groß zum Kopieren; bitte weniger Zeilen markieren.",
                           UserInterface::Buttons::Ok);

@@ -45,7 +45,7 @@ TEST_F(BadLogs, NulBytesStayInTheTextsAndTheirEntriesCountApart)
 
     ASSERT_EQ(summary.status, LogFileSummary::Status::eDone);
     EXPECT_EQ(summary.lines, 9u);
-    ASSERT_EQ(summary.rows.size(), 2u);
+    ASSERT_EQ(summary.rows.Size(), 2u);
     EXPECT_EQ(summary.rows[0].Error(), "Page # is dam\0aged "s);
     EXPECT_EQ(summary.rows[0].Database(), " /daten/a\0b.fdb"s);
     EXPECT_EQ(summary.rows[0].Count(), 2u);
@@ -58,7 +58,7 @@ TEST_F(BadLogs, ASingleLineOfAHundredMebibytesIsOneEntry)
     const LogFileSummary summary = SummarizeLogFile(writeLog(std::string(kHundredMebibytes, 'x')));
     ASSERT_EQ(summary.status, LogFileSummary::Status::eDone);
     EXPECT_EQ(summary.lines, 1u);
-    ASSERT_EQ(summary.rows.size(), 1u);
+    ASSERT_EQ(summary.rows.Size(), 1u);
     EXPECT_EQ(summary.rows[0].Error(), "");
     EXPECT_EQ(summary.rows[0].Count(), 1u);
 }
@@ -72,7 +72,7 @@ TEST_F(BadLogs, AMessageLineOfAHundredMebibytesIsKeptWhole)
 
     ASSERT_EQ(summary.status, LogFileSummary::Status::eDone);
     EXPECT_EQ(summary.lines, 4u);
-    ASSERT_EQ(summary.rows.size(), 2u);
+    ASSERT_EQ(summary.rows.Size(), 2u);
     EXPECT_EQ(summary.rows[0].Error().size(), kHundredMebibytes + 1);
     EXPECT_EQ(summary.rows[0].Error().find_first_not_of('y'), kHundredMebibytes);
     EXPECT_EQ(summary.rows[1].Error(), "Page # is damaged ");

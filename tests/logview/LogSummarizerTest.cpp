@@ -317,14 +317,14 @@ TEST(LogSummary, MergedPartsGiveTheRowsOfTheWholeLog)
     EXPECT_EQ(merged.Find(key, LogSummary::Hash(key))->Count(), 2u);
     const std::string newKey = "new";
     merged.Add(EntryType::eOther, newKey, " ", 0, 0, LogSummary::Hash(newKey));
-    EXPECT_EQ(merged.Find(newKey, LogSummary::Hash(newKey)), &merged[merged.size() - 1]);
+    EXPECT_EQ(merged.Find(newKey, LogSummary::Hash(newKey)), &merged[merged.Size() - 1]);
 
     std::vector<LogSummary> unkeyed;
     unkeyed.push_back(NotLoadedSummary());
     unkeyed.push_back(LogSummary());
     unkeyed.push_back(NotLoadedSummary());
     const LogSummary withUnkeyed = LogSummary::FromParts(std::move(unkeyed));
-    ASSERT_EQ(withUnkeyed.size(), 2u);
+    ASSERT_EQ(withUnkeyed.Size(), 2u);
     EXPECT_EQ(withUnkeyed[1].Count(), 1u);
 }
 

@@ -79,7 +79,7 @@ TEST(NewLogEntries, EachCallReadsExactlyTheEntriesNotReadBefore)
 
     const NewLogEntries none = reader.Read();
     EXPECT_FALSE(none.fromStart);
-    EXPECT_TRUE(none.summary.rows.empty());
+    EXPECT_TRUE(none.summary.rows.Empty());
 
     std::filesystem::rename(log, folder.file("firebird.log.1"));
     folder.write("firebird.log", rotated);
@@ -127,7 +127,7 @@ TEST(NewLogEntries, AnEntryStillBeingWrittenIsContinuedNextTime)
     EXPECT_EQ(Values(next.summary.rows),
               Values(SummarizeText(Entry("02:00:00", "", "INET/inet_error: read errno = 104"),
                                    kEveryEntry)));
-    EXPECT_TRUE(reader.Read().summary.rows.empty());
+    EXPECT_TRUE(reader.Read().summary.rows.Empty());
 }
 
 // Logs of older servers ("host (Server)" headers, here with carriage returns) are continued the

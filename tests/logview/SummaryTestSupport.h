@@ -40,7 +40,7 @@ struct RowValues
 inline std::vector<RowValues> Values(const LogSummary &summary)
 {
     std::vector<RowValues> rows;
-    for (std::size_t i = 0; i < summary.size(); ++i) {
+    for (std::size_t i = 0; i < summary.Size(); ++i) {
         const SummaryRow &row = summary[i];
         rows.push_back({row.Type(), std::string(row.Error()), std::string(row.Database()),
                         std::string(row.Date()), std::string(row.Key()), row.Count()});
