@@ -12,7 +12,7 @@ namespace {
 // The lines [first, end) of a part, fed in slices; after each slice, afterSlice(lines) says
 // whether to go on.
 template<class AfterSlice>
-bool FeedLines(const LogDocument &document, LogSummarizer &summarizer, std::size_t first,
+bool feedLines(const LogDocument &document, LogSummarizer &summarizer, std::size_t first,
                std::size_t end, std::size_t sliceLines, AfterSlice &&afterSlice)
 {
     const std::string_view text = document.Text();
@@ -28,7 +28,7 @@ bool FeedLines(const LogDocument &document, LogSummarizer &summarizer, std::size
 
 // One part a thread: the calling thread reads the first part and reports the progress of all,
 // the others count their lines into done and look at stop after each slice.
-std::optional<LogSummary> SummarizeInParts(const LogDocument &document, SummaryOptions options,
+std::optional<LogSummary> summarizeInParts(const LogDocument &document, SummaryOptions options,
                                            const std::function<bool(std::size_t)> &progress,
                                            std::size_t sliceLines, const LogParts &cut)
 {
@@ -56,7 +56,7 @@ std::optional<LogSummary> SummarizeInParts(const LogDocument &document, SummaryO
                 LogSummarizer summarizer(options);
                 if (part > 0)
                     summarizer.SetHostPrefix(*cut.hostPrefix);
-                FeedLines(document, summarizer, firstLines[part], firstLines[part + 1], sliceLines,
+                feedLines(document, summarizer, firstLines[part], firstLines[part + 1], sliceLines,
                           [&](std::size_t lines) {
                               done += lines;
                               return part == 0 ? report() : !stop;
@@ -84,10 +84,10 @@ std::optional<LogSummary> SummarizeDocument(const LogDocument &document, Summary
     const LogParts cut
         = CutIntoParts(text.size(), parts > 0 ? parts : PartsFor(text.size()), TextPieces(text));
     if (cut.starts.size() > 1)
-        return SummarizeInParts(document, options, progress, sliceLines, cut);
+        return summarizeInParts(document, options, progress, sliceLines, cut);
 
     LogSummarizer summarizer(options);
-    if (!FeedLines(document, summarizer, 0, document.LineCount(), sliceLines,
+    if (!feedLines(document, summarizer, 0, document.LineCount(), sliceLines,
                    [&](std::size_t lines) { return !progress || progress(lines); }))
         return std::nullopt;
     return summarizer.Finish();

@@ -16,7 +16,7 @@ constexpr std::size_t kSampleEvery = 64;
 LogDocument::LogDocument() = default;
 LogDocument::~LogDocument() = default;
 
-void LogDocument::Clear()
+void LogDocument::clear()
 {
     m_file.reset();
     m_bytes = platform::LargeBuffer();
@@ -36,7 +36,7 @@ LogDocument::Status LogDocument::Load(const std::string &path)
 
 LogDocument::Status LogDocument::Open(const std::string &path, std::size_t pieceSize)
 {
-    Clear();
+    clear();
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return Status::eMissing;
@@ -50,7 +50,7 @@ LogDocument::Status LogDocument::Open(const std::string &path, std::size_t piece
     try {
         m_bytes = platform::LargeBuffer(static_cast<std::size_t>(fileSize));
     } catch (const std::bad_alloc &) {
-        Clear();
+        clear();
         return Status::eUnreadable;
     }
     return ReadMore(pieceSize);
@@ -73,30 +73,30 @@ LogDocument::Status LogDocument::ReadMore(std::size_t pieceSize)
     m_size += read;
     if (std::ferror(m_file.get())) {
         m_file.reset();
-        IndexLines(true);
+        indexLines(true);
         return Status::eUnreadable;
     }
     // The end of the file, or of the size it had when it was opened.
     const bool end = read < wanted || m_size == m_bytes.Size();
     if (end)
         m_file.reset();
-    IndexLines(end);
+    indexLines(end);
     return Status::eLoaded;
 }
 
 void LogDocument::SetText(std::string_view text)
 {
-    Clear();
+    clear();
     m_bytes = platform::LargeBuffer(text.size());
     if (!text.empty())
         std::memcpy(m_bytes.Data(), text.data(), text.size());
     m_size = text.size();
-    IndexLines(true);
+    indexLines(true);
 }
 
 // Indexes the lines read since the last call; the last one only when it is complete or the file
 // has ended.
-void LogDocument::IndexLines(bool toTheEnd)
+void LogDocument::indexLines(bool toTheEnd)
 {
     std::size_t end = m_size;
     if (!toTheEnd) {

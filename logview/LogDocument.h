@@ -57,8 +57,8 @@ private:
         void operator()(std::FILE *file) const { std::fclose(file); }
     };
 
-    void Clear();
-    void IndexLines(bool toTheEnd);
+    void clear();
+    void indexLines(bool toTheEnd);
 
     platform::LargeBuffer m_bytes;
     std::unique_ptr<std::FILE, FileCloser> m_file; // while more is to be read

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kSearchPieceSize = std::size_t(64) << 10;
 constexpr std::uint64_t kToEnd = UINT64_MAX;
 
-const char *LastLineFeed(const char *begin, const char *end)
+const char *lastLineFeed(const char *begin, const char *end)
 {
     for (const char *position = end; position > begin; --position)
         if (position[-1] == '\n')
@@ -32,7 +32,7 @@ const char *LastLineFeed(const char *begin, const char *end)
 // text in the file) for each until it returns false. A line longer than the buffer makes it grow.
 // Returns false when the file cannot be read.
 template<class OnPiece>
-bool ReadPieces(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
+bool readPieces(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
                 std::size_t pieceSize, OnPiece &&onPiece)
 {
     std::size_t capacity = std::max<std::size_t>(pieceSize, 1);
@@ -60,7 +60,7 @@ bool ReadPieces(const platform::PositionalFile &file, std::uint64_t begin, std::
         left -= *read;
         const char *text = buffer.Data();
         const char *filled = text + kept + *read;
-        const char *lineFeed = LastLineFeed(text + kept, filled);
+        const char *lineFeed = lastLineFeed(text + kept, filled);
         if (!lineFeed) {
             kept += *read;
             continue;
@@ -84,7 +84,7 @@ struct PartSummary
     bool unreadable = false;
 };
 
-void SummarizePart(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
+void summarizePart(const platform::PositionalFile &file, std::uint64_t begin, std::uint64_t end,
                    const std::optional<std::string> &prefix, std::string_view leadingHeader,
                    SummaryOptions options, std::size_t pieceSize, PartSummary &part)
 {
@@ -93,7 +93,7 @@ void SummarizePart(const platform::PositionalFile &file, std::uint64_t begin, st
         summarizer.SetHostPrefix(*prefix);
     if (!leadingHeader.empty())
         summarizer.AddText(std::string(leadingHeader) + "\n");
-    part.unreadable = !ReadPieces(file, begin, end, pieceSize, [&](std::string_view text, auto) {
+    part.unreadable = !readPieces(file, begin, end, pieceSize, [&](std::string_view text, auto) {
         part.lines += summarizer.AddText(text);
         return true;
     });
@@ -102,14 +102,14 @@ void SummarizePart(const platform::PositionalFile &file, std::uint64_t begin, st
 
 // Summarises the file up to end (kToEnd: its end, whatever was written meanwhile) from its first
 // size bytes cut at entry headers into parts that are read side by side.
-LogFileSummary SummarizeInParts(const platform::PositionalFile &file, std::uint64_t size,
+LogFileSummary summarizeInParts(const platform::PositionalFile &file, std::uint64_t size,
                                 std::uint64_t end, SummaryOptions options, std::size_t pieceSize,
                                 std::size_t parts)
 {
     LogFileSummary summary;
     const LogParts cut = CutIntoParts(
         size, parts, [&](std::uint64_t begin, std::uint64_t to, const PieceHandler &onPiece) {
-            return ReadPieces(file, begin, to, kSearchPieceSize, onPiece);
+            return readPieces(file, begin, to, kSearchPieceSize, onPiece);
         });
     const std::vector<std::uint64_t> &starts = cut.starts;
     const std::optional<std::string> &prefix = cut.hostPrefix;
@@ -118,7 +118,7 @@ LogFileSummary SummarizeInParts(const platform::PositionalFile &file, std::uint6
     RunSideBySide(starts.size(), [&](std::size_t i) {
         const std::uint64_t partEnd = i + 1 < starts.size() ? starts[i + 1] : end;
         // The first part reads the log's first line itself.
-        SummarizePart(file, starts[i], partEnd, i > 0 ? prefix : std::nullopt, {}, options,
+        summarizePart(file, starts[i], partEnd, i > 0 ? prefix : std::nullopt, {}, options,
                       pieceSize, results[i]);
     });
 
@@ -153,7 +153,7 @@ LogFileSummary SummarizeLogFile(const std::string &path, SummaryOptions options,
         summary.status = LogFileSummary::Status::eUnreadable;
         return summary;
     }
-    return SummarizeInParts(file, *size, kToEnd, options, pieceSize,
+    return summarizeInParts(file, *size, kToEnd, options, pieceSize,
                             parts == 0 ? PartsFor(*size) : parts);
 }
 
@@ -163,9 +163,9 @@ LogFileSummary SummarizeLogRange(const platform::PositionalFile &file, std::uint
                                  std::size_t pieceSize)
 {
     if (begin == 0 && leadingHeader.empty())
-        return SummarizeInParts(file, end, end, options, pieceSize, PartsFor(end));
+        return summarizeInParts(file, end, end, options, pieceSize, PartsFor(end));
     PartSummary part;
-    SummarizePart(file, begin, end, hostPrefix, leadingHeader, options, pieceSize, part);
+    summarizePart(file, begin, end, hostPrefix, leadingHeader, options, pieceSize, part);
     LogFileSummary summary;
     if (part.unreadable) {
         summary.status = LogFileSummary::Status::eUnreadable;
@@ -179,6 +179,6 @@ LogFileSummary SummarizeLogRange(const platform::PositionalFile &file, std::uint
 PieceReader FilePieces(const platform::PositionalFile &file, std::size_t pieceSize)
 {
     return [&file, pieceSize](std::uint64_t begin, std::uint64_t end, const PieceHandler &onPiece) {
-        return ReadPieces(file, begin, end, pieceSize, onPiece);
+        return readPieces(file, begin, end, pieceSize, onPiece);
     };
 }

@@ -13,7 +13,7 @@ constexpr std::uint64_t kSmallestPart = std::uint64_t(16) << 20;
 constexpr std::size_t kMostParts = 8;
 
 // The host prefix from the first non-empty line that ends within the first limit bytes.
-std::optional<std::string> FindHostPrefix(std::uint64_t limit, const PieceReader &read)
+std::optional<std::string> findHostPrefix(std::uint64_t limit, const PieceReader &read)
 {
     std::optional<std::string> prefix;
     read(0, limit, [&](std::string_view text, std::uint64_t) {
@@ -29,7 +29,7 @@ std::optional<std::string> FindHostPrefix(std::uint64_t limit, const PieceReader
 }
 
 // Where the first entry's header that begins at or behind from and before to stands.
-std::optional<std::uint64_t> FindEntryStart(std::uint64_t from, std::uint64_t to,
+std::optional<std::uint64_t> findEntryStart(std::uint64_t from, std::uint64_t to,
                                             std::string_view prefix, const PieceReader &read)
 {
     // Reading from the byte in front of from, the first line is the end of a line that began
@@ -60,7 +60,7 @@ std::size_t PartsFor(std::uint64_t size)
 LogParts CutIntoParts(std::uint64_t size, std::size_t parts, const PieceReader &read)
 {
     LogParts cut;
-    if (parts < 2 || size < parts || !(cut.hostPrefix = FindHostPrefix(size / parts, read)))
+    if (parts < 2 || size < parts || !(cut.hostPrefix = findHostPrefix(size / parts, read)))
         return cut;
     const std::uint64_t share = size / parts;
     for (std::size_t i = 1; i < parts; ++i) {
@@ -68,7 +68,7 @@ LogParts CutIntoParts(std::uint64_t size, std::size_t parts, const PieceReader &
         if (from >= size)
             break;
         const std::uint64_t to = i + 1 < parts ? share * (i + 1) : size;
-        if (const auto start = FindEntryStart(from, to, *cut.hostPrefix, read))
+        if (const auto start = findEntryStart(from, to, *cut.hostPrefix, read))
             cut.starts.push_back(*start);
     }
     return cut;

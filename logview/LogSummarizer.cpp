@@ -36,11 +36,11 @@ std::size_t LogSummarizer::AddText(std::string_view text)
     const std::size_t lines = ForEachLine(
         text, [this](std::string_view line) __attribute__((always_inline)) {
             if (!m_prefixKnown) [[unlikely]] {
-                FirstLine(line);
+                firstLine(line);
                 return;
             }
             if (BeginsEntry(line, m_prefix)) {
-                NextEntry(line);
+                nextEntry(line);
                 return;
             }
             const std::string_view trimmed = platform::TrimmedView(line);
@@ -51,10 +51,10 @@ std::size_t LogSummarizer::AddText(std::string_view text)
                 m_hasText = true;
                 return;
             }
-            AddContinuation(trimmed);
+            addContinuation(trimmed);
         });
-    KeepOpenEntry();
-    ResolveAll(); // the batches point into text
+    keepOpenEntry();
+    resolveAll(); // the batches point into text
     return lines;
 }
 
@@ -65,22 +65,22 @@ void LogSummarizer::SetHostPrefix(std::string_view prefix)
 }
 
 // Empty lines in front of the first non-empty one belong to no entry; that one gives the prefix.
-void LogSummarizer::FirstLine(std::string_view line)
+void LogSummarizer::firstLine(std::string_view line)
 {
     if (platform::IsBlank(line))
         return;
     m_prefix = HostPrefixOf(line);
     m_prefixKnown = true;
-    BeginEntry(line);
+    beginEntry(line);
 }
 
-void LogSummarizer::NextEntry(std::string_view header)
+void LogSummarizer::nextEntry(std::string_view header)
 {
-    CloseEntry();
-    BeginEntry(header);
+    closeEntry();
+    beginEntry(header);
 }
 
-void LogSummarizer::BeginEntry(std::string_view header)
+void LogSummarizer::beginEntry(std::string_view header)
 {
     m_inEntry = true;
     if (!m_options.ignoreDate)
@@ -93,7 +93,7 @@ void LogSummarizer::BeginEntry(std::string_view header)
 }
 
 // A trimmed, non-empty continuation line.
-void LogSummarizer::AddContinuation(std::string_view trimmed)
+void LogSummarizer::addContinuation(std::string_view trimmed)
 {
     if (trimmed[0] == 'D' && StartsWith(trimmed, kDatabaseLabel)) {
         if (!m_options.ignoreDatabase)
@@ -106,7 +106,7 @@ void LogSummarizer::AddContinuation(std::string_view trimmed)
         m_hasText = true;
         return;
     }
-    CopyText();
+    copyText();
     if (m_text.size() + trimmed.size() >= kLongestText)
         return;
     m_text.append(trimmed);
@@ -115,7 +115,7 @@ void LogSummarizer::AddContinuation(std::string_view trimmed)
 }
 
 // From here on the entry's text lives in m_text.
-void LogSummarizer::CopyText()
+void LogSummarizer::copyText()
 {
     if (m_textCopied)
         return;
@@ -127,13 +127,13 @@ void LogSummarizer::CopyText()
 }
 
 // The fed text goes away: the open entry keeps what it still points to.
-void LogSummarizer::KeepOpenEntry()
+void LogSummarizer::keepOpenEntry()
 {
     if (m_inEntry)
-        CopyText();
+        copyText();
 }
 
-EntryType LogSummarizer::TypeOfEntry() const
+EntryType LogSummarizer::typeOfEntry() const
 {
     const std::string_view text = m_textCopied ? std::string_view(m_text) : m_firstLine;
     if (m_hasText && StartsWith(text, "WNET"))
@@ -143,12 +143,12 @@ EntryType LogSummarizer::TypeOfEntry() const
     return m_hasDatabase ? EntryType::eDatabase : EntryType::eOther;
 }
 
-void LogSummarizer::CloseEntry()
+void LogSummarizer::closeEntry()
 {
     if (!m_inEntry)
         return;
     m_inEntry = false;
-    const EntryType type = TypeOfEntry();
+    const EntryType type = typeOfEntry();
     if (m_options.group) {
         if (m_textCopied)
             MaskNumbers(m_text);
@@ -158,7 +158,7 @@ void LogSummarizer::CloseEntry()
     const std::string_view database = m_options.ignoreDatabase ? std::string_view() : m_database;
     const std::string_view date = m_options.ignoreDate ? std::string_view() : m_date;
 
-    PendingBatch &batch = Batch(0);
+    PendingBatch &filling = batch(0);
     PendingEntry pending {0, nullptr, nullptr, 0, 0, date.size(), database.size(), type};
     std::string_view key;
     if (m_hasText && !m_textCopied && date.empty() && database.empty()) {
@@ -168,31 +168,31 @@ void LogSummarizer::CloseEntry()
         pending.size = m_firstLine.size();
         key = m_firstLine;
     } else {
-        CopyText();
-        pending.offset = batch.texts.size();
-        batch.texts += date;
-        batch.texts += database;
-        batch.texts += m_text;
-        pending.size = batch.texts.size() - pending.offset;
-        key = platform::TrimmedView(std::string_view(batch.texts).substr(pending.offset));
+        copyText();
+        pending.offset = filling.texts.size();
+        filling.texts += date;
+        filling.texts += database;
+        filling.texts += m_text;
+        pending.size = filling.texts.size() - pending.offset;
+        key = platform::TrimmedView(std::string_view(filling.texts).substr(pending.offset));
     }
     pending.hash = LogSummary::Hash(key);
     m_summary.PrefetchSlot(pending.hash);
-    batch.entries.push_back(pending);
-    if (batch.entries.size() == kBatchSize)
-        AdvanceBatches();
+    filling.entries.push_back(pending);
+    if (filling.entries.size() == kBatchSize)
+        advanceBatches();
 }
 
-void LogSummarizer::AdvanceBatches()
+void LogSummarizer::advanceBatches()
 {
-    Resolve(Batch(kBatchesInFlight - 1));
-    PrefetchTexts(Batch(2));
-    FindCandidates(Batch(1));
+    resolve(batch(kBatchesInFlight - 1));
+    prefetchTexts(batch(2));
+    findCandidates(batch(1));
     m_filling = (m_filling + 1) % kBatchesInFlight; // the oldest, empty now
 }
 
 // The slots were asked for as the entries closed; now their rows are.
-void LogSummarizer::FindCandidates(PendingBatch &batch)
+void LogSummarizer::findCandidates(PendingBatch &batch)
 {
     for (PendingEntry &pending : batch.entries) {
         pending.candidate = m_summary.Candidate(pending.hash);
@@ -202,7 +202,7 @@ void LogSummarizer::FindCandidates(PendingBatch &batch)
     batch.candidatesFound = true;
 }
 
-void LogSummarizer::PrefetchTexts(const PendingBatch &batch) const
+void LogSummarizer::prefetchTexts(const PendingBatch &batch) const
 {
     for (const PendingEntry &pending : batch.entries)
         if (pending.candidate)
@@ -211,10 +211,10 @@ void LogSummarizer::PrefetchTexts(const PendingBatch &batch) const
 
 // A candidate found before rows of the batches ahead were added may miss a row they added; where
 // it is not the entry's row, the table decides.
-void LogSummarizer::Resolve(PendingBatch &batch)
+void LogSummarizer::resolve(PendingBatch &batch)
 {
     if (!batch.candidatesFound)
-        FindCandidates(batch);
+        findCandidates(batch);
     for (const PendingEntry &pending : batch.entries) {
         const std::string_view head
             = pending.head ? std::string_view(pending.head, pending.size)
@@ -236,16 +236,16 @@ void LogSummarizer::Resolve(PendingBatch &batch)
 }
 
 // Every batch in flight, oldest first.
-void LogSummarizer::ResolveAll()
+void LogSummarizer::resolveAll()
 {
     for (std::size_t behind = kBatchesInFlight; behind-- > 0;)
-        Resolve(Batch(behind));
+        resolve(batch(behind));
 }
 
 LogSummary LogSummarizer::Finish()
 {
-    CloseEntry();
-    ResolveAll();
+    closeEntry();
+    resolveAll();
     m_prefixKnown = false;
     m_prefix.clear();
     LogSummary summary = std::move(m_summary);

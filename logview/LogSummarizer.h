@@ -40,14 +40,14 @@ public:
     LogSummary Finish();
 
 private:
-    void FirstLine(std::string_view line);
-    void NextEntry(std::string_view header);
-    void BeginEntry(std::string_view header);
-    void AddContinuation(std::string_view trimmed);
-    void CloseEntry();
-    EntryType TypeOfEntry() const;
-    void CopyText();
-    void KeepOpenEntry();
+    void firstLine(std::string_view line);
+    void nextEntry(std::string_view header);
+    void beginEntry(std::string_view header);
+    void addContinuation(std::string_view trimmed);
+    void closeEntry();
+    EntryType typeOfEntry() const;
+    void copyText();
+    void keepOpenEntry();
 
     SummaryOptions m_options;
     bool m_prefixKnown = false;
@@ -90,15 +90,15 @@ private:
     PendingBatch m_batches[kBatchesInFlight];
     std::size_t m_filling = 0; // the batch closed entries join; the one behind it is the oldest
 
-    PendingBatch &Batch(std::size_t behindFilling)
+    PendingBatch &batch(std::size_t behindFilling)
     {
         return m_batches[(m_filling + kBatchesInFlight - behindFilling) % kBatchesInFlight];
     }
-    void AdvanceBatches();
-    void FindCandidates(PendingBatch &batch);
-    void PrefetchTexts(const PendingBatch &batch) const;
-    void Resolve(PendingBatch &batch);
-    void ResolveAll();
+    void advanceBatches();
+    void findCandidates(PendingBatch &batch);
+    void prefetchTexts(const PendingBatch &batch) const;
+    void resolve(PendingBatch &batch);
+    void resolveAll();
 
     LogSummary m_summary;
 };

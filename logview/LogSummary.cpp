@@ -17,7 +17,7 @@ constexpr unsigned kLargestSlotBits = 32;
 static_assert(sizeof(SummaryRow) == 32);
 
 // The final mixer of MurmurHash3: every input bit reaches every output bit.
-std::uint64_t Mix(std::uint64_t h)
+std::uint64_t mix(std::uint64_t h)
 {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
@@ -92,7 +92,7 @@ std::uint64_t LogSummary::Hash(std::string_view key)
                                     | static_cast<unsigned char>(data[size - 1]);
         second = (second ^ bytes) * kOtherMultiplier;
     }
-    return Mix(first ^ (second >> 32 | second << 32));
+    return mix(first ^ (second >> 32 | second << 32));
 }
 
 SummaryRow *LogSummary::Find(std::string_view key, std::uint64_t hash)

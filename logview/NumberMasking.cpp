@@ -19,80 +19,80 @@ constexpr std::size_t kOrphanLength = 19; // "orphan backversions"
 // Words of lower-case letters, and words of text folded to lower case: setting bit 5 maps exactly
 // the two cases of a letter onto its lower case, so comparing a folded word with a word of letters
 // ignores the case of ASCII letters and nothing else.
-std::uint32_t Load32(const char *bytes)
+std::uint32_t load32(const char *bytes)
 {
     std::uint32_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
-std::uint16_t Load16(const char *bytes)
+std::uint16_t load16(const char *bytes)
 {
     std::uint16_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
-std::uint32_t Folded32(const char *bytes)
+std::uint32_t folded32(const char *bytes)
 {
-    return Load32(bytes) | 0x20202020u;
+    return load32(bytes) | 0x20202020u;
 }
 
-std::uint16_t Folded16(const char *bytes)
+std::uint16_t folded16(const char *bytes)
 {
-    return static_cast<std::uint16_t>(Load16(bytes) | 0x2020u);
+    return static_cast<std::uint16_t>(load16(bytes) | 0x2020u);
 }
 
-std::uint64_t Folded64(const char *bytes)
+std::uint64_t folded64(const char *bytes)
 {
     return Load64(bytes) | 0x2020202020202020ULL;
 }
 
-const std::uint32_t kPage = Load32("page");
-const std::uint32_t kReco = Load32("reco");
-const std::uint16_t kRd = Load16("rd");
-const std::uint32_t kOrph = Load32("orph");
-const std::uint16_t kAn = Load16("an");
+const std::uint32_t kPage = load32("page");
+const std::uint32_t kReco = load32("reco");
+const std::uint16_t kRd = load16("rd");
+const std::uint32_t kOrph = load32("orph");
+const std::uint16_t kAn = load16("an");
 const std::uint64_t kBackvers = Load64("backvers");
-const std::uint32_t kIons = Load32("ions");
-const std::uint32_t kUse = Load32("use)");
-const std::uint32_t kUseFold = Load32("\x20\x20\x20\x00"); // ")" is no letter
+const std::uint32_t kIons = load32("ions");
+const std::uint32_t kUse = load32("use)");
+const std::uint32_t kUseFold = load32("\x20\x20\x20\x00"); // ")" is no letter
 
 // Whether "page", "record" or "orphan" ends right in front of place end of text.
-bool PageEndsAt(const char *data, std::size_t end)
+bool pageEndsAt(const char *data, std::size_t end)
 {
-    return end >= 4 && Folded32(data + end - 4) == kPage;
+    return end >= 4 && folded32(data + end - 4) == kPage;
 }
 
-bool RecordEndsAt(const char *data, std::size_t end)
+bool recordEndsAt(const char *data, std::size_t end)
 {
-    return end >= 6 && Folded32(data + end - 6) == kReco && Folded16(data + end - 2) == kRd;
+    return end >= 6 && folded32(data + end - 6) == kReco && folded16(data + end - 2) == kRd;
 }
 
-bool OrphanEndsAt(const char *data, std::size_t end)
+bool orphanEndsAt(const char *data, std::size_t end)
 {
-    return end >= 6 && Folded32(data + end - 6) == kOrph && Folded16(data + end - 2) == kAn;
+    return end >= 6 && folded32(data + end - 6) == kOrph && folded16(data + end - 2) == kAn;
 }
 
-bool OrphanBackversionsAround(std::string_view text, std::size_t blank)
+bool orphanBackversionsAround(std::string_view text, std::size_t blank)
 {
     const char *data = text.data();
-    return OrphanEndsAt(data, blank) && blank + 13 <= text.size()
-           && Folded64(data + blank + 1) == kBackvers && Folded32(data + blank + 9) == kIons;
+    return orphanEndsAt(data, blank) && blank + 13 <= text.size()
+           && folded64(data + blank + 1) == kBackvers && folded32(data + blank + 9) == kIons;
 }
 
 enum PhraseWord : unsigned { kNoWord, kPageWord, kRecordWord, kOrphanWord };
 
 // Which phrase's first word ends right in front of place end (end >= 1).
-inline __attribute__((always_inline)) PhraseWord WordEndingAt(const char *data, std::size_t end)
+inline __attribute__((always_inline)) PhraseWord wordEndingAt(const char *data, std::size_t end)
 {
     switch (data[end - 1] | 0x20) {
     case 'e':
-        return PageEndsAt(data, end) ? kPageWord : kNoWord;
+        return pageEndsAt(data, end) ? kPageWord : kNoWord;
     case 'd':
-        return RecordEndsAt(data, end) ? kRecordWord : kNoWord;
+        return recordEndsAt(data, end) ? kRecordWord : kNoWord;
     case 'n':
-        return OrphanEndsAt(data, end) ? kOrphanWord : kNoWord;
+        return orphanEndsAt(data, end) ? kOrphanWord : kNoWord;
     default:
         return kNoWord;
     }
@@ -103,7 +103,7 @@ inline __attribute__((always_inline)) PhraseWord WordEndingAt(const char *data, 
 // Every phrase word ends so ("page", "record", "orphan"), which rules out most blanks at once; and
 // as each has four letters at least, no blank in front of place 4 can follow one.
 template<class Visit>
-std::size_t FindWordEnd(std::string_view text, std::size_t from, Visit &&visit)
+std::size_t findWordEnd(std::string_view text, std::size_t from, Visit &&visit)
 {
     const char *data = text.data();
     const std::size_t size = text.size();
@@ -172,11 +172,11 @@ struct PhrasePlaces
     }
 };
 
-PhrasePlaces FindPhrases(std::string_view text)
+PhrasePlaces findPhrases(std::string_view text)
 {
     PhrasePlaces places;
-    FindWordEnd(text, 1, [&](std::size_t blank) {
-        switch (WordEndingAt(text.data(), blank)) {
+    findWordEnd(text, 1, [&](std::size_t blank) {
+        switch (wordEndingAt(text.data(), blank)) {
         case kPageWord:
             if (places.page == std::string::npos)
                 places.page = blank - 4;
@@ -186,7 +186,7 @@ PhrasePlaces FindPhrases(std::string_view text)
                 places.record = blank - 6;
             break;
         case kOrphanWord:
-            if (places.orphan == std::string::npos && OrphanBackversionsAround(text, blank))
+            if (places.orphan == std::string::npos && orphanBackversionsAround(text, blank))
                 places.orphan = blank - 6;
             break;
         case kNoWord:
@@ -200,13 +200,13 @@ PhrasePlaces FindPhrases(std::string_view text)
 
 // The phrases of text followed by one blank: a phrase word that ends the text comes behind all
 // others. ("orphan" there would need "backversions" behind it.)
-PhrasePlaces FindPhrasesWithBlankBehind(std::string_view text)
+PhrasePlaces findPhrasesWithBlankBehind(std::string_view text)
 {
-    PhrasePlaces places = FindPhrases(text);
+    PhrasePlaces places = findPhrases(text);
     if (text.empty())
         return places;
     const std::size_t size = text.size();
-    const PhraseWord last = WordEndingAt(text.data(), size);
+    const PhraseWord last = wordEndingAt(text.data(), size);
     if (last == kPageWord && places.page == std::string::npos)
         places.page = size - 4;
     else if (last == kRecordWord && places.record == std::string::npos)
@@ -214,10 +214,10 @@ PhrasePlaces FindPhrasesWithBlankBehind(std::string_view text)
     return places;
 }
 
-std::size_t FindUse(std::string_view text, std::size_t from)
+std::size_t findUse(std::string_view text, std::size_t from)
 {
     for (std::size_t i = from; i + 4 <= text.size(); ++i)
-        if ((Load32(text.data() + i) | kUseFold) == kUse)
+        if ((load32(text.data() + i) | kUseFold) == kUse)
             return i;
     return std::string_view::npos;
 }
@@ -233,7 +233,7 @@ struct Replaced
 // Where a phrase of size bytes that began at place stands after the replacement, or npos when the
 // replacement touched it. A replacement only ever leaves "#", blanks and the text it had: it can
 // move or spoil the phrases of the text but never make a new one.
-std::size_t PlaceAfter(std::size_t place, std::size_t size, const Replaced &replaced)
+std::size_t placeAfter(std::size_t place, std::size_t size, const Replaced &replaced)
 {
     if (place == std::string::npos || replaced.start == std::string::npos
         || place + size <= replaced.start)
@@ -244,7 +244,7 @@ std::size_t PlaceAfter(std::size_t place, std::size_t size, const Replaced &repl
 }
 
 // Rules 1 and 2: the word behind the phrase, up to the next blank, becomes "#".
-Replaced MaskWordBehind(std::string &text, std::size_t phraseStart, std::size_t phraseLength)
+Replaced maskWordBehind(std::string &text, std::size_t phraseStart, std::size_t phraseLength)
 {
     if (phraseStart == std::string::npos)
         return {};
@@ -256,7 +256,7 @@ Replaced MaskWordBehind(std::string &text, std::size_t phraseStart, std::size_t 
 }
 
 // Rule 3: the count in front of the phrase and the "(n in use)" behind it.
-void MaskOrphanCounts(std::string &text, std::size_t phrase)
+void maskOrphanCounts(std::string &text, std::size_t phrase)
 {
     if (phrase == std::string::npos)
         return;
@@ -270,7 +270,7 @@ void MaskOrphanCounts(std::string &text, std::size_t phrase)
     text.replace(countStart, phrase - countStart, "# ");
     const std::size_t movedPhrase = countStart + 2;
     const std::size_t restStart = movedPhrase + kOrphanLength + 1;
-    const std::size_t use = FindUse(text, restStart);
+    const std::size_t use = findUse(text, restStart);
     if (use == std::string::npos)
         return;
     text.replace(restStart, use + 4 - restStart, kInUse);
@@ -278,34 +278,34 @@ void MaskOrphanCounts(std::string &text, std::size_t phrase)
 
 // The rules, given where their phrases stand in text. Where a rule's replacement touched a later
 // rule's phrase, that rule looks for its phrase again in the text as it now is.
-void ApplyRules(std::string &text, const PhrasePlaces &places)
+void applyRules(std::string &text, const PhrasePlaces &places)
 {
-    const Replaced page = MaskWordBehind(text, places.page, kPageLength);
-    std::size_t record = PlaceAfter(places.record, kRecordLength, page);
+    const Replaced page = maskWordBehind(text, places.page, kPageLength);
+    std::size_t record = placeAfter(places.record, kRecordLength, page);
     if (record == std::string::npos && places.record != std::string::npos)
-        record = FindPhrases(text).record;
-    const Replaced recordWord = MaskWordBehind(text, record, kRecordLength);
+        record = findPhrases(text).record;
+    const Replaced recordWord = maskWordBehind(text, record, kRecordLength);
     std::size_t orphan
-        = PlaceAfter(PlaceAfter(places.orphan, kOrphanLength, page), kOrphanLength, recordWord);
+        = placeAfter(placeAfter(places.orphan, kOrphanLength, page), kOrphanLength, recordWord);
     if (orphan == std::string::npos && places.orphan != std::string::npos)
-        orphan = FindPhrases(text).orphan;
-    MaskOrphanCounts(text, orphan);
+        orphan = findPhrases(text).orphan;
+    maskOrphanCounts(text, orphan);
 }
 
 } // namespace
 
 void MaskNumbers(std::string &text)
 {
-    ApplyRules(text, FindPhrases(text));
+    applyRules(text, findPhrases(text));
 }
 
 bool MaskLineWithBlank(std::string_view line, std::string &masked)
 {
-    const PhrasePlaces places = FindPhrasesWithBlankBehind(line);
+    const PhrasePlaces places = findPhrasesWithBlankBehind(line);
     if (!places.Any())
         return false;
     masked.assign(line);
     masked += ' ';
-    ApplyRules(masked, places);
+    applyRules(masked, places);
     return true;
 }

@@ -14,21 +14,21 @@ GroupedSummaryModel::GroupedSummaryModel(SummaryFilterModel &rows, SummaryTableM
 {
     // Changes that do not come through Change() (the proxy's own) still give one consistent reset.
     connect(&m_rows, &QAbstractItemModel::modelReset, this,
-            &GroupedSummaryModel::RebuildAfterOutsideChange);
+            &GroupedSummaryModel::rebuildAfterOutsideChange);
     connect(&m_rows, &QAbstractItemModel::layoutChanged, this,
-            &GroupedSummaryModel::RebuildAfterOutsideChange);
+            &GroupedSummaryModel::rebuildAfterOutsideChange);
     connect(&m_rows, &QAbstractItemModel::rowsInserted, this,
-            &GroupedSummaryModel::RebuildAfterOutsideChange);
+            &GroupedSummaryModel::rebuildAfterOutsideChange);
     connect(&m_rows, &QAbstractItemModel::rowsRemoved, this,
-            &GroupedSummaryModel::RebuildAfterOutsideChange);
+            &GroupedSummaryModel::rebuildAfterOutsideChange);
 }
 
-void GroupedSummaryModel::RebuildAfterOutsideChange()
+void GroupedSummaryModel::rebuildAfterOutsideChange()
 {
     if (m_changing)
         return;
     beginResetModel();
-    Rebuild();
+    rebuild();
     endResetModel();
 }
 
@@ -38,7 +38,7 @@ void GroupedSummaryModel::SetGroupColumns(std::vector<int> columns)
         return;
     beginResetModel();
     m_groupColumns = std::move(columns);
-    Rebuild();
+    rebuild();
     endResetModel();
 }
 
@@ -47,12 +47,12 @@ void GroupedSummaryModel::sort(int column, Qt::SortOrder order)
     Change([&] { m_rows.sort(column, order); });
 }
 
-int GroupedSummaryModel::TableRowOfSorted(int sortedRow) const
+int GroupedSummaryModel::tableRowOfSorted(int sortedRow) const
 {
     return m_rows.mapToSource(m_rows.index(sortedRow, 0)).row();
 }
 
-void GroupedSummaryModel::Rebuild()
+void GroupedSummaryModel::rebuild()
 {
     m_groups.clear();
     m_topGroups.clear();
@@ -61,10 +61,10 @@ void GroupedSummaryModel::Rebuild()
     std::vector<int> rows(static_cast<std::size_t>(m_rows.rowCount()));
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = static_cast<int>(i);
-    BuildLevel(rows, 0, -1);
+    buildLevel(rows, 0, -1);
 }
 
-void GroupedSummaryModel::BuildLevel(const std::vector<int> &rows, std::size_t level, int parent)
+void GroupedSummaryModel::buildLevel(const std::vector<int> &rows, std::size_t level, int parent)
 {
     if (level == m_groupColumns.size()) {
         m_groups[static_cast<std::size_t>(parent)].rows = rows;
@@ -78,7 +78,7 @@ void GroupedSummaryModel::BuildLevel(const std::vector<int> &rows, std::size_t l
     std::unordered_map<std::string_view, std::size_t> slotOfText;
     std::unordered_map<std::uint64_t, std::size_t> slotOfCount;
     for (int row : rows) {
-        const int tableRow = TableRowOfSorted(row);
+        const int tableRow = tableRowOfSorted(row);
         const auto [it, added]
             = byCount
                   ? slotOfCount.try_emplace(m_table.Count(tableRow), members.size())
@@ -113,7 +113,7 @@ void GroupedSummaryModel::BuildLevel(const std::vector<int> &rows, std::size_t l
 
     for (std::size_t slot : order) {
         const int id = static_cast<int>(m_groups.size());
-        const int rowInParent = static_cast<int>(ChildGroups(parent).size());
+        const int rowInParent = static_cast<int>(childGroups(parent).size());
         m_groups.push_back({parent,
                             rowInParent,
                             column,
@@ -125,11 +125,11 @@ void GroupedSummaryModel::BuildLevel(const std::vector<int> &rows, std::size_t l
             m_topGroups.push_back(id);
         else
             m_groups[static_cast<std::size_t>(parent)].groups.push_back(id);
-        BuildLevel(members[slot], level + 1, id);
+        buildLevel(members[slot], level + 1, id);
     }
 }
 
-const std::vector<int> &GroupedSummaryModel::ChildGroups(int parent) const
+const std::vector<int> &GroupedSummaryModel::childGroups(int parent) const
 {
     return parent < 0 ? m_topGroups : m_groups[static_cast<std::size_t>(parent)].groups;
 }
@@ -210,9 +210,9 @@ int GroupedSummaryModel::TableRow(const QModelIndex &index) const
     if (!index.isValid() || IsGroup(index))
         return -1;
     if (m_groupColumns.empty())
-        return TableRowOfSorted(index.row());
+        return tableRowOfSorted(index.row());
     const Group &group = m_groups[static_cast<std::size_t>(index.internalId() & ~kDataRowFlag)];
-    return TableRowOfSorted(group.rows[static_cast<std::size_t>(index.row())]);
+    return tableRowOfSorted(group.rows[static_cast<std::size_t>(index.row())]);
 }
 
 QString GroupedSummaryModel::GroupKey(const QModelIndex &index) const
@@ -227,7 +227,7 @@ QString GroupedSummaryModel::GroupKey(const QModelIndex &index) const
     return QString::number(group.column) + QChar(0x1f) + value;
 }
 
-QString GroupedSummaryModel::GroupText(const Group &group) const
+QString GroupedSummaryModel::groupText(const Group &group) const
 {
     const QString value
         = group.column == SummaryTableModel::cCount
@@ -245,7 +245,7 @@ QVariant GroupedSummaryModel::data(const QModelIndex &index, int role) const
     if (IsGroup(index)) {
         if (role != Qt::DisplayRole || index.column() != 0)
             return {};
-        return GroupText(m_groups[static_cast<std::size_t>(index.internalId() - 1)]);
+        return groupText(m_groups[static_cast<std::size_t>(index.internalId() - 1)]);
     }
     const int tableRow = TableRow(index);
     return m_table.data(m_table.index(tableRow, index.column()), role);

@@ -30,7 +30,7 @@ public:
         m_changing = true;
         change();
         m_changing = false;
-        Rebuild();
+        rebuild();
         endResetModel();
     }
 
@@ -68,12 +68,12 @@ private:
     };
     static constexpr quintptr kDataRowFlag = quintptr(1) << (sizeof(quintptr) * 8 - 1);
 
-    void Rebuild();
-    void BuildLevel(const std::vector<int> &rows, std::size_t level, int parent);
-    void RebuildAfterOutsideChange();
-    int TableRowOfSorted(int sortedRow) const;
-    QString GroupText(const Group &group) const;
-    const std::vector<int> &ChildGroups(int parent) const;
+    void rebuild();
+    void buildLevel(const std::vector<int> &rows, std::size_t level, int parent);
+    void rebuildAfterOutsideChange();
+    int tableRowOfSorted(int sortedRow) const;
+    QString groupText(const Group &group) const;
+    const std::vector<int> &childGroups(int parent) const;
 
     SummaryFilterModel &m_rows;
     SummaryTableModel &m_table;

@@ -22,7 +22,7 @@ constexpr int kMargin = 4;
 // Laid-out lines kept for painting and scrolling; more are laid out again when needed.
 constexpr std::size_t kLayoutsKept = 2048;
 
-int ClampedInt(std::size_t value)
+int clampedInt(std::size_t value)
 {
     return value > static_cast<std::size_t>(std::numeric_limits<int>::max())
                ? std::numeric_limits<int>::max()
@@ -30,7 +30,7 @@ int ClampedInt(std::size_t value)
 }
 
 // The text shown for a line: a line beyond kLongestShownLine bytes is cut there, with a note.
-QString ShownText(std::string_view bytes)
+QString shownText(std::string_view bytes)
 {
     const std::size_t shown = std::min(bytes.size(), LogTextView::kLongestShownLine);
     QString text = QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(shown));
@@ -63,14 +63,14 @@ void LogTextView::SetDocument(const LogDocument *document)
     m_anchor = m_current = 0;
     forgetLayouts();
     m_top = {};
-    UpdateScrollBar();
+    updateScrollBar();
     viewport()->update();
 }
 
 void LogTextView::DocumentGrew()
 {
     forgetLayouts(); // the line that was last may have been read only in part
-    UpdateScrollBar();
+    updateScrollBar();
     viewport()->update();
 }
 
@@ -79,14 +79,14 @@ std::size_t LogTextView::LineCount() const
     return m_document ? m_document->LineCount() : 0;
 }
 
-int LogTextView::LineHeight() const
+int LogTextView::lineHeight() const
 {
     return std::max(1, fontMetrics().lineSpacing());
 }
 
 int LogTextView::VisibleLineCount() const
 {
-    return std::max(1, viewport()->height() / LineHeight());
+    return std::max(1, viewport()->height() / lineHeight());
 }
 
 std::size_t LogTextView::FirstVisibleLine() const
@@ -100,7 +100,7 @@ void LogTextView::forgetLayouts()
 }
 
 // Lays the line out in rows as wide as the page, breaking at blanks where it can and anywhere in a
-// word longer than a row. Every row is LineHeight() high.
+// word longer than a row. Every row is lineHeight() high.
 const QTextLayout &LogTextView::layoutOf(std::size_t line) const
 {
     const int width = std::max(1, viewport()->width() - 2 * kMargin);
@@ -114,13 +114,13 @@ const QTextLayout &LogTextView::layoutOf(std::size_t line) const
         m_layouts.clear();
 
     auto layout
-        = std::make_unique<QTextLayout>(ShownText(m_document->Line(line)), font(), viewport());
+        = std::make_unique<QTextLayout>(shownText(m_document->Line(line)), font(), viewport());
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(8 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    const int height = LineHeight();
+    const int height = lineHeight();
     layout->beginLayout();
     for (int row = 0;; ++row) {
         QTextLine textLine = layout->createLine();
@@ -193,27 +193,27 @@ void LogTextView::setTop(Place top)
     const Place last = lastTop();
     m_top = last < top ? last : top;
     m_movingTop = true;
-    verticalScrollBar()->setValue(ClampedInt(m_top.line));
+    verticalScrollBar()->setValue(clampedInt(m_top.line));
     m_movingTop = false;
     viewport()->update();
 }
 
-void LogTextView::UpdateScrollBar()
+void LogTextView::updateScrollBar()
 {
     const Place last = lastTop();
     m_movingTop = true;
-    verticalScrollBar()->setRange(0, ClampedInt(last.line));
+    verticalScrollBar()->setRange(0, clampedInt(last.line));
     verticalScrollBar()->setPageStep(VisibleLineCount());
     verticalScrollBar()->setSingleStep(1);
     m_movingTop = false;
     setTop(m_top);
 }
 
-std::size_t LogTextView::LineAt(int y) const
+std::size_t LogTextView::lineAt(int y) const
 {
     if (LineCount() == 0)
         return 0;
-    const std::ptrdiff_t rows = y < 0 ? -1 : y / LineHeight();
+    const std::ptrdiff_t rows = y < 0 ? -1 : y / lineHeight();
     return advance(m_top, rows).line;
 }
 
@@ -287,7 +287,7 @@ void LogTextView::ScrollRows(std::ptrdiff_t rows)
 }
 
 // Brings the whole line onto the page, or its start when it is taller than the page.
-void LogTextView::EnsureVisible(std::size_t line)
+void LogTextView::ensureVisible(std::size_t line)
 {
     if (line < m_top.line || (line == m_top.line && m_top.row > 0)) {
         setTop({line, 0});
@@ -302,7 +302,7 @@ void LogTextView::EnsureVisible(std::size_t line)
     setTop(lineStart < top ? lineStart : top);
 }
 
-void LogTextView::MoveCurrent(std::ptrdiff_t delta, bool extend)
+void LogTextView::moveCurrent(std::ptrdiff_t delta, bool extend)
 {
     const std::size_t lines = LineCount();
     if (lines == 0)
@@ -312,7 +312,7 @@ void LogTextView::MoveCurrent(std::ptrdiff_t delta, bool extend)
     const std::size_t to = static_cast<std::size_t>(
         std::clamp<std::ptrdiff_t>(from + delta, 0, static_cast<std::ptrdiff_t>(lines - 1)));
     SelectLines(extend && m_hasSelection ? m_anchor : to, to);
-    EnsureVisible(to);
+    ensureVisible(to);
 }
 
 void LogTextView::paintEvent(QPaintEvent *)
@@ -320,13 +320,13 @@ void LogTextView::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     if (!m_document)
         return;
-    const int lineHeight = LineHeight();
+    const int rowHeight = lineHeight();
     const QRect page = viewport()->rect();
     const QPalette &colours = palette();
-    int y = -m_top.row * lineHeight;
+    int y = -m_top.row * rowHeight;
     for (std::size_t line = m_top.line; line < LineCount() && y < page.height(); ++line) {
         const QTextLayout &layout = layoutOf(line);
-        const int height = std::max(1, layout.lineCount()) * lineHeight;
+        const int height = std::max(1, layout.lineCount()) * rowHeight;
         const bool selected = m_hasSelection && line >= SelectionFirst() && line <= SelectionLast();
         if (selected)
             painter.fillRect(QRect(0, y, page.width(), height), colours.brush(QPalette::Highlight));
@@ -339,7 +339,7 @@ void LogTextView::paintEvent(QPaintEvent *)
 void LogTextView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBar();
+    updateScrollBar();
 }
 
 void LogTextView::changeEvent(QEvent *event)
@@ -347,7 +347,7 @@ void LogTextView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         forgetLayouts();
-        UpdateScrollBar();
+        updateScrollBar();
     }
 }
 
@@ -381,7 +381,7 @@ void LogTextView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || LineCount() == 0)
         return;
-    const std::size_t line = LineAt(event->position().toPoint().y());
+    const std::size_t line = lineAt(event->position().toPoint().y());
     const bool extend = (event->modifiers() & Qt::ShiftModifier) && m_hasSelection;
     SelectLines(extend ? m_anchor : line, line);
 }
@@ -391,9 +391,9 @@ void LogTextView::mouseMoveEvent(QMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton) || !m_hasSelection)
         return;
     const int y = event->position().toPoint().y();
-    const std::size_t line = LineAt(y);
+    const std::size_t line = lineAt(y);
     SelectLines(m_anchor, line);
-    EnsureVisible(line);
+    ensureVisible(line);
 }
 
 void LogTextView::keyPressEvent(QKeyEvent *event)
@@ -412,26 +412,26 @@ void LogTextView::keyPressEvent(QKeyEvent *event)
     const std::ptrdiff_t everything = static_cast<std::ptrdiff_t>(LineCount());
     switch (event->key()) {
     case Qt::Key_Up:
-        MoveCurrent(-1, extend);
+        moveCurrent(-1, extend);
         return;
     case Qt::Key_Down:
-        MoveCurrent(1, extend);
+        moveCurrent(1, extend);
         return;
     case Qt::Key_PageUp:
-        MoveCurrent(-page, extend);
+        moveCurrent(-page, extend);
         return;
     case Qt::Key_PageDown:
-        MoveCurrent(page, extend);
+        moveCurrent(page, extend);
         return;
     case Qt::Key_Home:
         if (control) {
-            MoveCurrent(-everything, extend);
+            moveCurrent(-everything, extend);
             return;
         }
         break;
     case Qt::Key_End:
         if (control) {
-            MoveCurrent(everything, extend);
+            moveCurrent(everything, extend);
             return;
         }
         break;

@@ -81,16 +81,16 @@ private:
         }
     };
 
-    int LineHeight() const;
+    int lineHeight() const;
     const QTextLayout &layoutOf(std::size_t line) const;
     void forgetLayouts();
     Place advance(Place from, std::ptrdiff_t rows) const;
     Place lastTop() const;
     void setTop(Place top);
-    std::size_t LineAt(int y) const;
-    void UpdateScrollBar();
-    void MoveCurrent(std::ptrdiff_t delta, bool extend);
-    void EnsureVisible(std::size_t line);
+    std::size_t lineAt(int y) const;
+    void updateScrollBar();
+    void moveCurrent(std::ptrdiff_t delta, bool extend);
+    void ensureVisible(std::size_t line);
 
     const LogDocument *m_document = nullptr;
     bool m_hasSelection = false;

@@ -44,7 +44,7 @@ bool SummaryFilterModel::lessThan(const QModelIndex &left, const QModelIndex &ri
            < 0;
 }
 
-bool SummaryFilterModel::ColumnContains(int row, int column) const
+bool SummaryFilterModel::columnContains(int row, int column) const
 {
     if (column == SummaryTableModel::cCount)
         return ContainsFolded(std::to_string(m_source.Count(row)), m_filter);
@@ -56,7 +56,7 @@ bool SummaryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sour
     if (m_filter.empty() || sourceParent.isValid())
         return true;
     if (m_filterColumn != kAllColumns)
-        return ColumnContains(sourceRow, m_filterColumn);
+        return columnContains(sourceRow, m_filterColumn);
     return std::any_of(m_searchedColumns.begin(), m_searchedColumns.end(),
-                       [&](int column) { return ColumnContains(sourceRow, column); });
+                       [&](int column) { return columnContains(sourceRow, column); });
 }

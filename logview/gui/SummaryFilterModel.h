@@ -30,7 +30,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
-    bool ColumnContains(int row, int column) const;
+    bool columnContains(int row, int column) const;
 
     SummaryTableModel &m_source;
     int m_filterColumn = kAllColumns;

@@ -103,8 +103,8 @@ SummaryGrid::SummaryGrid(QWidget *parent)
     m_header->setSortIndicatorShown(false);
     m_header->setSectionsClickable(true); // the tree view switched it off with sorting
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_header, &QHeaderView::sectionClicked, this, &SummaryGrid::HeaderClicked);
-    connect(m_header, &QWidget::customContextMenuRequested, this, &SummaryGrid::ShowHeaderMenu);
+    connect(m_header, &QHeaderView::sectionClicked, this, &SummaryGrid::headerClicked);
+    connect(m_header, &QWidget::customContextMenuRequested, this, &SummaryGrid::showHeaderMenu);
     connect(m_header, &QHeaderView::sectionResized, this, [this] {
         if (m_autoRowHeight)
             m_view->doItemsLayout();
@@ -113,17 +113,17 @@ SummaryGrid::SummaryGrid(QWidget *parent)
     auto *copy = new QAction(QStringLiteral("&Kopieren"), m_view);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, &SummaryGrid::CopySelectedRows);
+    connect(copy, &QAction::triggered, this, &SummaryGrid::copySelectedRows);
     m_view->addAction(copy);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     connect(m_groupArea, &GroupArea::GroupRequested, this, &SummaryGrid::GroupBy);
     connect(m_groupArea, &GroupArea::UngroupRequested, this, &SummaryGrid::Ungroup);
-    connect(m_filterText, &QLineEdit::textChanged, this, &SummaryGrid::ApplyFilter);
-    connect(m_filterColumn, &QComboBox::currentIndexChanged, this, &SummaryGrid::ApplyFilter);
+    connect(m_filterText, &QLineEdit::textChanged, this, &SummaryGrid::applyFilter);
+    connect(m_filterColumn, &QComboBox::currentIndexChanged, this, &SummaryGrid::applyFilter);
     connect(m_grouped, &QAbstractItemModel::modelAboutToBeReset, this,
-            &SummaryGrid::RememberExpandedGroups);
-    connect(m_grouped, &QAbstractItemModel::modelReset, this, &SummaryGrid::ShowGrouping);
+            &SummaryGrid::rememberExpandedGroups);
+    connect(m_grouped, &QAbstractItemModel::modelReset, this, &SummaryGrid::showGrouping);
 }
 
 SummaryGrid::~SummaryGrid()
@@ -149,7 +149,7 @@ void SummaryGrid::SetColumnVisible(int column, bool visible)
     m_view->setColumnHidden(column, !visible);
     if (!visible)
         Ungroup(column);
-    m_filter->SetSearchedColumns(VisibleColumns());
+    m_filter->SetSearchedColumns(visibleColumns());
 }
 
 bool SummaryGrid::IsColumnVisible(int column) const
@@ -157,7 +157,7 @@ bool SummaryGrid::IsColumnVisible(int column) const
     return !m_view->isColumnHidden(column);
 }
 
-std::vector<int> SummaryGrid::VisibleColumns() const
+std::vector<int> SummaryGrid::visibleColumns() const
 {
     std::vector<int> columns;
     for (int column = 0; column < SummaryTableModel::cKey; ++column)
@@ -230,7 +230,7 @@ void SummaryGrid::ClearSorting()
     m_header->setSectionsClickable(true); // the tree view switched it off with sorting
 }
 
-void SummaryGrid::HeaderClicked(int section)
+void SummaryGrid::headerClicked(int section)
 {
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
         ClearSorting();
@@ -241,7 +241,7 @@ void SummaryGrid::HeaderClicked(int section)
     SortBy(section, upwards ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void SummaryGrid::ShowHeaderMenu(const QPoint &position)
+void SummaryGrid::showHeaderMenu(const QPoint &position)
 {
     const int column = m_header->logicalIndexAt(position);
     if (column < 0)
@@ -269,7 +269,7 @@ void SummaryGrid::ShowHeaderMenu(const QPoint &position)
     menu.exec(m_header->mapToGlobal(position));
 }
 
-void SummaryGrid::ApplyFilter()
+void SummaryGrid::applyFilter()
 {
     const int column = m_filterColumn->currentData().toInt();
     SetFilter(column, m_filterText->text());
@@ -280,10 +280,10 @@ void SummaryGrid::SetFilter(int column, const QString &text)
     m_grouped->Change([&] { m_filter->SetFilter(column, text); });
 }
 
-void SummaryGrid::CopySelectedRows()
+void SummaryGrid::copySelectedRows()
 {
     QStringList lines;
-    const std::vector<int> columns = VisibleColumns();
+    const std::vector<int> columns = visibleColumns();
     for (const QModelIndex &row : m_view->selectionModel()->selectedRows()) {
         if (m_grouped->IsGroup(row)) {
             lines << row.data().toString();
@@ -298,7 +298,7 @@ void SummaryGrid::CopySelectedRows()
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
-QString SummaryGrid::GroupPath(const QModelIndex &index) const
+QString SummaryGrid::groupPath(const QModelIndex &index) const
 {
     QString path;
     for (QModelIndex at = index; at.isValid(); at = at.parent())
@@ -306,7 +306,7 @@ QString SummaryGrid::GroupPath(const QModelIndex &index) const
     return path;
 }
 
-void SummaryGrid::RememberExpandedGroups()
+void SummaryGrid::rememberExpandedGroups()
 {
     // An empty grid (between passes) keeps what was open before.
     if (m_grouped->rowCount() == 0)
@@ -322,14 +322,14 @@ void SummaryGrid::RememberExpandedGroups()
         for (int row = 0; row < rows; ++row) {
             const QModelIndex child = m_grouped->index(row, 0, parent);
             if (m_grouped->IsGroup(child) && m_view->isExpanded(child)) {
-                m_expandedGroups.insert(GroupPath(child));
+                m_expandedGroups.insert(groupPath(child));
                 pending.push_back(child);
             }
         }
     }
 }
 
-void SummaryGrid::MarkGroupRows(const QModelIndex &parent)
+void SummaryGrid::markGroupRows(const QModelIndex &parent)
 {
     const int rows = m_grouped->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
@@ -337,13 +337,13 @@ void SummaryGrid::MarkGroupRows(const QModelIndex &parent)
         if (!m_grouped->IsGroup(child))
             return; // a level holds either groups or rows
         m_view->setFirstColumnSpanned(row, parent, true);
-        if (m_expandedGroups.contains(GroupPath(child)))
+        if (m_expandedGroups.contains(groupPath(child)))
             m_view->expand(child);
-        MarkGroupRows(child);
+        markGroupRows(child);
     }
 }
 
-void SummaryGrid::ShowGrouping()
+void SummaryGrid::showGrouping()
 {
     const std::vector<int> &columns = m_grouped->GroupColumns();
     std::vector<QString> captions;
@@ -352,5 +352,5 @@ void SummaryGrid::ShowGrouping()
     m_groupArea->ShowColumns(columns, captions);
     m_view->setRootIsDecorated(!columns.empty());
     if (!columns.empty())
-        MarkGroupRows({});
+        markGroupRows({});
 }

@@ -54,15 +54,15 @@ public:
     QComboBox *FilterColumn() const { return m_filterColumn; }
 
 private:
-    void HeaderClicked(int section);
-    void ShowHeaderMenu(const QPoint &position);
-    void CopySelectedRows();
-    void ApplyFilter();
-    void ShowGrouping();
-    void RememberExpandedGroups();
-    void MarkGroupRows(const QModelIndex &parent);
-    QString GroupPath(const QModelIndex &index) const;
-    std::vector<int> VisibleColumns() const;
+    void headerClicked(int section);
+    void showHeaderMenu(const QPoint &position);
+    void copySelectedRows();
+    void applyFilter();
+    void showGrouping();
+    void rememberExpandedGroups();
+    void markGroupRows(const QModelIndex &parent);
+    QString groupPath(const QModelIndex &index) const;
+    std::vector<int> visibleColumns() const;
 
     SummaryTableModel *m_table;
     SummaryFilterModel *m_filter;

@@ -5,14 +5,14 @@
 namespace {
 
 // Beyond what a model can address the grid shows the first rows; no log comes near it.
-int Clamped(std::size_t rows)
+int clamped(std::size_t rows)
 {
     return rows > static_cast<std::size_t>(std::numeric_limits<int>::max())
                ? std::numeric_limits<int>::max()
                : static_cast<int>(rows);
 }
 
-QString FromBytes(std::string_view text)
+QString fromBytes(std::string_view text)
 {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -54,7 +54,7 @@ std::uint64_t SummaryTableModel::Count(int row) const
 
 int SummaryTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : Clamped(m_summary.Size());
+    return parent.isValid() ? 0 : clamped(m_summary.Size());
 }
 
 int SummaryTableModel::columnCount(const QModelIndex &parent) const
@@ -68,7 +68,7 @@ QVariant SummaryTableModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.column() == cCount)
         return QVariant::fromValue<qulonglong>(Count(index.row()));
-    return FromBytes(Text(index.row(), index.column()));
+    return fromBytes(Text(index.row(), index.column()));
 }
 
 QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -26,7 +26,7 @@
 #include <limits>
 
 // The pictures live in this static library; they must be registered by name.
-static void InitLogViewResources()
+static void initLogViewResources()
 {
     Q_INIT_RESOURCE(logview);
 }
@@ -35,7 +35,7 @@ namespace {
 
 const char *const kProgressMessage = "Gruppiere Fehlermeldungen";
 
-int ClampedInt(std::size_t value)
+int clampedInt(std::size_t value)
 {
     return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
 }
@@ -48,7 +48,7 @@ TfmLogView::TfmLogView(const std::string &logFile, UserInterface *ui, QWidget *p
       m_ownUi(ui ? nullptr : std::make_unique<QtUserInterface>(this)),
       m_ui(ui ? ui : m_ownUi.get())
 {
-    InitLogViewResources();
+    initLogViewResources();
     setObjectName(QString::fromLatin1(kFormName));
     setWindowTitle(QStringLiteral("Anzeige der Interbase Logdatei"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -149,13 +149,13 @@ void TfmLogView::FormCreate()
     cbIgnoreDatabase->setChecked(true);
     cbIgnoreDate->setChecked(true);
     cbMultiLine->setChecked(false);
-    LoadLog();
+    loadLog();
     WidgetPlacement placement(*this, kFormName, WidgetPlacement::Border::Resizable);
     RestoreWindowPosition(placement);
     pc->setCurrentIndex(0);
 }
 
-void TfmLogView::LoadLog()
+void TfmLogView::loadLog()
 {
     m_logLoaded = false;
     const LogDocument::Status status = m_document.Open(m_logFile);
@@ -165,27 +165,27 @@ void TfmLogView::LoadLog()
     if (status == LogDocument::Status::eLoaded && !m_document.Complete()) {
         // The rest follows between the window's messages.
         m_loading = true;
-        QTimer::singleShot(0, this, &TfmLogView::ContinueLoading);
+        QTimer::singleShot(0, this, &TfmLogView::continueLoading);
         return;
     }
     if (status != LogDocument::Status::eMissing)
-        LoadingEnded(status);
+        loadingEnded(status);
 }
 
-void TfmLogView::ContinueLoading()
+void TfmLogView::continueLoading()
 {
     if (!m_loading)
         return;
     const LogDocument::Status status = m_document.ReadMore();
     rtLogFile->DocumentGrew();
     if (status == LogDocument::Status::eLoaded && !m_document.Complete()) {
-        QTimer::singleShot(0, this, &TfmLogView::ContinueLoading);
+        QTimer::singleShot(0, this, &TfmLogView::continueLoading);
         return;
     }
-    LoadingEnded(status);
+    loadingEnded(status);
 }
 
-void TfmLogView::FinishLoading()
+void TfmLogView::finishLoading()
 {
     if (!m_loading)
         return;
@@ -195,10 +195,10 @@ void TfmLogView::FinishLoading()
         status = m_document.ReadMore();
     QApplication::restoreOverrideCursor();
     rtLogFile->DocumentGrew();
-    LoadingEnded(status);
+    loadingEnded(status);
 }
 
-void TfmLogView::LoadingEnded(LogDocument::Status status)
+void TfmLogView::loadingEnded(LogDocument::Status status)
 {
     m_loading = false;
     m_logLoaded = status == LogDocument::Status::eLoaded;
@@ -207,7 +207,7 @@ void TfmLogView::LoadingEnded(LogDocument::Status status)
                           "Die Logdatei konnte nicht geöffnet werden", UserInterface::Buttons::Ok);
 }
 
-SummaryOptions TfmLogView::Options() const
+SummaryOptions TfmLogView::options() const
 {
     return {cbGroup->isChecked(), cbIgnoreDatabase->isChecked(), cbIgnoreDate->isChecked()};
 }
@@ -218,31 +218,31 @@ void TfmLogView::sbStartClick()
     // another viewer's pass, nor lets one start while it works.
     if (m_passRunning || ExclusiveRun::Active() || ProgressWindow::Current())
         return;
-    FinishLoading();
-    const SummaryOptions options = Options();
+    finishLoading();
+    const SummaryOptions chosen = options();
     cxGrid->SetSummary({});
     if (!m_logLoaded) {
         cxGrid->SetSummary(NotLoadedSummary());
         return;
     }
     if (m_document.LineCount() > 0)
-        BuildSummary(options);
-    cxGrid->SetColumnVisible(SummaryTableModel::cDatabase, !options.ignoreDatabase);
-    cxGrid->SetColumnVisible(SummaryTableModel::cDate, !options.ignoreDate);
+        buildSummary(chosen);
+    cxGrid->SetColumnVisible(SummaryTableModel::cDatabase, !chosen.ignoreDatabase);
+    cxGrid->SetColumnVisible(SummaryTableModel::cDate, !chosen.ignoreDate);
     if (m_closeRequested)
         close();
 }
 
-void TfmLogView::BuildSummary(const SummaryOptions &options)
+void TfmLogView::buildSummary(const SummaryOptions &options)
 {
     const ExclusiveRun run;
     m_passRunning = true;
     sbStart->setEnabled(false);
-    m_ui->ShowProgress(kProgressMessage, ClampedInt(m_document.LineCount()), 0);
+    m_ui->ShowProgress(kProgressMessage, clampedInt(m_document.LineCount()), 0);
     std::optional<LogSummary> summary;
     try {
         summary = SummarizeDocument(m_document, options, [this](std::size_t lines) {
-            m_ui->StepProgress(ClampedInt(lines));
+            m_ui->StepProgress(clampedInt(lines));
             return !m_closeRequested;
         });
     } catch (const std::exception &) {

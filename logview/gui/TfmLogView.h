@@ -76,12 +76,12 @@ protected:
 private:
     void createControls();
     void FormCreate();
-    void LoadLog();
-    void ContinueLoading();
-    void FinishLoading();
-    void LoadingEnded(LogDocument::Status status);
-    SummaryOptions Options() const;
-    void BuildSummary(const SummaryOptions &options);
+    void loadLog();
+    void continueLoading();
+    void finishLoading();
+    void loadingEnded(LogDocument::Status status);
+    SummaryOptions options() const;
+    void buildSummary(const SummaryOptions &options);
 
     std::string m_logFile;
     std::unique_ptr<UserInterface> m_ownUi;
