@@ -20,8 +20,8 @@ class MainWindowFixture : public ::testing::Test
 {
 protected:
     TempFolder root;
-    std::string programFolder = root.folder() + "prog/";
-    std::string workingFolder = root.folder() + "work/";
+    std::string programFolder = root.Folder() + "prog/";
+    std::string workingFolder = root.Folder() + "work/";
     RecordingMessages settingsMessages;
     RecordingUserInterface ui;
 
@@ -40,14 +40,14 @@ protected:
     // Both settings files; the shared one finds the program INI file in the working folder.
     void install(const std::string &shared, const std::string &program = "")
     {
-        root.write("work/Setting.Ini", "[INI-DATEI]\r\nGlobal=.\r\n" + shared);
-        root.write("work/wartungskonsole.ini", program);
+        root.Write("work/Setting.Ini", "[INI-DATEI]\r\nGlobal=.\r\n" + shared);
+        root.Write("work/wartungskonsole.ini", program);
     }
 
     std::unique_ptr<TfmMain> open() { return std::make_unique<TfmMain>(&ui); }
 
-    std::string sharedFile() const { return root.read("work/Setting.Ini"); }
-    std::string programFile() const { return root.read("work/wartungskonsole.ini"); }
+    std::string sharedFile() const { return root.Read("work/Setting.Ini"); }
+    std::string programFile() const { return root.Read("work/wartungskonsole.ini"); }
 
     // The entry lines of one section of an INI text, in file order.
     static std::vector<std::string> SectionLines(const std::string &text,

@@ -32,9 +32,9 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        firebird_test::GiveToServer(databases.path().string());
-        install("[interbase]\r\nOutputText=" + databases.folder() + "Output.Txt\r\nTempPath="
-                + databases.folder() + "\r\nPath=/usr/bin\r\nisVersion7=" + isVersion7()
+        firebird_test::GiveToServer(databases.Path().string());
+        install("[interbase]\r\nOutputText=" + databases.Folder() + "Output.Txt\r\nTempPath="
+                + databases.Folder() + "\r\nPath=/usr/bin\r\nisVersion7=" + isVersion7()
                 + "\r\nAdminUser=SYSDBA\r\nAdminPassword=" + firebird_test::SysdbaPassword()
                 + "\r\n[Buttons]\r\n1=acDoValidate\r\n2=acDoSweep\r\n");
         window = openWindow();
@@ -47,7 +47,7 @@ protected:
 
     std::string createDatabase(const std::string &name)
     {
-        return firebird_test::CreateDatabase(databases.file(name));
+        return firebird_test::CreateDatabase(databases.File(name));
     }
 
     void runOnList(const std::string &list, const char *action)
@@ -83,7 +83,7 @@ TEST_F(MainWindowRun, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
 
 TEST_F(MainWindowRun, AMissingDatabaseEndsTheListRunWithTheErrorBox)
 {
-    const std::string missing = databases.file("fehlt.fdb");
+    const std::string missing = databases.File("fehlt.fdb");
     const std::string present = createDatabase("da.fdb");
     runOnList(missing + "\n" + present, "acDoSweep");
 
@@ -120,7 +120,7 @@ TEST_F(MainWindowRun, TheBackupButtonBacksTheComboDatabaseUp)
 
     EXPECT_NE(shownMessages().find("Sicherung abgeschlossen"), std::string::npos)
         << shownMessages();
-    EXPECT_TRUE(std::filesystem::exists(databases.file("sicher.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(databases.File("sicher.Bak")));
 }
 
 TEST_F(MainWindowRun, ASingleRunRemembersTheTypedDatabase)
@@ -236,10 +236,10 @@ TEST_F(MainWindowLiveRun, ACloseRequestDuringAListRunEndsTheProgramAfterTheCurre
     EXPECT_EQ(sweepInterval(third), "20000");
 
     // The program's end as main() has it: the window is destroyed and writes its settings.
-    ASSERT_TRUE(std::filesystem::exists(databases.file("Output.Txt")));
+    ASSERT_TRUE(std::filesystem::exists(databases.File("Output.Txt")));
     window.reset();
     EXPECT_EQ(SectionLines(sharedFile(), "Fensterpositionen").size(), 1u) << sharedFile();
-    EXPECT_FALSE(std::filesystem::exists(databases.file("Output.Txt")));
+    EXPECT_FALSE(std::filesystem::exists(databases.File("Output.Txt")));
 }
 
 TEST_F(MainWindowLiveRun, AServiceBackupShowsTheMessageWindowWithTheServersLines)
@@ -247,7 +247,7 @@ TEST_F(MainWindowLiveRun, AServiceBackupShowsTheMessageWindowWithTheServersLines
     ASSERT_TRUE(firebird_test::ServerRunning())
         << "the local Firebird server does not answer on 3050";
     const std::string database
-        = "localhost:" + firebird_test::CreateDatabase(databases.file("dienst.fdb"), 300);
+        = "localhost:" + firebird_test::CreateDatabase(databases.File("dienst.fdb"), 300);
     std::set<std::string> captions;
     std::set<std::string> lines;
     QTimer watch;

@@ -77,9 +77,9 @@ TEST_F(MainWindow, AFirstStartWritesTheEightKeysAndFindsTheTools)
 
 TEST_F(MainWindow, ReadsItsFoldersAndCredentials)
 {
-    root.write("server/firebird.log", "");
-    root.write("server/bin/gbak", "");
-    const std::string tools = root.folder() + "server/bin";
+    root.Write("server/firebird.log", "");
+    root.Write("server/bin/gbak", "");
+    const std::string tools = root.Folder() + "server/bin";
     install("[interbase]\r\nOutputText=/tmp/out.txt\r\nTempPath=/var/tmp/\r\nBackupPath=\r\n"
             "Path="
             + tools
@@ -139,10 +139,10 @@ TEST_F(MainWindow, TakesItsPlaceFromTheSettingsAndRecordsItWhenClosing)
 
 TEST_F(MainWindow, ClosingDeletesTheOutputFile)
 {
-    install("[interbase]\r\nOutputText=" + root.folder() + "Output.Txt\r\nPath=/usr/bin\r\n");
-    root.write("Output.Txt", "gbak: ERROR\n");
+    install("[interbase]\r\nOutputText=" + root.Folder() + "Output.Txt\r\nPath=/usr/bin\r\n");
+    root.Write("Output.Txt", "gbak: ERROR\n");
     open().reset();
-    EXPECT_FALSE(std::filesystem::exists(root.folder() + "Output.Txt"));
+    EXPECT_FALSE(std::filesystem::exists(root.Folder() + "Output.Txt"));
 }
 
 TEST_F(MainWindow, BuildsTheToolbarFromSectionButtons)
@@ -266,7 +266,7 @@ TEST_F(MainWindow, TheModeButtonsReadAsButtonsAndSayWhatTheySwitch)
 
 TEST_F(MainWindow, ADemoStartSaysHowToPickTheDemoDatabase)
 {
-    const std::string demo = root.folder() + "demo/demo.fdb";
+    const std::string demo = root.Folder() + "demo/demo.fdb";
     const auto messages = [&](const char *listed) {
         install("[interbase]\r\nPath=/usr/bin\r\n",
                 std::string("[Datenbanken]\r\n0=") + listed + "\r\n");
@@ -360,8 +360,8 @@ TEST_F(MainWindow, WithoutSettingsTheWindowStillOpensAndWorks)
 
 TEST_F(MainWindow, EveryViewLogOpensAFurtherViewerOnTheLogFile)
 {
-    root.write("server.log", "\nsrv\tWed Dec 16 04:51:53 2026\n\tPage 815 is damaged\n");
-    install("[interbase]\r\nLogfile=" + root.file("server.log") + "\r\n");
+    root.Write("server.log", "\nsrv\tWed Dec 16 04:51:53 2026\n\tPage 815 is damaged\n");
+    install("[interbase]\r\nLogfile=" + root.File("server.log") + "\r\n");
     auto window = open();
     window->findChild<QAction *>("acViewLog")->trigger();
     window->findChild<QAction *>("acViewLog")->trigger();
@@ -377,7 +377,7 @@ TEST_F(MainWindow, EveryViewLogOpensAFurtherViewerOnTheLogFile)
 
 TEST_F(MainWindow, TheViewersMessageBoxesBelongToTheViewer)
 {
-    install("[interbase]\r\nLogfile=" + root.file("no-such.log") + "\r\n");
+    install("[interbase]\r\nLogfile=" + root.File("no-such.log") + "\r\n");
     TfmMain window; // Qt's own message boxes
     window.show();
     window.findChild<QAction *>("acViewLog")->trigger();
@@ -397,8 +397,8 @@ TEST_F(MainWindow, TheViewersMessageBoxesBelongToTheViewer)
 
 TEST_F(MainWindow, NoActionStartsARunDuringALogViewersPass)
 {
-    root.write("server.log", "\nsrv\tWed Dec 16 04:51:53 2026\n\tPage 815 is damaged\n");
-    install("[interbase]\r\nLogfile=" + root.file("server.log") + "\r\n");
+    root.Write("server.log", "\nsrv\tWed Dec 16 04:51:53 2026\n\tPage 815 is damaged\n");
+    install("[interbase]\r\nLogfile=" + root.File("server.log") + "\r\n");
     auto window = open();
     auto *meInfo = window->findChild<QPlainTextEdit *>("meInfo");
     meInfo->setPlainText(QStringLiteral("vorher"));
@@ -409,7 +409,7 @@ TEST_F(MainWindow, NoActionStartsARunDuringALogViewersPass)
         for (const char *action : {"acDoValidate", "acDoSweep", "acStopServer", "acDeleteLog"})
             window->findChild<QAction *>(action)->trigger();
     };
-    TfmLogView viewer(root.file("server.log"), &viewerUi);
+    TfmLogView viewer(root.File("server.log"), &viewerUi);
     viewer.sbStart->click();
 
     ASSERT_GE(steps, 1);
@@ -420,7 +420,7 @@ TEST_F(MainWindow, NoActionStartsARunDuringALogViewersPass)
 
 TEST_F(MainWindow, WithoutTheProgramIniFileNothingIsRead)
 {
-    root.write("work/Setting.Ini", "[INI-DATEI]\r\nGlobal=.\r\n[Buttons]\r\n1=acInfo\r\n");
+    root.Write("work/Setting.Ini", "[INI-DATEI]\r\nGlobal=.\r\n[Buttons]\r\n1=acInfo\r\n");
     auto window = open();
     ASSERT_EQ(settingsMessages.warnings.size(), 1u);
     EXPECT_EQ(settingsMessages.warnings[0],

@@ -1,12 +1,12 @@
 #include "MainWindowFixture.h"
 
-#include "runs/gui/ProgressWindow.h"
+#include "app/TfmConfig.h"
 #include "discovery/gui/TfmDBsFromDirectories.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/gui/TfmBackup.h"
 #include "operations/gui/TfmRestore.h"
+#include "runs/gui/ProgressWindow.h"
 #include "server/gui/MessageWindowDialog.h"
-#include "app/TfmConfig.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -115,8 +115,8 @@ TEST_F(WindowCaptions, NoLabelButtonOrCheckBoxIsNarrowerThanItsCaption)
         EXPECT_TRUE(cuts[0].starts_with("narrow/cut \"Abbrechen\" is 20 wide")) << cuts[0];
     }
 
-    root.write("server.log", "SRV1\tTue Jan 02 10:11:12 2007\n\tPage 815 is damaged\n");
-    install("[interbase]\r\nPath=/usr/bin\r\nLogfile=" + root.file("server.log")
+    root.Write("server.log", "SRV1\tTue Jan 02 10:11:12 2007\n\tPage 815 is damaged\n");
+    install("[interbase]\r\nPath=/usr/bin\r\nLogfile=" + root.File("server.log")
             + "\r\n[Buttons]\r\n1=acDoValidate\r\n2=-\r\n3=acInfo\r\n");
     auto window = open();
     ASSERT_FALSE(QApplication::windowIcon().isNull()) << "the program's icon";

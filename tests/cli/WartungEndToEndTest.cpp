@@ -30,16 +30,16 @@ TEST(WartungEndToEnd, ValidatesAListOfThreeWithTheRunDriversRules)
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
     for (const char *name : {"eins.fdb", "zwei.fdb", "drei.fdb"})
-        firebird_test::CreateDatabase(folder.file(name), 5);
-    folder.write("liste.txt", folder.file("eins.fdb") + "\n" + folder.file("zwei.fdb") + "\n\n"
-                                  + folder.file("drei.fdb") + "\n");
+        firebird_test::CreateDatabase(folder.File(name), 5);
+    folder.Write("liste.txt", folder.File("eins.fdb") + "\n" + folder.File("zwei.fdb") + "\n\n"
+                                  + folder.File("drei.fdb") + "\n");
 
-    const auto result = wartung.run("pruefen --liste '" + folder.file("liste.txt") + "'");
+    const auto result = wartung.run("pruefen --liste '" + folder.File("liste.txt") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Überprüfe " + folder.file("eins.fdb")
+    EXPECT_EQ(result.out, "Überprüfe " + folder.File("eins.fdb")
                               + "\nEs wurden keine Fehler gefunden\n" + kSeparator + "\nÜberprüfe "
-                              + folder.file("zwei.fdb") + "\nEs wurden keine Fehler gefunden\n"
-                              + kSeparator + "\nÜberprüfe " + folder.file("drei.fdb")
+                              + folder.File("zwei.fdb") + "\nEs wurden keine Fehler gefunden\n"
+                              + kSeparator + "\nÜberprüfe " + folder.File("drei.fdb")
                               + "\nEs wurden keine Fehler gefunden\n" + kSeparator
                               + "\n4 Aktionen erfolgreich abgeschlossen\n");
     EXPECT_EQ(result.err, "");
@@ -50,22 +50,22 @@ TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
-    firebird_test::CreateDatabase(folder.file("kaputt.fdb"), 400);
-    firebird_test::DamageDataPages(folder.file("kaputt.fdb"), 2);
+    firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
+    firebird_test::CreateDatabase(folder.File("kaputt.fdb"), 400);
+    firebird_test::DamageDataPages(folder.File("kaputt.fdb"), 2);
 
-    const auto findings = wartung.run("pruefen '" + folder.file("kaputt.fdb") + "'");
+    const auto findings = wartung.run("pruefen '" + folder.File("kaputt.fdb") + "'");
     EXPECT_EQ(findings.status, 3) << findings.out;
     EXPECT_THAT(findings.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
 
     const auto failed = wartung.run("sweep-an --liste -",
-                                    folder.file("gut.fdb") + "\n" + folder.file("fehlt.fdb"));
+                                    folder.File("gut.fdb") + "\n" + folder.File("fehlt.fdb"));
     EXPECT_EQ(failed.status, 1) << failed.out;
     EXPECT_THAT(failed.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
 
-    const auto sweep = wartung.run("sweep '" + folder.file("gut.fdb") + "'");
+    const auto sweep = wartung.run("sweep '" + folder.File("gut.fdb") + "'");
     EXPECT_EQ(sweep.status, 0) << sweep.out;
-    EXPECT_EQ(firebird_test::QueryValue(folder.file("gut.fdb"), "select count(*) from ITEMS"), "5");
+    EXPECT_EQ(firebird_test::QueryValue(folder.File("gut.fdb"), "select count(*) from ITEMS"), "5");
 }
 
 // Points the settings at a tools folder whose name holds a blank, with gbak of the system and the
@@ -73,14 +73,14 @@ TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
 std::string useToolsFolderWithABlank(const WartungRun &wartung, const std::string &gfixScript)
 {
     const TempFolder &folder = wartung.folder();
-    const std::string tools = folder.folder() + "Firebird Tools/";
+    const std::string tools = folder.Folder() + "Firebird Tools/";
     std::filesystem::remove_all(tools);
     std::filesystem::create_directories(tools);
     std::filesystem::create_symlink("/usr/bin/gbak", tools + "gbak");
     if (gfixScript.empty()) {
         std::filesystem::create_symlink("/usr/bin/gfix", tools + "gfix");
     } else {
-        folder.write("Firebird Tools/gfix", gfixScript);
+        folder.Write("Firebird Tools/gfix", gfixScript);
         std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_all);
     }
     wartung.useToolsFolder(tools);
@@ -91,15 +91,15 @@ TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
-    const std::string missing = folder.file("fehlt.fdb");
+    firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
+    const std::string missing = folder.File("fehlt.fdb");
 
     const auto single = wartung.run("pruefen '" + missing + "'");
     EXPECT_EQ(single.status, 1) << single.out;
     EXPECT_THAT(single.out, StartsWith("Überprüfe " + missing + "\n"));
     EXPECT_THAT(single.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
 
-    const auto list = wartung.run("pruefen --liste -", folder.file("gut.fdb") + "\n" + missing);
+    const auto list = wartung.run("pruefen --liste -", folder.File("gut.fdb") + "\n" + missing);
     EXPECT_EQ(list.status, 1) << list.out;
     EXPECT_THAT(list.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
 
@@ -120,9 +120,9 @@ TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
         const std::string tools = useToolsFolderWithABlank(wartung, c.script);
         if (std::string(c.script).rfind("#!", 0) != 0)
             std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_read);
-        const auto result = wartung.run("pruefen '" + folder.file("gut.fdb") + "'");
+        const auto result = wartung.run("pruefen '" + folder.File("gut.fdb") + "'");
         EXPECT_EQ(result.status, 1) << c.what << "\n" << result.out;
-        EXPECT_EQ(result.out, "Überprüfe " + folder.file("gut.fdb") + "\n" + c.shown + "\n")
+        EXPECT_EQ(result.out, "Überprüfe " + folder.File("gut.fdb") + "\n" + c.shown + "\n")
             << c.what;
     }
 }
@@ -131,12 +131,12 @@ TEST(WartungEndToEnd, AToolsFolderWithABlankWorks)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
+    firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     useToolsFolderWithABlank(wartung, "");
-    const auto result = wartung.run("pruefen '" + folder.file("gut.fdb") + "'");
+    const auto result = wartung.run("pruefen '" + folder.File("gut.fdb") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out,
-              "Überprüfe " + folder.file("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
+              "Überprüfe " + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
 }
 
 // Some schedulers start their jobs with SIGCHLD ignored, which the job's children inherit; the
@@ -145,27 +145,27 @@ TEST(WartungEndToEnd, StartedWithSigchldIgnoredItStillGetsTheToolsExitStatus)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
+    firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     const std::string ignoring = "trap '' CHLD; exec";
 
-    const auto missing = wartung.run("pruefen '" + folder.file("fehlt.fdb") + "'", {}, ignoring);
+    const auto missing = wartung.run("pruefen '" + folder.File("fehlt.fdb") + "'", {}, ignoring);
     EXPECT_EQ(missing.status, 1) << missing.out;
-    const auto healthy = wartung.run("pruefen '" + folder.file("gut.fdb") + "'", {}, ignoring);
+    const auto healthy = wartung.run("pruefen '" + folder.File("gut.fdb") + "'", {}, ignoring);
     EXPECT_EQ(healthy.status, 0) << healthy.out;
     EXPECT_EQ(healthy.out,
-              "Überprüfe " + folder.file("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
+              "Überprüfe " + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
 }
 
 TEST(WartungEndToEnd, RebuildsADatabaseWithItsDataIntact)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("lager.fdb"), 250);
+    firebird_test::CreateDatabase(folder.File("lager.fdb"), 250);
 
-    const auto result = wartung.run("neuaufbau '" + folder.file("lager.fdb") + "'");
+    const auto result = wartung.run("neuaufbau '" + folder.File("lager.fdb") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Der Neuaufbau wurde erfolgreich abgeschlossen"));
-    EXPECT_EQ(firebird_test::QueryValue(folder.file("lager.fdb"), "select count(*) from ITEMS"),
+    EXPECT_EQ(firebird_test::QueryValue(folder.File("lager.fdb"), "select count(*) from ITEMS"),
               "250");
     EXPECT_THAT(result.out + result.err, Not(HasSubstr(firebird_test::SysdbaPassword())));
 }
@@ -174,25 +174,25 @@ TEST(WartungEndToEnd, BacksUpAndRestoresIntoAFolderWithoutTheFlag)
 {
     WartungRun wartung(false);
     const TempFolder &folder = wartung.folder();
-    std::filesystem::create_directories(folder.path() / "a");
-    std::filesystem::create_directories(folder.path() / "b");
-    firebird_test::CreateDatabase(folder.file("a/kunde.fdb"), 40);
-    firebird_test::CreateDatabase(folder.file("b/lager.fdb"), 60);
-    const std::string list = folder.file("a/kunde.fdb") + "\n" + folder.file("b/lager.fdb") + "\n";
-    const std::string target = folder.folder() + "sich";
+    std::filesystem::create_directories(folder.Path() / "a");
+    std::filesystem::create_directories(folder.Path() / "b");
+    firebird_test::CreateDatabase(folder.File("a/kunde.fdb"), 40);
+    firebird_test::CreateDatabase(folder.File("b/lager.fdb"), 60);
+    const std::string list = folder.File("a/kunde.fdb") + "\n" + folder.File("b/lager.fdb") + "\n";
+    const std::string target = folder.Folder() + "sich";
 
     const auto backup = wartung.run("sichern --ordner '" + target + "' --struktur --liste -", list);
     EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
     EXPECT_THAT(backup.out, EndsWith("2 Aktionen erfolgreich abgeschlossen\n"));
-    EXPECT_TRUE(std::filesystem::exists(target + folder.file("a/kunde.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(target + folder.File("a/kunde.Bak")));
 
-    firebird_test::QueryValue(folder.file("a/kunde.fdb"), "delete from ITEMS; commit");
+    firebird_test::QueryValue(folder.File("a/kunde.fdb"), "delete from ITEMS; commit");
     const auto restore
         = wartung.run("wiederherstellen --ordner '" + target + "' --struktur --liste -", list);
     EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
-    EXPECT_EQ(firebird_test::QueryValue(folder.file("a/kunde.fdb"), "select count(*) from ITEMS"),
+    EXPECT_EQ(firebird_test::QueryValue(folder.File("a/kunde.fdb"), "select count(*) from ITEMS"),
               "40");
-    EXPECT_EQ(firebird_test::QueryValue(folder.file("b/lager.fdb"), "select count(*) from ITEMS"),
+    EXPECT_EQ(firebird_test::QueryValue(folder.File("b/lager.fdb"), "select count(*) from ITEMS"),
               "60");
 }
 
@@ -200,8 +200,8 @@ TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
 {
     WartungRun wartung(true);
     const TempFolder &folder = wartung.folder();
-    const std::string database = "localhost:" + folder.file("kasse.fdb");
-    firebird_test::CreateDatabase(folder.file("kasse.fdb"), 30);
+    const std::string database = "localhost:" + folder.File("kasse.fdb");
+    firebird_test::CreateDatabase(folder.File("kasse.fdb"), 30);
 
     const auto refused = wartung.run("sichern --ordner /tmp '" + database + "'");
     EXPECT_EQ(refused.status, 2);
@@ -209,7 +209,7 @@ TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
 
     const auto backup = wartung.run("sichern '" + database + "'");
     EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
-    EXPECT_TRUE(std::filesystem::exists(folder.file("kasse.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("kasse.Bak")));
 
     firebird_test::QueryValue(database, "delete from ITEMS; commit");
     const auto restore = wartung.run("wiederherstellen '" + database + "'");
@@ -222,16 +222,16 @@ TEST(WartungEndToEnd, ReleasesDisconnectedDatabasesOfAList)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    const std::string first = firebird_test::CreateDatabase(folder.file("eins.fdb"), 3);
-    const std::string second = firebird_test::CreateDatabase(folder.file("zwei.fdb"), 4);
-    folder.write("liste.txt", first + "\n" + second + "\n");
+    const std::string first = firebird_test::CreateDatabase(folder.File("eins.fdb"), 3);
+    const std::string second = firebird_test::CreateDatabase(folder.File("zwei.fdb"), 4);
+    folder.Write("liste.txt", first + "\n" + second + "\n");
     const std::string mode = "select MON$SHUTDOWN_MODE from MON$DATABASE";
 
-    const auto disconnect = wartung.run("trennen --liste '" + folder.file("liste.txt") + "'");
+    const auto disconnect = wartung.run("trennen --liste '" + folder.File("liste.txt") + "'");
     ASSERT_EQ(disconnect.status, 0) << disconnect.out << disconnect.err;
     EXPECT_EQ(firebird_test::QueryValue(second, mode), "1");
 
-    const auto release = wartung.run("freigeben --liste '" + folder.file("liste.txt") + "'");
+    const auto release = wartung.run("freigeben --liste '" + folder.File("liste.txt") + "'");
     EXPECT_EQ(release.status, 0) << release.out << release.err;
     EXPECT_THAT(release.out, HasSubstr("Datenbank freigeben " + first + "\n"));
     EXPECT_THAT(release.out, HasSubstr("Datenbank freigeben " + second + "\n"));
@@ -247,7 +247,7 @@ TEST(WartungEndToEnd, LocalServiceBackupsUnderLoadEndWithTheirOwnStatus)
 {
     WartungRun wartung(true);
     const TempFolder &folder = wartung.folder();
-    const std::string database = firebird_test::CreateDatabase(folder.file("last.fdb"), 200);
+    const std::string database = firebird_test::CreateDatabase(folder.File("last.fdb"), 200);
     BusyProcessors busy;
     ASSERT_GT(busy.Count(), 0u);
     constexpr int kRounds = 8;
@@ -271,7 +271,7 @@ TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
     EXPECT_THAT(unknown.err,
                 StartsWith("wartung: Unbekannter Befehl: loeschen\n\nAufruf: wartung"));
 
-    std::filesystem::remove(wartung.folder().file("Setting.Ini"));
+    std::filesystem::remove(wartung.folder().File("Setting.Ini"));
     const auto missing = wartung.run("pruefen /tmp/x.fdb");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
@@ -288,15 +288,15 @@ TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    const std::string settings = folder.file("Setting.Ini");
-    const std::string ran = folder.file("gfix-ran");
-    const std::string tools = folder.file("werkzeuge");
-    folder.write("werkzeuge/gfix", "#!/bin/sh\ntouch '" + ran + "'\n");
-    folder.write("werkzeuge/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
+    const std::string settings = folder.File("Setting.Ini");
+    const std::string ran = folder.File("gfix-ran");
+    const std::string tools = folder.File("werkzeuge");
+    folder.Write("werkzeuge/gfix", "#!/bin/sh\ntouch '" + ran + "'\n");
+    folder.Write("werkzeuge/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
     for (const char *tool : {"gfix", "gbak"})
         ASSERT_EQ(chmod((tools + "/" + tool).c_str(), 0755), 0);
     wartung.useToolsFolder(tools + "/");
-    const std::string database = folder.file("x.fdb");
+    const std::string database = folder.File("x.fdb");
 
     struct Case
     {
@@ -339,14 +339,14 @@ TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    folder.write("bin/systemctl", "#!/bin/sh\necho \"$*\" >> '" + folder.file("calls") + "'\n");
-    std::filesystem::permissions(folder.file("bin/systemctl"), std::filesystem::perms::owner_all);
-    const std::string path = "PATH='" + folder.folder() + "bin':\"$PATH\"";
+    folder.Write("bin/systemctl", "#!/bin/sh\necho \"$*\" >> '" + folder.File("calls") + "'\n");
+    std::filesystem::permissions(folder.File("bin/systemctl"), std::filesystem::perms::owner_all);
+    const std::string path = "PATH='" + folder.Folder() + "bin':\"$PATH\"";
 
     const auto unconfirmed = wartung.run("dienst-beenden", {}, path);
     EXPECT_EQ(unconfirmed.status, 2);
     EXPECT_THAT(unconfirmed.err, HasSubstr("--ja"));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("calls")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("calls")));
 
     const auto stopped = wartung.run("dienst-beenden --ja", {}, path);
     EXPECT_EQ(stopped.status, 0) << stopped.err;
@@ -354,20 +354,20 @@ TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
     const auto started = wartung.run("dienst-starten", {}, path);
     EXPECT_EQ(started.status, 0) << started.err;
     EXPECT_EQ(started.out, "Der Interbase Guardian wurde gestarted\n");
-    EXPECT_THAT(folder.read("calls"), StartsWith("--no-ask-password stop "));
+    EXPECT_THAT(folder.Read("calls"), StartsWith("--no-ask-password stop "));
 }
 
 TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    folder.write("firebird.log",
+    folder.Write("firebird.log",
                  "\nsrv\tWed Dec 16 04:51:53 2026\n\tDatabase: /data/shop.fdb\n"
                  "\tPage 815 is damaged\n\n"
                  "srv\tWed Dec 16 05:11:15 2026\n\tDatabase: /data/lager.fdb\n"
                  "\tPage 17 is damaged\n\n"
                  "srv\tThu Dec 17 01:00:00 2026\n\tINET/inet_error: read errno = 104\n");
-    const std::string log = "--datei '" + folder.file("firebird.log") + "'";
+    const std::string log = "--datei '" + folder.File("firebird.log") + "'";
 
     const auto table = wartung.run("log-zusammenfassung " + log);
     EXPECT_EQ(table.status, 0) << table.err;
@@ -382,7 +382,7 @@ TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)
                                     "Database\tPage # is damaged \t /data/lager.fdb\t1\n"));
 
     const auto missing
-        = wartung.run("log-zusammenfassung --datei '" + folder.file("fehlt.log") + "'");
+        = wartung.run("log-zusammenfassung --datei '" + folder.File("fehlt.log") + "'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("Das Logfile konnte nicht geladen werden"));
 }
@@ -394,13 +394,13 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    const std::string log = folder.file("firebird.log");
+    const std::string log = folder.File("firebird.log");
     const std::string daily
         = "log-zusammenfassung --neu --tsv --mit-datenbanken --datei '" + log + "'";
     const std::string caption = "Typ\tFehler\tDatenbank\tAnzahl\n";
-    const std::string stateFile = folder.file("wartungskonsole.logstand");
+    const std::string stateFile = folder.File("wartungskonsole.logstand");
 
-    folder.write("firebird.log",
+    folder.Write("firebird.log",
                  "srv\tWed Dec 16 04:51:53 2026\n\tDatabase: /data/shop.fdb\n"
                  "\tPage 815 is damaged\n\n"
                  "srv\tWed Dec 16 05:00:00 2026\n\tINET/inet_error: read errno = 104\n\n"
@@ -414,7 +414,7 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
                                "Database\tPage # is damaged \t /data/lager.fdb\t1\n");
     EXPECT_TRUE(std::filesystem::exists(stateFile));
 
-    folder.write("firebird.log", folder.read("firebird.log")
+    folder.Write("firebird.log", folder.Read("firebird.log")
                                      + "srv\tThu Dec 17 01:00:00 2026\n\tINET/inet_error: read "
                                        "errno = 32\n\n"
                                        "srv\tThu Dec 17 02:00:00 2026\n\tguardian starting\n\n");
@@ -428,42 +428,42 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
     EXPECT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(none.out, caption);
 
-    std::filesystem::rename(log, folder.file("firebird.log.1"));
-    folder.write("firebird.log", "srv\tFri Dec 18 03:00:00 2026\n\tDatabase: /data/shop.fdb\n"
+    std::filesystem::rename(log, folder.File("firebird.log.1"));
+    folder.Write("firebird.log", "srv\tFri Dec 18 03:00:00 2026\n\tDatabase: /data/shop.fdb\n"
                                  "\tPage 9 is damaged\n\n");
     const auto rotated = wartung.run(daily);
     EXPECT_EQ(rotated.status, 3) << rotated.err;
     EXPECT_EQ(rotated.out, caption + "Database\tPage # is damaged \t /data/shop.fdb\t1\n");
 
-    const std::string stateBefore = folder.read("wartungskonsole.logstand");
-    std::filesystem::rename(log, folder.file("firebird.log.2"));
+    const std::string stateBefore = folder.Read("wartungskonsole.logstand");
+    std::filesystem::rename(log, folder.File("firebird.log.2"));
     std::filesystem::create_directory(log);
     const auto unreadable = wartung.run(daily);
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_EQ(unreadable.out, "");
     EXPECT_THAT(unreadable.err, HasSubstr("Das Logfile konnte nicht geladen werden: " + log));
-    EXPECT_EQ(folder.read("wartungskonsole.logstand"), stateBefore);
+    EXPECT_EQ(folder.Read("wartungskonsole.logstand"), stateBefore);
 
     // A state file of its own starts from the beginning of the log.
     std::filesystem::remove(log);
-    std::filesystem::rename(folder.file("firebird.log.2"), log);
-    const auto ownState = wartung.run(daily + " --stand '" + folder.file("eigener.stand") + "'");
+    std::filesystem::rename(folder.File("firebird.log.2"), log);
+    const auto ownState = wartung.run(daily + " --stand '" + folder.File("eigener.stand") + "'");
     EXPECT_EQ(ownState.status, 3) << ownState.err;
     EXPECT_EQ(ownState.out, rotated.out);
-    EXPECT_EQ(folder.read("wartungskonsole.logstand"), stateBefore);
+    EXPECT_EQ(folder.Read("wartungskonsole.logstand"), stateBefore);
 }
 
 TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    folder.write("daten/a/kunde.FDB", "x");
-    folder.write("daten/lager.fdb", "x");
-    folder.write("daten/notiz.txt", "x");
+    folder.Write("daten/a/kunde.FDB", "x");
+    folder.Write("daten/lager.fdb", "x");
+    folder.Write("daten/notiz.txt", "x");
     const auto result
-        = wartung.run("verzeichnis '" + folder.folder() + "daten' --filter '*.fdb' --server srv");
+        = wartung.run("verzeichnis '" + folder.Folder() + "daten' --filter '*.fdb' --server srv");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "srv:" + folder.folder() + "daten/a/kunde.FDB\nsrv:" + folder.folder()
+    EXPECT_EQ(result.out, "srv:" + folder.Folder() + "daten/a/kunde.FDB\nsrv:" + folder.Folder()
                               + "daten/lager.fdb\n");
 }
 

@@ -9,32 +9,32 @@
 
 WartungRun::WartungRun(bool isVersion7)
 {
-    firebird_test::GiveToServer(m_folder.path().string());
-    m_folder.write(
+    firebird_test::GiveToServer(m_folder.Path().string());
+    m_folder.Write(
         "Setting.Ini",
-        "[INI-DATEI]\nGlobal=.\n\n[interbase]\nPath=/usr/bin/\nOutputText=" + m_folder.folder()
-            + "Output.Txt\nTempPath=" + m_folder.folder() + "\nBackupPath=" + m_folder.folder()
+        "[INI-DATEI]\nGlobal=.\n\n[interbase]\nPath=/usr/bin/\nOutputText=" + m_folder.Folder()
+            + "Output.Txt\nTempPath=" + m_folder.Folder() + "\nBackupPath=" + m_folder.Folder()
             + "sicherung/\nisVersion7=" + (isVersion7 ? "True" : "False")
             + "\nAdminUser=SYSDBA\nAdminPassword=" + firebird_test::SysdbaPassword() + "\n");
-    m_folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=False\n");
+    m_folder.Write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=False\n");
 }
 
 void WartungRun::useToolsFolder(const std::string &tools) const
 {
-    std::string settings = m_folder.read("Setting.Ini");
+    std::string settings = m_folder.Read("Setting.Ini");
     const size_t at = settings.find("\nPath=") + 1;
     settings.replace(at, settings.find('\n', at) - at, "Path=" + tools);
-    m_folder.write("Setting.Ini", settings);
+    m_folder.Write("Setting.Ini", settings);
 }
 
 WartungRun::Result WartungRun::run(const std::string &arguments, const std::string &input,
                                    const std::string &environment) const
 {
-    m_folder.write("stdin.txt", input);
+    m_folder.Write("stdin.txt", input);
     const std::string command = environment + " " + std::string(WARTUNG_PROGRAM)
-                                + " --einstellungen '" + m_folder.folder() + "' " + arguments
-                                + " < '" + m_folder.file("stdin.txt") + "' 2> '"
-                                + m_folder.file("stderr.txt") + "'";
+                                + " --einstellungen '" + m_folder.Folder() + "' " + arguments
+                                + " < '" + m_folder.File("stdin.txt") + "' 2> '"
+                                + m_folder.File("stderr.txt") + "'";
     Result result;
     FILE *pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -44,6 +44,6 @@ WartungRun::Result WartungRun::run(const std::string &arguments, const std::stri
         result.out.append(buffer.data(), read);
     const int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = m_folder.read("stderr.txt");
+    result.err = m_folder.Read("stderr.txt");
     return result;
 }

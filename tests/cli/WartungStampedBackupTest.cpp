@@ -64,19 +64,19 @@ TEST(WartungStampedBackup, FiveBackupsKeepingThreeLeaveTheThreeNewest)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("kunde.fdb"), 50);
-    const std::string target = folder.folder() + "sich/";
+    firebird_test::CreateDatabase(folder.File("kunde.fdb"), 50);
+    const std::string target = folder.Folder() + "sich/";
     const std::vector<std::string> others
         = {"kunde.Bak", "kunde_20200101-000000_FEHLERHAFT.Bak", "kunde_20200101-000000.Bak.alt",
            "lager_20200101-000000.Bak", "kunde2_20200101-000000.Bak"};
     for (const std::string &name : others)
-        folder.write("sich/" + name, "fremd");
+        folder.Write("sich/" + name, "fremd");
 
     std::vector<std::string> made;
     for (int run = 0; run < 5; ++run) {
         NextSecond();
         const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 3 --testen '"
-                                        + folder.file("kunde.fdb") + "'");
+                                        + folder.File("kunde.fdb") + "'");
         ASSERT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_THAT(result.out, HasSubstr("Die Sicherung wurde probeweise wiederhergestellt und "
                                           "geprüft"));
@@ -90,7 +90,7 @@ TEST(WartungStampedBackup, FiveBackupsKeepingThreeLeaveTheThreeNewest)
         expected.push_back(fs::path(made[i]).filename().string());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FileNamesIn(target), expected);
-    EXPECT_EQ(folder.read("sich/lager_20200101-000000.Bak"), "fremd");
+    EXPECT_EQ(folder.Read("sich/lager_20200101-000000.Bak"), "fremd");
     EXPECT_TRUE(ScratchFiles().empty());
 }
 
@@ -101,23 +101,23 @@ TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("lager.fdb"), 300);
-    const std::string target = folder.folder() + "sich/";
+    firebird_test::CreateDatabase(folder.File("lager.fdb"), 300);
+    const std::string target = folder.Folder() + "sich/";
     for (const char *old : {"lager_20240101-010101.Bak", "lager_20250101-010101.Bak"})
-        folder.write(std::string("sich/") + old, "alt");
+        folder.Write(std::string("sich/") + old, "alt");
 
-    folder.write("werkzeug/gbak",
+    folder.Write("werkzeug/gbak",
                  "#!/bin/sh\n/usr/bin/gbak \"$@\"\nstatus=$?\n"
                  "if [ \"$1\" = -b ]; then\n"
                  "    for last; do :; done\n"
                  "    truncate -s \"$(( $(stat -c %s \"$last\") / 2 ))\" \"$last\"\n"
                  "fi\nexit $status\n");
-    fs::permissions(folder.file("werkzeug/gbak"), fs::perms::owner_all);
-    fs::create_symlink("/usr/bin/gfix", folder.file("werkzeug/gfix"));
-    wartung.useToolsFolder(folder.folder() + "werkzeug/");
+    fs::permissions(folder.File("werkzeug/gbak"), fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/gfix", folder.File("werkzeug/gfix"));
+    wartung.useToolsFolder(folder.Folder() + "werkzeug/");
 
     const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
-                                    + folder.file("lager.fdb") + "'");
+                                    + folder.File("lager.fdb") + "'");
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Fehlgeschlagener Schritt: Probe-Wiederherstellung der "
                                       "Sicherung\n"));
@@ -137,17 +137,17 @@ TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("lager.fdb"), 20);
-    const std::string target = folder.folder() + "sich/";
-    folder.write("sich/lager_20240101-010101.Bak", "alt");
-    folder.write("werkzeug/gfix", "#!/bin/sh\necho 'Summary of validation errors'\n"
+    firebird_test::CreateDatabase(folder.File("lager.fdb"), 20);
+    const std::string target = folder.Folder() + "sich/";
+    folder.Write("sich/lager_20240101-010101.Bak", "alt");
+    folder.Write("werkzeug/gfix", "#!/bin/sh\necho 'Summary of validation errors'\n"
                                   "printf '\\tNumber of record level errors\\t: 1\\n'\n");
-    fs::permissions(folder.file("werkzeug/gfix"), fs::perms::owner_all);
-    fs::create_symlink("/usr/bin/gbak", folder.file("werkzeug/gbak"));
-    wartung.useToolsFolder(folder.folder() + "werkzeug/");
+    fs::permissions(folder.File("werkzeug/gfix"), fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/gbak", folder.File("werkzeug/gbak"));
+    wartung.useToolsFolder(folder.Folder() + "werkzeug/");
 
     const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
-                                    + folder.file("lager.fdb") + "'");
+                                    + folder.File("lager.fdb") + "'");
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Fehlgeschlagener Schritt: Prüfung der wiederhergestellten "
                                       "Datenbank mit gfix\nSummary of validation errors\n"
@@ -166,15 +166,15 @@ TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
 {
     WartungRun wartung(true);
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("kasse.fdb"), 20);
-    const std::string target = folder.folder() + "sich/";
+    firebird_test::CreateDatabase(folder.File("kasse.fdb"), 20);
+    const std::string target = folder.Folder() + "sich/";
     fs::create_directories(target);
     firebird_test::GiveToServer(target);
 
     const auto result = wartung.run("sichern --ordner '" + target
                                     + "' --behalten 2 --testen "
                                       "'localhost:"
-                                    + folder.file("kasse.fdb") + "'");
+                                    + folder.File("kasse.fdb") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_THAT(ReportedFile(result.out), ContainsRegex("/sich/kasse_[0-9]{8}-[0-9]{6}\\.Bak$"))
         << result.out;
@@ -182,7 +182,7 @@ TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
     // A local name goes through this machine's own service.
     NextSecond();
     const auto local = wartung.run("sichern --ordner '" + target + "' --behalten 2 '"
-                                   + folder.file("kasse.fdb") + "'");
+                                   + folder.File("kasse.fdb") + "'");
     EXPECT_EQ(local.status, 0) << local.out << local.err;
     EXPECT_EQ(FileNamesIn(target).size(), 2u);
 
@@ -204,16 +204,16 @@ TEST(WartungStampedBackup, RefusesWhatCannotBeRotated)
     EXPECT_THAT(testAlone.err, HasSubstr("--testen gilt nur zusammen mit --behalten"));
 
     // Two databases whose backups would share one pattern: the second is refused.
-    fs::create_directories(folder.path() / "a");
-    fs::create_directories(folder.path() / "b");
-    firebird_test::CreateDatabase(folder.file("a/kunde.fdb"), 5);
-    firebird_test::CreateDatabase(folder.file("b/kunde.fdb"), 5);
+    fs::create_directories(folder.Path() / "a");
+    fs::create_directories(folder.Path() / "b");
+    firebird_test::CreateDatabase(folder.File("a/kunde.fdb"), 5);
+    firebird_test::CreateDatabase(folder.File("b/kunde.fdb"), 5);
     const auto shared
-        = wartung.run("sichern --ordner '" + folder.folder() + "sich' --behalten 1 '"
-                      + folder.file("a/kunde.fdb") + "' '" + folder.file("b/kunde.fdb") + "'");
+        = wartung.run("sichern --ordner '" + folder.Folder() + "sich' --behalten 1 '"
+                      + folder.File("a/kunde.fdb") + "' '" + folder.File("b/kunde.fdb") + "'");
     EXPECT_EQ(shared.status, 1) << shared.out << shared.err;
     EXPECT_THAT(shared.out, HasSubstr("hätten denselben Namen"));
-    EXPECT_EQ(FileNamesIn(folder.folder() + "sich").size(), 1u);
+    EXPECT_EQ(FileNamesIn(folder.Folder() + "sich").size(), 1u);
 }
 
 } // namespace

@@ -60,13 +60,13 @@ TEST(DatabaseNamesTest, FilterListAndStart)
 TEST(DatabaseNamesTest, BaseFolderWithItsSeparatorAndServerWithOneColon)
 {
     TempFolder temp;
-    temp.write("x/a.gdb", "");
-    const std::string base = temp.folder() + "x/";
+    temp.Write("x/a.gdb", "");
+    const std::string base = temp.Folder() + "x/";
     EXPECT_EQ(DatabaseNamesFromDirectories(base, "*.gdb", "", "srv:"),
               std::vector<std::string> {"srv:" + base + "a.gdb"});
-    EXPECT_EQ(DatabaseNamesFromDirectories(temp.folder() + "x", "*.GDB", ".fdb", "srv"),
+    EXPECT_EQ(DatabaseNamesFromDirectories(temp.Folder() + "x", "*.GDB", ".fdb", "srv"),
               std::vector<std::string> {"srv:" + base + "a.fdb"});
-    EXPECT_TRUE(DatabaseNamesFromDirectories(temp.folder() + "missing", "*.gdb", "", "").empty());
+    EXPECT_TRUE(DatabaseNamesFromDirectories(temp.Folder() + "missing", "*.gdb", "", "").empty());
 }
 
 } // namespace

@@ -34,16 +34,16 @@ class DirectoryScannerTest : public testing::Test
 protected:
     void SetUp() override { platform::SetFormatSettings(platform::GermanFormatSettings()); }
 
-    void makeFolder(const std::string &name) const { fs::create_directories(temp.path() / name); }
+    void makeFolder(const std::string &name) const { fs::create_directories(temp.Path() / name); }
     void makeFile(const std::string &name, const std::string &bytes = {}) const
     {
-        temp.write(name, bytes);
+        temp.Write(name, bytes);
     }
 
     TextList scan(const std::string &mask, int kind) const
     {
         TextList entries;
-        ScanDirectoryTreeNames(entries, temp.folder() + mask, kind, true);
+        ScanDirectoryTreeNames(entries, temp.Folder() + mask, kind, true);
         return entries;
     }
 
@@ -61,7 +61,7 @@ protected:
         makeFile("sub1/b.gdb");
         makeFile("sub2/c.gdb");
         makeFile("sub1/notes.txt");
-        order = folderOrder(temp.path());
+        order = folderOrder(temp.Path());
         ASSERT_EQ(order.size(), 2u);
     }
 
@@ -95,21 +95,21 @@ TEST_F(ScannerExampleTest, KindTwoListsFoldersOnlyWhateverTheMask)
 TEST_F(ScannerExampleTest, AnyOtherKindListsNothingButStillClears)
 {
     TextList entries {"old"};
-    ScanDirectoryTreeNames(entries, temp.folder() + "*.gdb", 3, true);
+    ScanDirectoryTreeNames(entries, temp.Folder() + "*.gdb", 3, true);
     EXPECT_TRUE(entries.empty());
     entries = {"old"};
-    ListDirectory(entries, nullptr, nullptr, temp.folder(), -1, false);
+    ListDirectory(entries, nullptr, nullptr, temp.Folder(), -1, false);
     EXPECT_EQ(entries, TextList {"old"});
 }
 
 TEST_F(ScannerExampleTest, WithoutTheClearFlagNewEntriesFollowTheOldOnes)
 {
     TextList entries {"first"}, sizes {"1"}, times {"t"};
-    ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, false);
+    ScanDirectoryTree(entries, &sizes, &times, temp.Folder() + "a.*", 1, false);
     EXPECT_EQ(entries, (TextList {"first", "a.gdb"}));
     EXPECT_EQ(sizes.size(), 2u);
     EXPECT_EQ(times.size(), 2u);
-    ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "a.*", 1, true);
+    ScanDirectoryTree(entries, &sizes, &times, temp.Folder() + "a.*", 1, true);
     EXPECT_EQ(entries, (TextList {"a.gdb"}));
     EXPECT_EQ(sizes.size(), 1u);
     EXPECT_EQ(times.size(), 1u);
@@ -144,7 +144,7 @@ TEST_F(DirectoryScannerTest, PathWithoutClosingSeparatorIsAMaskInItsParent)
     makeFile("Data/inside.gdb");
     makeFile("other/DATA", "x");
     TextList entries;
-    ListDirectory(entries, nullptr, nullptr, temp.file("Data"), 0, true);
+    ListDirectory(entries, nullptr, nullptr, temp.File("Data"), 0, true);
     EXPECT_EQ(entries, TextList {"Data/"});
     EXPECT_EQ(scan("Data", kFilesOnly), TextList {"other/DATA"});
 }
@@ -154,7 +154,7 @@ TEST_F(DirectoryScannerTest, HiddenEntriesAreListed)
     makeFile(".hidden.gdb");
     makeFile(".cache/x.gdb");
     makeFile("readonly.gdb");
-    chmod(temp.file("readonly.gdb").c_str(), 0444);
+    chmod(temp.File("readonly.gdb").c_str(), 0444);
     TextList entries = scan("*.gdb", kFilesOnly);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (TextList {".cache/x.gdb", ".hidden.gdb", "readonly.gdb"}));
@@ -163,9 +163,9 @@ TEST_F(DirectoryScannerTest, HiddenEntriesAreListed)
 TEST_F(DirectoryScannerTest, MissingStartFolderGivesNothing)
 {
     TextList entries {"old"};
-    ScanDirectoryTreeNames(entries, temp.folder() + "missing/*.gdb", 0, true);
+    ScanDirectoryTreeNames(entries, temp.Folder() + "missing/*.gdb", 0, true);
     EXPECT_TRUE(entries.empty());
-    ListDirectory(entries, nullptr, nullptr, temp.folder() + "missing/", 0, true);
+    ListDirectory(entries, nullptr, nullptr, temp.Folder() + "missing/", 0, true);
     EXPECT_TRUE(entries.empty());
 }
 
@@ -175,17 +175,17 @@ TEST_F(DirectoryScannerTest, ListDirectoryListsOneFolderWithoutDotEntries)
     makeFile("b.txt");
     makeFile("sub/c.gdb");
     TextList entries, sizes, times;
-    ListDirectory(entries, &sizes, &times, temp.folder(), 0, true);
+    ListDirectory(entries, &sizes, &times, temp.Folder(), 0, true);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(sizes.size(), 3u);
     EXPECT_EQ(times.size(), 3u);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (TextList {"a.gdb", "b.txt", "sub/"}));
 
-    ListDirectory(entries, &sizes, &times, temp.folder() + "*.GDB", 1, true);
+    ListDirectory(entries, &sizes, &times, temp.Folder() + "*.GDB", 1, true);
     EXPECT_EQ(entries, TextList {"a.gdb"});
     EXPECT_EQ(sizes, TextList {"5"});
-    ListDirectory(entries, nullptr, nullptr, temp.folder(), 2, true);
+    ListDirectory(entries, nullptr, nullptr, temp.Folder(), 2, true);
     EXPECT_EQ(entries, TextList {"sub/"});
 }
 
@@ -204,10 +204,10 @@ TEST_F(DirectoryScannerTest, SizesAndTimesRunParallelInTheProgramFormats)
     const timespec stamp {std::mktime(&local), 0};
     const timespec stamps[2] {stamp, stamp};
     for (const char *name : {"sub", "sub/b.ib", "a.ib"})
-        ASSERT_EQ(utimensat(AT_FDCWD, temp.file(name).c_str(), stamps, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, temp.File(name).c_str(), stamps, 0), 0);
 
     TextList entries, sizes, times;
-    ScanDirectoryTree(entries, &sizes, &times, temp.folder() + "*.ib", 0, true);
+    ScanDirectoryTree(entries, &sizes, &times, temp.Folder() + "*.ib", 0, true);
     EXPECT_EQ(entries, (TextList {"sub/", "sub/b.ib", "a.ib"}));
     EXPECT_EQ(sizes, (TextList {"0", "3", "5"}));
     EXPECT_EQ(times, TextList(3, "02.03.2021 04:05:06"));
@@ -216,8 +216,8 @@ TEST_F(DirectoryScannerTest, SizesAndTimesRunParallelInTheProgramFormats)
 TEST_F(DirectoryScannerTest, LinkBackToAFolderAboveIsListedButNotWalked)
 {
     makeFile("a/b/x.gdb");
-    fs::create_directory_symlink(temp.path() / "a", temp.path() / "a/b/up");
-    fs::create_directory_symlink(temp.path(), temp.path() / "a/root");
+    fs::create_directory_symlink(temp.Path() / "a", temp.Path() / "a/b/up");
+    fs::create_directory_symlink(temp.Path(), temp.Path() / "a/root");
     EXPECT_EQ(scan("*.gdb", kFilesOnly), TextList {"a/b/x.gdb"});
     TextList folders = scan("*", kFoldersOnly);
     std::sort(folders.begin(), folders.end());
@@ -228,10 +228,10 @@ TEST_F(DirectoryScannerTest, LinkToAFolderElsewhereIsWalkedAndBrokenLinksAreFile
 {
     makeFile("real/r.gdb");
     makeFolder("other");
-    fs::create_directory_symlink(temp.path() / "real", temp.path() / "other/link");
-    fs::create_symlink(temp.path() / "gone.gdb", temp.path() / "other/broken.gdb");
+    fs::create_directory_symlink(temp.Path() / "real", temp.Path() / "other/link");
+    fs::create_symlink(temp.Path() / "gone.gdb", temp.Path() / "other/broken.gdb");
     TextList entries;
-    ScanDirectoryTreeNames(entries, temp.folder() + "other/*.gdb", 1, true);
+    ScanDirectoryTreeNames(entries, temp.Folder() + "other/*.gdb", 1, true);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (TextList {"broken.gdb", "link/r.gdb"}));
 }
@@ -240,10 +240,10 @@ TEST_F(DirectoryScannerTest, LinksIntoAFolderAlreadyWalkedAreListedButNotWalkedA
 {
     makeFile("real/x.gdb");
     makeFolder("links");
-    fs::create_directory_symlink(temp.path() / "real", temp.path() / "links/one");
-    fs::create_directory_symlink(temp.path() / "real", temp.path() / "links/two");
+    fs::create_directory_symlink(temp.Path() / "real", temp.Path() / "links/one");
+    fs::create_directory_symlink(temp.Path() / "real", temp.Path() / "links/two");
     TextList entries;
-    ScanDirectoryTreeNames(entries, temp.folder() + "links/", 0, true);
+    ScanDirectoryTreeNames(entries, temp.Folder() + "links/", 0, true);
     std::sort(entries.begin(), entries.end());
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0], "one/");

@@ -40,12 +40,12 @@ protected:
     void SetUp() override
     {
         LastAcceptedDirectoryInputs() = {};
-        temp.write("Daten/a.bak", "");
-        temp.write("Daten/2007/b.bak", "");
-        temp.write("Daten/2007/notes.txt", "");
+        temp.Write("Daten/a.bak", "");
+        temp.Write("Daten/2007/b.bak", "");
+        temp.Write("Daten/2007/notes.txt", "");
     }
 
-    QString daten() const { return QString::fromLocal8Bit(temp.file("Daten")); }
+    QString daten() const { return QString::fromLocal8Bit(temp.File("Daten")); }
 
     QStringList goWith(TfmDBsFromDirectories &dialog, const QString &server,
                        const QString &extension)
@@ -160,7 +160,7 @@ TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
         dialog->edBaseDir()->setText(daten());
         dialog->cbFilter()->setCurrentText("*.fdb");
         dialog->edDBExt()->setText(".gdb");
-        temp.write("Daten/c.fdb", "");
+        temp.Write("Daten/c.fdb", "");
         QTest::mouseClick(dialog->sbGo(), Qt::LeftButton);
         dialog->meFiles()->appendPlainText("server:/von/hand.fdb");
         QTest::mouseClick(dialog->sbOK(), Qt::LeftButton);

@@ -17,15 +17,15 @@ TEST_F(BadDatabaseNames, AListOfStrangeNamesRunsEachAndCountsTheFailures)
     // Files with such names are made by renaming a fresh database, as a user's file manager would.
     auto databaseNamed = [&](const std::string &name) {
         const std::string created = createDatabase("neu.fdb");
-        const std::string path = folder.file(name);
+        const std::string path = folder.File(name);
         std::filesystem::rename(created, path);
         return path;
     };
     const std::string blanks = databaseNamed("mit Leerzeichen und  zwei.fdb");
     const std::string umlauts = databaseNamed("Größe Übersicht ß.fdb");
     const std::string controls = databaseNamed("steuer\tzeichen\x01\x1b\x7f.fdb");
-    const std::string quoted = folder.file("mit\"Anführung\".fdb");
-    const std::string longName = folder.folder() + std::string(4096, 'k') + ".fdb";
+    const std::string quoted = folder.File("mit\"Anführung\".fdb");
+    const std::string longName = folder.Folder() + std::string(4096, 'k') + ".fdb";
 
     runList({blanks, umlauts, controls, quoted, longName}, SweepOff);
 
@@ -43,7 +43,7 @@ TEST_F(BadDatabaseNames, AListOfStrangeNamesRunsEachAndCountsTheFailures)
 
 TEST_F(BadDatabaseNames, ValidationShowsTheToolsAnswerForANameTooLongForTheFileSystem)
 {
-    const std::string longName = folder.folder() + std::string(4096, 'k') + ".fdb";
+    const std::string longName = folder.Folder() + std::string(4096, 'k') + ".fdb";
     EXPECT_FALSE(DoValidate(context, longName, {}));
     const auto lines = messages.Lines();
     ASSERT_GE(lines.size(), 2u);

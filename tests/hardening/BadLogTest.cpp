@@ -18,7 +18,7 @@ class BadLogs : public ::testing::Test
 protected:
     std::string writeLog(const std::string &bytes)
     {
-        const std::string path = folder.file("firebird.log");
+        const std::string path = folder.File("firebird.log");
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;

@@ -36,21 +36,21 @@ TEST(CliBadInput, AListOfJunkRunsEveryLineAndCountsEachFailure)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    firebird_test::CreateDatabase(folder.file("gut.fdb"), 5);
+    firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     using namespace std::string_literals;
-    const std::string list = folder.file("gut.fdb") + "\n" + junkLines(12, 7)
+    const std::string list = folder.File("gut.fdb") + "\n" + junkLines(12, 7)
                              + "/daten/\0nul.fdb\n"s + "/daten/" + std::string(4096, 'k')
                              + ".fdb\n";
-    folder.write("liste.txt", list);
+    folder.Write("liste.txt", list);
 
-    const auto result = wartung.run("sweep-aus --liste '" + folder.file("liste.txt") + "'");
+    const auto result = wartung.run("sweep-aus --liste '" + folder.File("liste.txt") + "'");
 
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_THAT(result.out, HasSubstr("Automatischen Sweep für " + folder.file("gut.fdb")
+    EXPECT_THAT(result.out, HasSubstr("Automatischen Sweep für " + folder.File("gut.fdb")
                                       + " deaktivieren\n-------"));
     EXPECT_THAT(result.out, EndsWith(" Aktionen wurden Fehler festgestellt\n"));
     EXPECT_THAT(result.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
-    EXPECT_EQ(firebird_test::QueryValue(folder.file("gut.fdb"),
+    EXPECT_EQ(firebird_test::QueryValue(folder.File("gut.fdb"),
                                         "select MON$SWEEP_INTERVAL from MON$DATABASE"),
               "0");
 }
@@ -59,7 +59,7 @@ TEST(CliBadInput, NamesWithBlanksUmlautsAndQuotesAsArguments)
 {
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
-    const std::string strange = folder.file("Größe mit Leerzeichen.fdb");
+    const std::string strange = folder.File("Größe mit Leerzeichen.fdb");
     firebird_test::CreateDatabase(strange, 5);
 
     const auto good = wartung.run("sweep-aus '" + strange + "'");
@@ -67,7 +67,7 @@ TEST(CliBadInput, NamesWithBlanksUmlautsAndQuotesAsArguments)
     EXPECT_EQ(firebird_test::QueryValue(strange, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
               "0");
 
-    const auto quoted = wartung.run("sweep-aus '" + folder.file("mit\"Anführung.fdb") + "'");
+    const auto quoted = wartung.run("sweep-aus '" + folder.File("mit\"Anführung.fdb") + "'");
     EXPECT_EQ(quoted.status, 1) << quoted.err;
     EXPECT_THAT(quoted.out, HasSubstr("Der Datenbankname darf kein Anführungszeichen enthalten: "));
 }
@@ -77,16 +77,16 @@ TEST(CliBadInput, LogsWithNulBytesAndAHundredMebibyteLineAreSummarized)
     WartungRun wartung;
     const TempFolder &folder = wartung.folder();
     using namespace std::string_literals;
-    folder.write("nul.log", "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\tPage 1 is dam\0aged\n"
+    folder.Write("nul.log", "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\tPage 1 is dam\0aged\n"
                             "SRV1 (Server)\tTue Jan 02 10:11:13 2007\n\tPage 2 is dam\0aged\n"s);
     const auto nul
-        = wartung.run("log-zusammenfassung --tsv --datei '" + folder.file("nul.log") + "'");
+        = wartung.run("log-zusammenfassung --tsv --datei '" + folder.File("nul.log") + "'");
     EXPECT_EQ(nul.status, 0) << nul.err;
     EXPECT_THAT(nul.out, HasSubstr("Page # is dam\0aged \t2\n"s));
 
-    folder.write("lang.log", std::string(std::size_t(100) << 20, 'x'));
+    folder.Write("lang.log", std::string(std::size_t(100) << 20, 'x'));
     const auto huge
-        = wartung.run("log-zusammenfassung --tsv --datei '" + folder.file("lang.log") + "'");
+        = wartung.run("log-zusammenfassung --tsv --datei '" + folder.File("lang.log") + "'");
     EXPECT_EQ(huge.status, 0) << huge.err;
     EXPECT_EQ(huge.out, "Typ\tFehler\tAnzahl\nOther\t\t1\n");
 }

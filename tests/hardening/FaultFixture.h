@@ -2,10 +2,10 @@
 
 #include "support/PasswordChecks.h"
 
-#include "runs/DatabaseSelection.h"
-#include "runs/RunDriver.h"
 #include "hardening/FaultSupport.h"
 #include "operations/FirebirdOperationsFixture.h"
+#include "runs/DatabaseSelection.h"
+#include "runs/RunDriver.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/TempFolder.h"
 
@@ -24,11 +24,11 @@ protected:
 
     void SetUp() override
     {
-        firebird_test::GiveToServer(folder.path().string());
+        firebird_test::GiveToServer(folder.Path().string());
         MaintenanceState &state = context.State();
         state.toolsFolder = "/usr/bin/";
-        state.outputFile = folder.file("Output.Txt");
-        state.tempFolder = folder.folder();
+        state.outputFile = folder.File("Output.Txt");
+        state.tempFolder = folder.Folder();
         state.isVersion7 = false;
         state.adminUser = "SYSDBA";
         state.adminPassword = firebird_test::SysdbaPassword();
@@ -36,7 +36,7 @@ protected:
 
     std::string createDatabase(const std::string &name, int rows = 10)
     {
-        return firebird_test::CreateDatabase(folder.file(name), rows);
+        return firebird_test::CreateDatabase(folder.File(name), rows);
     }
 
     static std::string rowCount(const std::string &database)

@@ -33,7 +33,7 @@ class LogViewerFixture : public ::testing::Test
 protected:
     TempFolder folder;
     RecordingUserInterface ui;
-    std::string log = folder.file("firebird.log");
+    std::string log = folder.File("firebird.log");
 
     // Paints the whole window with both pages, as the screen would.
     static void paint(TfmLogView &viewer)
@@ -52,7 +52,7 @@ class LogViewerFaults : public LogViewerFixture, public ::testing::WithParamInte
 
 TEST_P(LogViewerFaults, TheViewerKeepsTheLogItLoaded)
 {
-    folder.write("firebird.log", kLog);
+    folder.Write("firebird.log", kLog);
     TfmLogView viewer(log, &ui);
     viewer.show();
     paint(viewer);
@@ -65,7 +65,7 @@ TEST_P(LogViewerFaults, TheViewerKeepsTheLogItLoaded)
         std::filesystem::remove(log);
         break;
     case Change::CutAndWrittenAnew:
-        folder.write("firebird.log", "SRV2 (Server)\tThu Jan 04 00:00:00 2007\n\tanders\n");
+        folder.Write("firebird.log", "SRV2 (Server)\tThu Jan 04 00:00:00 2007\n\tanders\n");
         break;
     }
 
@@ -108,7 +108,7 @@ TEST_F(LogViewerFixture, ALargeLogCutOrDeletedWhileItIsReadOnEndsEarlierOrStaysW
 
     for (const bool deleted : {true, false}) {
         SCOPED_TRACE(deleted ? "deleted" : "cut");
-        folder.write("firebird.log", large);
+        folder.Write("firebird.log", large);
         TfmLogView viewer(log, &ui);
         viewer.show();
         ASSERT_TRUE(viewer.Loading());
@@ -140,7 +140,7 @@ using BadLogsInTheViewer = LogViewerFixture;
 TEST_F(BadLogsInTheViewer, NulBytesAreShownAndSummarized)
 {
     using namespace std::string_literals;
-    folder.write("firebird.log",
+    folder.Write("firebird.log",
                  "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\tPage 1 is dam\0aged\n"
                  "SRV1 (Server)\tTue Jan 02 10:11:13 2007\n\tPage 2 is dam\0aged\n"s);
     TfmLogView viewer(log, &ui);
@@ -155,7 +155,7 @@ TEST_F(BadLogsInTheViewer, NulBytesAreShownAndSummarized)
 
 TEST_F(BadLogsInTheViewer, ALineOfAHundredMebibytesIsShownSummarizedAndNotCopied)
 {
-    folder.write("firebird.log", std::string(std::size_t(100) << 20, 'x'));
+    folder.Write("firebird.log", std::string(std::size_t(100) << 20, 'x'));
     TfmLogView viewer(log, &ui);
     viewer.show();
     paint(viewer);

@@ -18,7 +18,7 @@ protected:
         install(
             "[CodeSite]\r\nEinstellungenSetzen=False\r\n[interbase]\r\nPath=/usr/bin\r\n"
             "OutputText="
-                + root.folder() + "Output.Txt\r\n",
+                + root.Folder() + "Output.Txt\r\n",
             "[System]\r\nDatumsformatDeutschErzwingen=False\r\n[Datenbanken]\r\n0=/alt.fdb\r\n");
     }
 

@@ -97,7 +97,7 @@ std::string PrivateFirebirdServer::Prefix() const
 
 void PrivateFirebirdServer::writeConfiguration() const
 {
-    const std::filesystem::path root = m_root.path();
+    const std::filesystem::path root = m_root.Path();
     std::filesystem::create_directories(root / "lock");
     std::filesystem::create_directories(root / "intl");
     copyFile(kMessageFile, root / "firebird.msg");
@@ -131,8 +131,8 @@ void PrivateFirebirdServer::Start()
         throw std::runtime_error("the server's user firebird does not exist");
 
     // Everything the child needs is prepared before fork: after it only system calls are made.
-    std::vector<std::string> variables {"FIREBIRD=" + m_root.path().string(),
-                                        "FIREBIRD_LOCK=" + (m_root.path() / "lock").string()};
+    std::vector<std::string> variables {"FIREBIRD=" + m_root.Path().string(),
+                                        "FIREBIRD_LOCK=" + (m_root.Path() / "lock").string()};
     for (char **entry = environ; *entry; ++entry) {
         const std::string text(*entry);
         if (text.rfind("FIREBIRD=", 0) != 0 && text.rfind("FIREBIRD_LOCK=", 0) != 0)
@@ -144,9 +144,9 @@ void PrivateFirebirdServer::Start()
     envp.push_back(nullptr);
     char program[] = "/usr/sbin/firebird";
     char *argv[] = {program, nullptr};
-    const std::string log = (m_root.path() / "server.out").string();
+    const std::string log = (m_root.Path() / "server.out").string();
     const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    const std::string rootText = m_root.path().string();
+    const std::string rootText = m_root.Path().string();
 
     const pid_t pid = ::fork();
     if (pid == 0) {

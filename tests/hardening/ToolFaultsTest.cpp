@@ -1,11 +1,11 @@
 // Tools that fail under the program's feet: the output file's folder vanishes, the disk fills up,
 // a file may grow no further, a tool is killed. None of them may pass for a success, a list run
 // goes on with the next database, and a rebuild never restores from a backup that failed.
-#include "runs/ToolRunner.h"
 #include "hardening/FaultFixture.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
 #include "operations/Rebuild.h"
+#include "runs/ToolRunner.h"
 #include "settings/SettingsTestSupport.h"
 
 #include <signal.h>
@@ -39,7 +39,7 @@ using ToolFaults = FaultTest;
 
 TEST_F(ToolFaults, WhenTheOutputFolderVanishesNoFurtherToolRunsAndEveryDatabaseFails)
 {
-    const std::string outputFolder = folder.file("ausgabe");
+    const std::string outputFolder = folder.File("ausgabe");
     std::filesystem::create_directory(outputFolder);
     context.State().outputFile = outputFolder + "/Output.Txt";
     const std::string first = createDatabase("erste.fdb");
@@ -65,32 +65,32 @@ TEST_F(ToolFaults, WhenTheOutputFolderVanishesNoFurtherToolRunsAndEveryDatabaseF
 
 TEST_F(ToolFaults, ABackupWhoseAnswerIsLostWithItsFolderIsNoSuccess)
 {
-    const std::string outputFolder = folder.file("ausgabe");
+    const std::string outputFolder = folder.File("ausgabe");
     std::filesystem::create_directory(outputFolder);
     context.State().outputFile = outputFolder + "/Output.Txt";
     const std::string database = createDatabase("kunde.fdb");
     ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
 
-    EXPECT_FALSE(DoBackup(context, database, {folder.folder() + "sicherung/", "0"}));
+    EXPECT_FALSE(DoBackup(context, database, {folder.Folder() + "sicherung/", "0"}));
     EXPECT_EQ(messages.Lines().back(), ToolRunner::kOutputFileFailed);
     EXPECT_FALSE(messagesContain(kBackupDone));
 }
 
 TEST_F(ToolFaults, AnErrorLostOnAFullDiskStillFailsByTheToolsExitCode)
 {
-    const std::string outputFolder = folder.file("voll");
+    const std::string outputFolder = folder.File("voll");
     std::filesystem::create_directory(outputFolder);
     SmallFileSystem disk(outputFolder, 64);
     disk.Fill();
     context.State().outputFile = outputFolder + "/Output.Txt";
     const std::string present = createDatabase("da.fdb");
 
-    runList({folder.file("fehlt.fdb"), present}, DoSweep);
+    runList({folder.File("fehlt.fdb"), present}, DoSweep);
 
     // gfix could not write its message about the missing file, but it ended with code 1; the
     // database that exists is swept, and a tool that prints nothing needs no room on the disk.
     EXPECT_EQ(messages.Lines(),
-              (std::vector<std::string> {"Sweeping " + folder.file("fehlt.fdb") + " ... Fehler",
+              (std::vector<std::string> {"Sweeping " + folder.File("fehlt.fdb") + " ... Fehler",
                                          ToolRunner::ExitCodeLine(1), kSeparator,
                                          "Sweeping " + present + " ... OK", kSeparator}));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(ToolFaults, AnErrorLostOnAFullDiskStillFailsByTheToolsExitCode)
 
 TEST_F(ToolFaults, ABackupOntoAFullDiskFailsAndTheRebuildKeepsTheDatabase)
 {
-    const std::string small = folder.file("klein");
+    const std::string small = folder.File("klein");
     std::filesystem::create_directory(small);
     SmallFileSystem disk(small, 128);
     firebird_test::GiveToServer(small);
@@ -126,7 +126,7 @@ TEST_F(ToolFaults, ABackupStoppedByTheFileSizeLimitFailsAndTheRebuildKeepsTheDat
 {
     // Through the local server, so that gbak itself writes the backup file and meets the limit.
     const std::string database = "localhost:" + createDatabase("gross.fdb", 20000);
-    context.State().tempFolder = folder.file("sicherung") + "/";
+    context.State().tempFolder = folder.File("sicherung") + "/";
     std::filesystem::create_directory(context.State().tempFolder);
     {
         NoCoreFiles noCore;

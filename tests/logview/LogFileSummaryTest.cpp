@@ -102,7 +102,7 @@ TEST(LogFileSummary, PartsGiveTheSameRowsAsTheWholeText)
     };
     TempFolder folder;
     for (const auto &[name, text] : logs) {
-        folder.write("log", text);
+        folder.Write("log", text);
         LogDocument document;
         document.SetText(text);
         for (const SummaryOptions options :
@@ -111,7 +111,7 @@ TEST(LogFileSummary, PartsGiveTheSameRowsAsTheWholeText)
             for (std::size_t parts : {2u, 3u, 7u}) {
                 for (std::size_t pieceSize : {5u, 4096u}) {
                     const auto summary
-                        = SummarizeLogFile(folder.file("log"), options, pieceSize, parts);
+                        = SummarizeLogFile(folder.File("log"), options, pieceSize, parts);
                     ASSERT_EQ(summary.status, LogFileSummary::Status::eDone);
                     EXPECT_EQ(Values(summary.rows), whole)
                         << name << ", " << parts << " parts, pieces of " << pieceSize;
@@ -132,9 +132,9 @@ TEST(LogFileSummary, PartsGiveTheSameRowsAsTheWholeText)
 TEST(LogFileSummary, LastLineWithoutLineBreakAndCarriageReturns)
 {
     TempFolder folder;
-    folder.write("crlf.log", "SRV1 (Server)\tTue Jan 02 10:11:12 2007\r\n\tPage 4 is bad\r\n"
+    folder.Write("crlf.log", "SRV1 (Server)\tTue Jan 02 10:11:12 2007\r\n\tPage 4 is bad\r\n"
                              "SRV1 (Server)\tTue Jan 02 10:11:13 2007\r\n\tPage 5 is bad");
-    const auto summary = SummarizeLogFile(folder.file("crlf.log"), {true, true, false}, 16);
+    const auto summary = SummarizeLogFile(folder.File("crlf.log"), {true, true, false}, 16);
     const auto rows = Values(summary.rows);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].error, "Page # is bad ");
@@ -146,9 +146,9 @@ TEST(LogFileSummary, LastLineWithoutLineBreakAndCarriageReturns)
 TEST(LogFileSummary, MissingAndUnreadableFiles)
 {
     TempFolder folder;
-    EXPECT_EQ(SummarizeLogFile(folder.file("none.log")).status, LogFileSummary::Status::eMissing);
+    EXPECT_EQ(SummarizeLogFile(folder.File("none.log")).status, LogFileSummary::Status::eMissing);
     // A folder exists but cannot be read as a log.
-    EXPECT_EQ(SummarizeLogFile(folder.folder()).status, LogFileSummary::Status::eUnreadable);
+    EXPECT_EQ(SummarizeLogFile(folder.Folder()).status, LogFileSummary::Status::eUnreadable);
 }
 
 TEST(LogDocument, LoadsLinesAndFindsThemAcrossTheSampledIndex)
@@ -158,9 +158,9 @@ TEST(LogDocument, LoadsLinesAndFindsThemAcrossTheSampledIndex)
     for (int i = 0; i < 300; ++i)
         text += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
     text += "last without break";
-    folder.write("log.txt", text);
+    folder.Write("log.txt", text);
     LogDocument document;
-    ASSERT_EQ(document.Load(folder.file("log.txt")), LogDocument::Status::eLoaded);
+    ASSERT_EQ(document.Load(folder.File("log.txt")), LogDocument::Status::eLoaded);
     ASSERT_EQ(document.LineCount(), 301u);
     for (std::size_t i : {0u, 1u, 63u, 64u, 65u, 128u, 299u})
         EXPECT_EQ(document.Line(i), "line " + std::to_string(i));
@@ -179,11 +179,11 @@ TEST(LogDocument, MissingUnreadableAndEmptyFiles)
     TempFolder folder;
     LogDocument document;
     document.SetText("old");
-    EXPECT_EQ(document.Load(folder.file("none.log")), LogDocument::Status::eMissing);
+    EXPECT_EQ(document.Load(folder.File("none.log")), LogDocument::Status::eMissing);
     EXPECT_EQ(document.LineCount(), 0u);
-    EXPECT_EQ(document.Load(folder.folder()), LogDocument::Status::eUnreadable);
-    folder.write("empty.log", "");
-    EXPECT_EQ(document.Load(folder.file("empty.log")), LogDocument::Status::eLoaded);
+    EXPECT_EQ(document.Load(folder.Folder()), LogDocument::Status::eUnreadable);
+    folder.Write("empty.log", "");
+    EXPECT_EQ(document.Load(folder.File("empty.log")), LogDocument::Status::eLoaded);
     EXPECT_EQ(document.LineCount(), 0u);
     document.SetText("Die Logdatei /x wurde nicht gefunden");
     EXPECT_EQ(document.LineCount(), 1u);

@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     ScreenshotSession session(argc, argv);
-    QApplication &application = session.application();
+    QApplication &application = session.Application();
 
     const QString picture = QString::fromLocal8Bit(argv[1]);
     int result = 1;

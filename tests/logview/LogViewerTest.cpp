@@ -43,8 +43,8 @@ protected:
 
     std::string writeLog(const std::string &text, const std::string &name = "firebird.log")
     {
-        folder.write(name, text);
-        return folder.file(name);
+        folder.Write(name, text);
+        return folder.File(name);
     }
 
     // Cells of the grid's rows as shown, row by row, the given columns.
@@ -146,7 +146,7 @@ TEST_F(LogViewer, SummarisesTheExampleWithEachSettingOfTheOptions)
 
 TEST_F(LogViewer, MissingLogShowsItsNameAndGivesTheOneErrorRow)
 {
-    const std::string path = folder.file("nicht-da.log");
+    const std::string path = folder.File("nicht-da.log");
     TfmLogView viewer(path, &ui);
     EXPECT_FALSE(viewer.LogLoaded());
     ASSERT_EQ(viewer.rtLogFile->LineCount(), 1u);
@@ -165,7 +165,7 @@ TEST_F(LogViewer, MissingLogShowsItsNameAndGivesTheOneErrorRow)
 
 TEST_F(LogViewer, UnreadableLogIsReportedAndTreatedAsMissing)
 {
-    TfmLogView viewer(folder.folder(), &ui);
+    TfmLogView viewer(folder.Folder(), &ui);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Die Logdatei konnte nicht geöffnet werden");
     EXPECT_EQ(ui.messages[0].kind, UserInterface::MessageKind::Error);

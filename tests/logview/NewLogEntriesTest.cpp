@@ -52,7 +52,7 @@ private:
 TEST(NewLogEntries, EachCallReadsExactlyTheEntriesNotReadBefore)
 {
     TempFolder folder;
-    const std::string log = folder.file("firebird.log");
+    const std::string log = folder.File("firebird.log");
     const std::string first = Entry("01:00:00", "/data/a.fdb", "Page 1 is damaged")
                               + Entry("02:00:00", "", "INET/inet_error: read errno = 104")
                               + Entry("03:00:00", "/data/b.fdb", "Page 2 is damaged");
@@ -67,7 +67,7 @@ TEST(NewLogEntries, EachCallReadsExactlyTheEntriesNotReadBefore)
                                   + Entry("12:00:00", "/data/e.fdb", "Page 9 is damaged");
 
     DailyReader reader(log);
-    folder.write("firebird.log", first);
+    folder.Write("firebird.log", first);
     const NewLogEntries one = reader.Read();
     EXPECT_TRUE(one.fromStart);
     EXPECT_EQ(Values(one.summary.rows), Values(SummarizeText(first, kEveryEntry)));
@@ -81,8 +81,8 @@ TEST(NewLogEntries, EachCallReadsExactlyTheEntriesNotReadBefore)
     EXPECT_FALSE(none.fromStart);
     EXPECT_TRUE(none.summary.rows.Empty());
 
-    std::filesystem::rename(log, folder.file("firebird.log.1"));
-    folder.write("firebird.log", rotated);
+    std::filesystem::rename(log, folder.File("firebird.log.1"));
+    folder.Write("firebird.log", rotated);
     const NewLogEntries afterRotation = reader.Read();
     EXPECT_TRUE(afterRotation.fromStart);
     EXPECT_EQ(Values(afterRotation.summary.rows), Values(SummarizeText(rotated, kEveryEntry)));
@@ -106,11 +106,11 @@ TEST(NewLogEntries, EachCallReadsExactlyTheEntriesNotReadBefore)
 TEST(NewLogEntries, AnEntryStillBeingWrittenIsContinuedNextTime)
 {
     TempFolder folder;
-    const std::string log = folder.file("firebird.log");
+    const std::string log = folder.File("firebird.log");
     const std::string header = "srv\tWed Dec 16 01:00:00 2026\n";
     DailyReader reader(log);
 
-    folder.write("firebird.log", header + "\tDatabase: /data/a.fdb\n\tPage 1 is da");
+    folder.Write("firebird.log", header + "\tDatabase: /data/a.fdb\n\tPage 1 is da");
     const NewLogEntries begun = reader.Read();
     EXPECT_EQ(Values(begun.summary.rows),
               Values(SummarizeText(header + "\tDatabase: /data/a.fdb\n", kEveryEntry)));
@@ -141,9 +141,9 @@ TEST(NewLogEntries, OlderHeadersAndCarriageReturnsAreContinuedToo)
     const std::size_t afterHeader = crlfLog.find('\n', client) + 1;
 
     TempFolder folder;
-    const std::string log = folder.file("interbase.log");
+    const std::string log = folder.File("interbase.log");
     DailyReader reader(log);
-    folder.write("interbase.log", crlfLog.substr(0, afterHeader));
+    folder.Write("interbase.log", crlfLog.substr(0, afterHeader));
     EXPECT_EQ(Values(reader.Read().summary.rows),
               Values(SummarizeText(crlfLog.substr(0, afterHeader), kEveryEntry)));
 
@@ -157,20 +157,20 @@ TEST(NewLogEntries, OlderHeadersAndCarriageReturnsAreContinuedToo)
 TEST(NewLogEntries, AnUnreadableLogIsReportedAndTheOldStateStillHolds)
 {
     TempFolder folder;
-    const std::string log = folder.file("firebird.log");
+    const std::string log = folder.File("firebird.log");
     DailyReader reader(log);
-    folder.write("firebird.log", Entry("01:00:00", "/data/a.fdb", "Page 1 is damaged"));
+    folder.Write("firebird.log", Entry("01:00:00", "/data/a.fdb", "Page 1 is damaged"));
     reader.Read();
     const LogReadState before = *reader.State();
 
-    std::filesystem::rename(log, folder.file("kept.log"));
+    std::filesystem::rename(log, folder.File("kept.log"));
     std::filesystem::create_directory(log);
     EXPECT_EQ(reader.Read().summary.status, LogFileSummary::Status::eUnreadable);
     std::filesystem::remove(log);
     EXPECT_EQ(reader.Read().summary.status, LogFileSummary::Status::eMissing);
     EXPECT_EQ(FormatLogReadState(*reader.State()), FormatLogReadState(before));
 
-    std::filesystem::rename(folder.file("kept.log"), log);
+    std::filesystem::rename(folder.File("kept.log"), log);
     Append(log, Entry("02:00:00", "", "INET/inet_error: read errno = 104"));
     EXPECT_EQ(Values(reader.Read().summary.rows),
               Values(SummarizeText(Entry("02:00:00", "", "INET/inet_error: read errno = 104"),

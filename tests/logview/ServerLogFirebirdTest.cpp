@@ -29,8 +29,8 @@ void ValidateThroughServer(const std::string &database)
 TEST(ServerLog, RealFirebird3LogGivesSensibleRows)
 {
     TempFolder folder;
-    firebird_test::GiveToServer(folder.path().string());
-    const std::string database = folder.file("protokolliert.fdb");
+    firebird_test::GiveToServer(folder.Path().string());
+    const std::string database = folder.File("protokolliert.fdb");
     firebird_test::CreateDatabase(database, 3);
     ValidateThroughServer(database);
 

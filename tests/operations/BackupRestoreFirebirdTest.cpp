@@ -1,8 +1,8 @@
 #include "FirebirdOperationsFixture.h"
 
-#include "runs/DatabaseSelection.h"
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
+#include "runs/DatabaseSelection.h"
 #include "server/BackupServiceRunner.h"
 #include "server/FirebirdLibrary.h"
 
@@ -57,13 +57,13 @@ protected:
     {
         FirebirdOperationsTest::SetUp();
         ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
-        context.State().backupFolder = folder.folder();
+        context.State().backupFolder = folder.Folder();
     }
 
     // A database in its own subfolder that the server may use.
     std::string createDatabaseIn(const std::string &subfolder, const std::string &name, int rows)
     {
-        const std::string path = folder.file(subfolder);
+        const std::string path = folder.File(subfolder);
         std::filesystem::create_directories(path);
         firebird_test::GiveToServer(path);
         firebird_test::CreateDatabase(path + "/" + name, rows);
@@ -104,24 +104,24 @@ TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBeside
     EXPECT_TRUE(context.commandLines.empty()) << "the service did the work, not gbak";
     const Lines backupLines = messages.Lines();
     EXPECT_EQ(
-        Count(backupLines, "Beginne Sicherung von " + local + " => " + folder.file("a/kunde.Bak")),
+        Count(backupLines, "Beginne Sicherung von " + local + " => " + folder.File("a/kunde.Bak")),
         1);
     EXPECT_EQ(Count(backupLines, "Beginne Sicherung von " + remote
-                                     + " => localhost:" + folder.file("b/lager.Bak")),
+                                     + " => localhost:" + folder.File("b/lager.Bak")),
               1);
     EXPECT_EQ(Count(backupLines, kBackupDone), 2);
     EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
-    ASSERT_TRUE(std::filesystem::exists(folder.file("a/kunde.Bak")));
-    ASSERT_TRUE(std::filesystem::exists(folder.file("b/lager.Bak")));
+    ASSERT_TRUE(std::filesystem::exists(folder.File("a/kunde.Bak")));
+    ASSERT_TRUE(std::filesystem::exists(folder.File("b/lager.Bak")));
 
     firebird_test::QueryValue(local, "delete from ITEMS");
     firebird_test::QueryValue(remote, "delete from ITEMS where ID > 1");
-    firebird_test::GiveToServer(folder.file("a/kunde.Bak"));
+    firebird_test::GiveToServer(folder.File("a/kunde.Bak"));
     acDoRestoreExecute(context, selection, dialogs);
     EXPECT_TRUE(context.commandLines.empty());
     const Lines restoreLines = messages.Lines();
     EXPECT_EQ(Count(restoreLines,
-                    "Beginne Wiederherstellung von " + folder.file("a/kunde.Bak") + " => " + local),
+                    "Beginne Wiederherstellung von " + folder.File("a/kunde.Bak") + " => " + local),
               1);
     EXPECT_EQ(Count(restoreLines, kRestoreDone), 2);
     EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
@@ -137,15 +137,15 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     const std::string remote = "localhost:" + createDatabaseIn("y", "kunde.fdb", 6);
     context.State().isVersion7 = false;
     UseList({local, remote});
-    const std::string target = folder.file("Sicherung");
+    const std::string target = folder.File("Sicherung");
     dialogs.folder = target; // without separator: the action appends it
     dialogs.mirrorFolders = true;
 
     acDoBackupExecute(context, selection, dialogs);
     EXPECT_EQ(dialogs.asked, 1);
-    EXPECT_EQ(dialogs.offeredFolder, folder.folder()) << "the dialog starts with the backup folder";
+    EXPECT_EQ(dialogs.offeredFolder, folder.Folder()) << "the dialog starts with the backup folder";
     EXPECT_TRUE(dialogs.offeredMirror);
-    const std::string stripped = folder.path().string().substr(1);
+    const std::string stripped = folder.Path().string().substr(1);
     const std::string localBackup = target + "/" + stripped + "/x/kunde.Bak";
     const std::string remoteBackup = target + "/" + stripped + "/y/kunde.Bak";
     const std::string &password = context.State().adminPassword;
@@ -192,10 +192,10 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
               0u)
         << lines[1];
     EXPECT_EQ(lines[2], "Beginne Sicherung von " + remote + " => "
-                            + "localhost:" + folder.file("b/kunde.Bak"));
+                            + "localhost:" + folder.File("b/kunde.Bak"));
     EXPECT_EQ(lines[3], kBackupDone);
-    const std::string remotePath = folder.file("b/kunde.fdb");
-    const std::string remoteBackup = folder.file("b/kunde.Bak");
+    const std::string remotePath = folder.File("b/kunde.fdb");
+    const std::string remoteBackup = folder.File("b/kunde.Bak");
     firebird_test::QueryValue(remote, "delete from ITEMS");
     EXPECT_TRUE(DoRestore(context, remote, {})) << messages.Lines().back();
     EXPECT_EQ(messages.Lines().back(), kRestoreDone);
@@ -211,14 +211,14 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     // which ends cleanly, so both steps succeed.
     context.commandLines.clear();
     EXPECT_TRUE(DoBackup(context, local, {})) << messages.Lines().back();
-    ASSERT_TRUE(std::filesystem::exists(folder.file("a/kunde.Bak")));
+    ASSERT_TRUE(std::filesystem::exists(folder.File("a/kunde.Bak")));
     firebird_test::QueryValue(local, "delete from ITEMS");
     EXPECT_TRUE(DoRestore(context, local, {})) << messages.Lines().back();
     EXPECT_EQ(context.commandLines,
               (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
-                          + "\" \"" + folder.file("a/kunde.Bak") + "\" ",
+                          + "\" \"" + folder.File("a/kunde.Bak") + "\" ",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \""
-                          + folder.file("a/kunde.Bak") + "\" \"" + local + "\" "}));
+                          + folder.File("a/kunde.Bak") + "\" \"" + local + "\" "}));
     UseFirebirdLibraryForTesting({});
     EXPECT_EQ(Rows(local), "3");
     expectNoPasswordShown();
@@ -227,7 +227,7 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
 TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
 {
     // The server may read the database but not write beside it.
-    const std::string locked = folder.file("gesperrt");
+    const std::string locked = folder.File("gesperrt");
     std::filesystem::create_directories(locked);
     firebird_test::CreateDatabase(locked + "/kunde.fdb", 2);
     const std::string database = "localhost:" + locked + "/kunde.fdb";
@@ -255,7 +255,7 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
         (Lines {"Beginne Wiederherstellung von localhost:" + locked + "/kunde.Bak => " + database,
                 "GBak meldete folgenden Fehler: " + LastServiceError(),
                 "-------------------------------------------------------------",
-                "Beginne Wiederherstellung von " + folder.file("frei/kunde.Bak") + " => "
+                "Beginne Wiederherstellung von " + folder.File("frei/kunde.Bak") + " => "
                     + restorable,
                 kRestoreDone, "-------------------------------------------------------------"}));
     EXPECT_EQ(LastBox(), "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
@@ -292,21 +292,21 @@ TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
     EXPECT_TRUE(context.commandLines.empty());
 
     // Mirroring off puts the file into the folder itself, which is created.
-    dialogs.folder = folder.file("neu/tief");
+    dialogs.folder = folder.File("neu/tief");
     acDoBackupExecute(context, selection, dialogs);
     EXPECT_EQ(messages.Lines().back(), kBackupDone);
-    EXPECT_TRUE(std::filesystem::exists(folder.file("neu/tief/kunde.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("neu/tief/kunde.Bak")));
 
     // A folder with a double quote cannot be quoted on the command line.
-    dialogs.folder = folder.file("mit\"zeichen");
+    dialogs.folder = folder.File("mit\"zeichen");
     context.commandLines.clear();
     acDoRestoreExecute(context, selection, dialogs);
     EXPECT_EQ(messages.Lines().back(),
-              kQuotedBackupFileName + folder.file("mit\"zeichen") + "/kunde.Bak");
+              kQuotedBackupFileName + folder.File("mit\"zeichen") + "/kunde.Bak");
     EXPECT_TRUE(context.commandLines.empty());
 
     // gbak's own answer is the failure report.
-    dialogs.folder = folder.file("leer");
+    dialogs.folder = folder.File("leer");
     acDoRestoreExecute(context, selection, dialogs);
     ASSERT_EQ(context.commandLines.size(), 1u);
     EXPECT_NE(messages.Lines().back(), kRestoreDone);

@@ -145,7 +145,7 @@ TEST_F(CheckOperationsTest, ReleasingBringsADisconnectedDatabaseBackOnline)
 
     // A database that is not there: gfix's answer is the report and the release fails.
     messages.Clear();
-    const std::string missing = folder.file("fehlt.fdb");
+    const std::string missing = folder.File("fehlt.fdb");
     EXPECT_FALSE(call(DoOnline, context, missing));
     ASSERT_GE(messages.Lines().size(), 2u);
     EXPECT_EQ(messages.Lines().front(), "Datenbank freigeben " + missing);
@@ -163,7 +163,7 @@ TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
                                                + "\"");
 
     messages.Clear();
-    const std::string missing = folder.file("fehlt.fdb");
+    const std::string missing = folder.File("fehlt.fdb");
     EXPECT_FALSE(call(DoSweep, context, missing));
     const Lines lines = messages.Lines();
     ASSERT_GE(lines.size(), 2u);
@@ -174,7 +174,7 @@ TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
 
 TEST_F(CheckOperationsTest, AFailingToolIsShownAndCounted)
 {
-    const std::string missing = folder.file("fehlt.fdb");
+    const std::string missing = folder.File("fehlt.fdb");
     struct Case
     {
         Operation operation;
@@ -216,9 +216,9 @@ TEST_F(CheckOperationsTest, AValidationThroughAServerThatDoesNotAnswerFails)
 TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
 {
     // An empty folder of root's: the server's folder, which others may write, would be refused.
-    std::filesystem::create_directory(folder.file("leer"));
-    context.State().toolsFolder = folder.file("leer") + "/"; // holds no gfix
-    const std::string database = folder.file("egal.fdb");
+    std::filesystem::create_directory(folder.File("leer"));
+    context.State().toolsFolder = folder.File("leer") + "/"; // holds no gfix
+    const std::string database = folder.File("egal.fdb");
     EXPECT_FALSE(call(DoValidate, context, database));
     EXPECT_EQ(messages.Lines(),
               (Lines {"Überprüfe " + database, "Der Aufruf konnte nicht ausgeführt werden"}));
@@ -251,12 +251,12 @@ TEST_F(CheckOperationsTest, AValidationWhoseGfixDidNotRunToItsEndFails)
     for (const auto &c : cases) {
         TempFolder tools;
         if (c.script) {
-            tools.write("gfix", std::string("#!/bin/sh\n") + c.script + "\n");
-            std::filesystem::permissions(tools.file("gfix"), std::filesystem::perms::owner_all);
+            tools.Write("gfix", std::string("#!/bin/sh\n") + c.script + "\n");
+            std::filesystem::permissions(tools.File("gfix"), std::filesystem::perms::owner_all);
         } else {
-            tools.write("gfix", "");
+            tools.Write("gfix", "");
         }
-        context.State().toolsFolder = tools.folder();
+        context.State().toolsFolder = tools.Folder();
         messages.Clear();
         EXPECT_FALSE(call(DoValidate, context, database)) << c.what;
         Lines expected {"Überprüfe " + database};
@@ -268,7 +268,7 @@ TEST_F(CheckOperationsTest, AValidationWhoseGfixDidNotRunToItsEndFails)
 TEST_F(CheckOperationsTest, AToolsFolderWithABlankWorks)
 {
     const std::string database = createDatabase("blank.fdb");
-    const std::string tools = folder.folder() + "Firebird Tools/";
+    const std::string tools = folder.Folder() + "Firebird Tools/";
     std::filesystem::create_directories(tools);
     std::filesystem::create_symlink("/usr/bin/gfix", tools + "gfix");
     context.State().toolsFolder = tools;
@@ -288,10 +288,10 @@ TEST_F(CheckOperationsTest, AnEmptyToolsFolderStartsTheToolOfTheCurrentFolder)
 {
     const std::string database = createDatabase("hier.fdb");
     TempFolder current;
-    current.write("gfix", "#!/bin/sh\necho aus dem Arbeitsordner\n");
-    std::filesystem::permissions(current.file("gfix"), std::filesystem::perms::owner_all);
+    current.Write("gfix", "#!/bin/sh\necho aus dem Arbeitsordner\n");
+    std::filesystem::permissions(current.File("gfix"), std::filesystem::perms::owner_all);
     const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(current.path());
+    std::filesystem::current_path(current.Path());
     context.State().toolsFolder.clear();
     call(DoSweep, context, database);
     std::filesystem::current_path(before);
@@ -303,7 +303,7 @@ TEST_F(CheckOperationsTest, AnEmptyToolsFolderStartsTheToolOfTheCurrentFolder)
 
 TEST_F(CheckOperationsTest, ANameWithADoubleQuoteIsRefusedWithoutRunningATool)
 {
-    const std::string database = folder.file("a\"b.fdb");
+    const std::string database = folder.File("a\"b.fdb");
     for (const Operation &operation :
          {Operation(DoValidate), Operation(DoShutdown), Operation(SweepOn), Operation(SweepOff),
           Operation(DoSweep)}) {

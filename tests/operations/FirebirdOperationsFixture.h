@@ -37,11 +37,11 @@ protected:
 
     void SetUp() override
     {
-        firebird_test::GiveToServer(folder.path().string());
+        firebird_test::GiveToServer(folder.Path().string());
         MaintenanceState &state = context.State();
         state.toolsFolder = kToolsFolder;
-        state.outputFile = folder.file("Output.Txt");
-        state.tempFolder = folder.folder();
+        state.outputFile = folder.File("Output.Txt");
+        state.tempFolder = folder.Folder();
         state.adminUser = "SYSDBA";
         state.adminPassword = firebird_test::SysdbaPassword();
     }
@@ -49,7 +49,7 @@ protected:
     // A new database in the folder, with the given rows in table ITEMS.
     std::string createDatabase(const std::string &name, int rows = 10)
     {
-        return firebird_test::CreateDatabase(folder.file(name), rows);
+        return firebird_test::CreateDatabase(folder.File(name), rows);
     }
 
     // Neither the messages list nor the output lines show the password.

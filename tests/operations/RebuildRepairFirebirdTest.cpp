@@ -45,8 +45,8 @@ protected:
     void SetUp() override
     {
         FirebirdOperationsTest::SetUp();
-        std::filesystem::create_directory(folder.file("temp"));
-        context.State().tempFolder = folder.file("temp") + "/";
+        std::filesystem::create_directory(folder.File("temp"));
+        context.State().tempFolder = folder.File("temp") + "/";
         context.State().isVersion7 = false;
     }
 
@@ -58,7 +58,7 @@ protected:
     void useToolThatFailsOn(const std::string &tool, const std::string &trigger,
                             const std::string &output)
     {
-        folder.write("tools/" + tool, "#!/bin/sh\n"
+        folder.Write("tools/" + tool, "#!/bin/sh\n"
                                       "for argument in \"$@\"; do\n"
                                       "  if [ \"$argument\" = '"
                                           + trigger
@@ -70,14 +70,14 @@ protected:
                                             "done\n"
                                             "exec /usr/bin/"
                                           + tool + " \"$@\"\n");
-        std::filesystem::permissions(folder.file("tools/" + tool),
+        std::filesystem::permissions(folder.File("tools/" + tool),
                                      std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add);
         for (const char *other : {"gfix", "gbak"})
-            if (!std::filesystem::exists(folder.file(std::string("tools/") + other)))
+            if (!std::filesystem::exists(folder.File(std::string("tools/") + other)))
                 std::filesystem::create_symlink(std::string("/usr/bin/") + other,
-                                                folder.file(std::string("tools/") + other));
-        context.State().toolsFolder = folder.file("tools") + "/";
+                                                folder.File(std::string("tools/") + other));
+        context.State().toolsFolder = folder.File("tools") + "/";
     }
 
     std::string credentials() const
@@ -120,11 +120,11 @@ TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
     context.State().isVersion7 = true;
     EXPECT_TRUE(rebuild(database));
     EXPECT_EQ(rowCount(database), "300");
-    EXPECT_TRUE(std::filesystem::exists(folder.file("dienst.Bak")))
+    EXPECT_TRUE(std::filesystem::exists(folder.File("dienst.Bak")))
         << "the server wrote it beside the database";
     ASSERT_EQ(context.commandLines.size(), 3u);
     EXPECT_EQ(context.commandLines[1], "/usr/bin/gbak -b  -se localhost:service_mgr \"" + path
-                                           + "\" \"" + folder.file("dienst.Bak") + "\" "
+                                           + "\" \"" + folder.File("dienst.Bak") + "\" "
                                            + credentials());
     EXPECT_EQ(messages.Lines().back(), "Der Neuaufbau wurde erfolgreich abgeschlossen");
     expectNoPasswordShown();
@@ -149,8 +149,8 @@ TEST_F(RebuildRepairTest, ARebuildStopsAtAFailingDisconnectBeforeAnyBackupIsWrit
         EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), context.State().outputLines);
         EXPECT_EQ(context.commandLines.size(), 1u);
     }
-    EXPECT_FALSE(std::filesystem::exists(folder.file("gesperrt.Bak")));
-    EXPECT_TRUE(std::filesystem::is_empty(folder.file("temp")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("gesperrt.Bak")));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("temp")));
     expectNoPasswordShown();
 }
 
@@ -271,7 +271,7 @@ TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
     for (const auto &c : cases) {
         messages.Clear();
         context.commandLines.clear();
-        std::filesystem::remove_all(folder.file("tools"));
+        std::filesystem::remove_all(folder.File("tools"));
         useToolThatFailsOn("gfix", "-m", c.output);
         const std::string database = createDatabase("flicken.fdb");
         EXPECT_EQ(repair(database), c.goesOn) << c.output;
@@ -284,7 +284,7 @@ TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
     context.State().toolsFolder = kToolsFolder;
     messages.Clear();
     context.commandLines.clear();
-    const std::string missing = folder.file("fehlt.fdb");
+    const std::string missing = folder.File("fehlt.fdb");
     EXPECT_FALSE(repair(missing));
     const Lines lines = messages.Lines();
     ASSERT_GE(lines.size(), 4u);
@@ -332,7 +332,7 @@ TEST_F(RebuildRepairTest, ARebuildThatStopsAfterItsDisconnectSaysTheDatabaseStay
 
 TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
 {
-    const std::string database = folder.file("a\"b.fdb");
+    const std::string database = folder.File("a\"b.fdb");
     EXPECT_FALSE(rebuild(database));
     EXPECT_FALSE(repair(database));
     EXPECT_EQ(messages.Lines(),
@@ -340,7 +340,7 @@ TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
                       "Der Datenbankname darf kein Anführungszeichen enthalten: " + database}));
     messages.Clear();
     context.State().tempFolder = "/tmp/\"x\"/";
-    EXPECT_FALSE(rebuild(folder.file("ok.fdb")));
+    EXPECT_FALSE(rebuild(folder.File("ok.fdb")));
     EXPECT_EQ(
         messages.Lines(),
         Lines {
@@ -352,7 +352,7 @@ TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
 // the system's temp folder, where nobody else can read it or plant a file or link first.
 TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsRefused)
 {
-    const std::string systemTemp = folder.file("systemtemp");
+    const std::string systemTemp = folder.File("systemtemp");
     std::filesystem::create_directory(systemTemp);
     std::filesystem::permissions(systemTemp,
                                  std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
@@ -367,7 +367,7 @@ TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsR
     EXPECT_EQ(modeOf(privateFolder), 0700u);
     EXPECT_EQ(modeOf(privateFolder + "privat.Bak"), 0600u);
 
-    const std::string planted = folder.file("planted");
+    const std::string planted = folder.File("planted");
     std::filesystem::create_directory(planted);
     std::filesystem::remove_all(privateFolder);
     std::filesystem::create_directory_symlink(planted,
@@ -391,7 +391,7 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     const uid_t firebird = UserIdOf("firebird");
     const gid_t firebirdGroup = GroupIdOf("firebird");
     const std::string database = createDatabase("besitz.fdb", 30);
-    const std::string backups = folder.file("sicherung") + "/";
+    const std::string backups = folder.File("sicherung") + "/";
     const OperationTexts backupTexts {backups, "0"};
     struct Step
     {
@@ -420,7 +420,7 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     }
 
     // A database restored where none stood gets the group of its folder.
-    const std::string shared = folder.file("team");
+    const std::string shared = folder.File("team");
     std::filesystem::create_directory(shared);
     ASSERT_EQ(chown(shared.c_str(), 0, firebirdGroup), 0);
     const std::string copy = shared + "/besitz.fdb";

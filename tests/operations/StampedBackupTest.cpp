@@ -70,34 +70,34 @@ TEST(StampedBackup, RotationRemovesOnlyOlderBackupsOfThePattern)
         = {"kunde_20200101-000000_FEHLERHAFT.Bak", "kunde_2020.Bak", "lager_20200101-000000.Bak",
            "kunde_20200101-000000.Bak.alt",        "kunde.Bak",      "notiz.txt"};
     for (const char *name : stamped)
-        folder.write(name, "x");
+        folder.Write(name, "x");
     for (const char *name : untouched)
-        folder.write(name, "x");
-    std::filesystem::create_directory(folder.path() / "kunde_20190101-000000.Bak");
-    std::filesystem::create_symlink(folder.file("notiz.txt"),
-                                    folder.path() / "kunde_20180101-000000.Bak");
+        folder.Write(name, "x");
+    std::filesystem::create_directory(folder.Path() / "kunde_20190101-000000.Bak");
+    std::filesystem::create_symlink(folder.File("notiz.txt"),
+                                    folder.Path() / "kunde_20180101-000000.Bak");
 
     std::vector<std::string> failures;
-    const auto removed = RemoveOlderBackups(folder.folder() + "kunde",
-                                            folder.file("kunde_20250101-010101.Bak"), 2, failures);
+    const auto removed = RemoveOlderBackups(folder.Folder() + "kunde",
+                                            folder.File("kunde_20250101-010101.Bak"), 2, failures);
     EXPECT_TRUE(failures.empty());
     std::vector<std::string> expectedRemoved
-        = {folder.file("kunde_20240101-010101.Bak"), folder.file("kunde_20260101-010101.Bak")};
+        = {folder.File("kunde_20240101-010101.Bak"), folder.File("kunde_20260101-010101.Bak")};
     std::vector<std::string> sortedRemoved = removed;
     std::sort(sortedRemoved.begin(), sortedRemoved.end());
     EXPECT_EQ(sortedRemoved, expectedRemoved);
-    EXPECT_TRUE(std::filesystem::exists(folder.file("kunde_20250101-010101.Bak")));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("kunde_20261216-020000.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("kunde_20250101-010101.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("kunde_20261216-020000.Bak")));
     for (const char *name : untouched)
-        EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "kunde_20190101-000000.Bak"));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "kunde_20180101-000000.Bak"));
+        EXPECT_TRUE(std::filesystem::exists(folder.File(name))) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "kunde_20190101-000000.Bak"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "kunde_20180101-000000.Bak"));
 
     // Keeping one keeps only the new backup.
-    RemoveOlderBackups(folder.folder() + "kunde", folder.file("kunde_20250101-010101.Bak"), 1,
+    RemoveOlderBackups(folder.Folder() + "kunde", folder.File("kunde_20250101-010101.Bak"), 1,
                        failures);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("kunde_20261216-020000.Bak")));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("kunde_20250101-010101.Bak")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("kunde_20261216-020000.Bak")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("kunde_20250101-010101.Bak")));
 }
 
 TEST(StampedBackup, SizesAndDurationsReadTheGermanWay)

@@ -16,8 +16,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
-        firebird_test::GiveToServer(m_folder.path().string());
-        m_path = m_folder.file("rights.fdb");
+        firebird_test::GiveToServer(m_folder.Path().string());
+        m_path = m_folder.File("rights.fdb");
         firebird_test::CreateDatabase(m_path, 3);
         m_state.adminUser = "SYSDBA";
         m_state.adminPassword = firebird_test::SysdbaPassword();

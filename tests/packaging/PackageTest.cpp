@@ -41,9 +41,9 @@ protected:
         s_folder = new TempFolder;
         const std::string binary = std::getenv("WK_BINARY_DIR");
         const auto built
-            = run("cd '" + binary + "' && cpack -G DEB -B '" + s_folder->folder() + "out'");
+            = run("cd '" + binary + "' && cpack -G DEB -B '" + s_folder->Folder() + "out'");
         ASSERT_EQ(built.status, 0) << built.output;
-        for (const auto &entry : std::filesystem::directory_iterator(s_folder->path() / "out"))
+        for (const auto &entry : std::filesystem::directory_iterator(s_folder->Path() / "out"))
             if (entry.path().extension() == ".deb")
                 s_deb = entry.path().string();
         ASSERT_FALSE(s_deb.empty()) << built.output;
@@ -52,7 +52,7 @@ protected:
     }
     static void TearDownTestSuite() { delete s_folder; }
 
-    static std::string root() { return s_folder->folder() + "root"; }
+    static std::string root() { return s_folder->Folder() + "root"; }
     static std::string field(const std::string &name)
     {
         return run("dpkg-deb -f '" + s_deb + "' " + name).output;
@@ -133,15 +133,15 @@ TEST_F(Package, TimerAndServiceUnitsPassSystemdVerification)
 // environment file, which defines every variable they use; nothing switches a timer on.
 TEST_F(Package, TimersStayOffAndTakeTheirSettingsFromOneFile)
 {
-    const std::string environment = s_folder->read("root/etc/default/wartungskonsole");
+    const std::string environment = s_folder->Read("root/etc/default/wartungskonsole");
     for (const std::string name : {"wartung-sicherung", "wartung-logpruefung"}) {
-        const std::string timer = s_folder->read("root/usr/lib/systemd/system/" + name + ".timer");
+        const std::string timer = s_folder->Read("root/usr/lib/systemd/system/" + name + ".timer");
         EXPECT_NE(timer.find("\nOnCalendar=*-*-* "), std::string::npos) << timer;
         EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos) << timer;
         EXPECT_NE(timer.find("\nWantedBy=timers.target\n"), std::string::npos) << timer;
 
         const std::string service
-            = s_folder->read("root/usr/lib/systemd/system/" + name + ".service");
+            = s_folder->Read("root/usr/lib/systemd/system/" + name + ".service");
         EXPECT_NE(service.find("\nEnvironmentFile=/etc/default/wartungskonsole\n"),
                   std::string::npos);
         const std::string execStart = service.substr(service.find("\nExecStart="));
@@ -155,17 +155,17 @@ TEST_F(Package, TimersStayOffAndTakeTheirSettingsFromOneFile)
             EXPECT_NE(environment.find("\n" + variable + "="), std::string::npos) << variable;
         }
     }
-    const auto control = run("dpkg-deb -e '" + s_deb + "' '" + s_folder->folder() + "control'");
+    const auto control = run("dpkg-deb -e '" + s_deb + "' '" + s_folder->Folder() + "control'");
     ASSERT_EQ(control.status, 0) << control.output;
     for (const char *script : {"postinst", "prerm", "postrm"}) {
-        const std::string text = s_folder->read(std::string("control/") + script);
+        const std::string text = s_folder->Read(std::string("control/") + script);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
             if (line.find_first_not_of(' ') != line.find('#'))
                 EXPECT_EQ(line.find(" enable"), std::string::npos) << script << ": " << line;
-        EXPECT_EQ(run("sh -n '" + s_folder->folder() + "control/" + script + "'").status, 0);
+        EXPECT_EQ(run("sh -n '" + s_folder->Folder() + "control/" + script + "'").status, 0);
     }
-    EXPECT_NE(s_folder->read("control/conffiles").find("/etc/default/wartungskonsole"),
+    EXPECT_NE(s_folder->Read("control/conffiles").find("/etc/default/wartungskonsole"),
               std::string::npos);
 }
 
@@ -175,16 +175,16 @@ TEST_F(Package, LauncherGivesEveryUserTheirOwnSettingsFolder)
     // where it was started.
     const std::string program = root() + "/usr/lib/wartungskonsole/wartungskonsole";
     std::filesystem::remove(program);
-    s_folder->write("root/usr/lib/wartungskonsole/wartungskonsole", "#!/bin/sh\npwd\n");
+    s_folder->Write("root/usr/lib/wartungskonsole/wartungskonsole", "#!/bin/sh\npwd\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::string launcher = root() + "/usr/bin/wartungskonsole";
-    const std::string config = s_folder->folder() + "config";
+    const std::string config = s_folder->Folder() + "config";
     const auto started = run(
         "sed -i 's#^PROGRAM_FOLDER=.*#PROGRAM_FOLDER=\"" + root() + "/usr/lib/wartungskonsole\"#' '"
         + launcher + "' && umask 022 && XDG_CONFIG_HOME='" + config + "' sh '" + launcher + "'");
     ASSERT_EQ(started.status, 0) << started.output;
     EXPECT_EQ(started.output, config + "/wartungskonsole\n");
-    const std::string settings = s_folder->read("config/wartungskonsole/Setting.Ini");
+    const std::string settings = s_folder->Read("config/wartungskonsole/Setting.Ini");
     EXPECT_NE(settings.find("Global=.\n"), std::string::npos) << settings;
     // Setting.Ini holds the administrator's password: nobody else may read it.
     for (const auto &[path, mode] :

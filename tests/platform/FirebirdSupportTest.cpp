@@ -8,10 +8,11 @@
 TEST(FirebirdSupport, CreatesAndQueriesARealDatabaseLocallyAndThroughTheServer)
 {
     TempFolder folder;
-    firebird_test::GiveToServer(folder.path().string());
-    const std::string database = folder.file("support.fdb");
+    firebird_test::GiveToServer(folder.Path().string());
+    const std::string database = folder.File("support.fdb");
     firebird_test::CreateDatabase(database, 7);
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "7");
-    ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer on 3050";
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
     EXPECT_EQ(firebird_test::QueryValue("localhost:" + database, "select max(ID) from ITEMS"), "7");
 }

@@ -23,9 +23,9 @@ std::string ReadAll(const PositionalFile &file, std::uint64_t offset, std::size_
 TEST(PositionalFile, ReadsAtPlacesAndPastTheEnd)
 {
     TempFolder folder;
-    folder.write("log", "0123456789");
+    folder.Write("log", "0123456789");
     PositionalFile file;
-    ASSERT_TRUE(file.Open(folder.file("log")));
+    ASSERT_TRUE(file.Open(folder.File("log")));
     EXPECT_EQ(file.Size(), 10u);
     EXPECT_EQ(ReadAll(file, 3, 4), "3456");
     EXPECT_EQ(ReadAll(file, 8, 5), "89");
@@ -37,12 +37,12 @@ TEST(PositionalFile, ReadsAtPlacesAndPastTheEnd)
 TEST(PositionalFile, KeepsReadingTheFileItOpenedWhenTheNameMovesOn)
 {
     TempFolder folder;
-    folder.write("log", "old text");
-    folder.write("new", "new text, longer");
+    folder.Write("log", "old text");
+    folder.Write("new", "new text, longer");
     PositionalFile file;
-    ASSERT_TRUE(file.Open(folder.file("log")));
-    std::filesystem::rename(folder.file("log"), folder.file("log.1"));
-    std::filesystem::rename(folder.file("new"), folder.file("log"));
+    ASSERT_TRUE(file.Open(folder.File("log")));
+    std::filesystem::rename(folder.File("log"), folder.File("log.1"));
+    std::filesystem::rename(folder.File("new"), folder.File("log"));
     EXPECT_EQ(file.Size(), 8u);
     EXPECT_EQ(ReadAll(file, 0, 100), "old text");
 }
@@ -51,8 +51,8 @@ TEST(PositionalFile, MissingFilesAndFoldersDoNotOpen)
 {
     TempFolder folder;
     PositionalFile file;
-    EXPECT_FALSE(file.Open(folder.file("none")));
-    EXPECT_FALSE(file.Open(folder.folder()));
+    EXPECT_FALSE(file.Open(folder.File("none")));
+    EXPECT_FALSE(file.Open(folder.Folder()));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(file.Size());
 }

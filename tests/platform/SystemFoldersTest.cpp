@@ -14,9 +14,9 @@
 TEST(SystemTemporaryFolder, EndsInASeparatorAndFallsBackToTmp)
 {
     TempFolder temp;
-    ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
-    EXPECT_EQ(platform::SystemTemporaryFolder(), temp.folder());
-    ASSERT_EQ(setenv("TMPDIR", (temp.folder() + "missing").c_str(), 1), 0);
+    ASSERT_EQ(setenv("TMPDIR", temp.Path().c_str(), 1), 0);
+    EXPECT_EQ(platform::SystemTemporaryFolder(), temp.Folder());
+    ASSERT_EQ(setenv("TMPDIR", (temp.Folder() + "missing").c_str(), 1), 0);
     EXPECT_EQ(platform::SystemTemporaryFolder(), "/tmp/");
     unsetenv("TMPDIR");
 }
@@ -24,17 +24,17 @@ TEST(SystemTemporaryFolder, EndsInASeparatorAndFallsBackToTmp)
 TEST(DefaultServerLogFile, PrefersTheRootFolderThenThePackagesLogFolder)
 {
     TempFolder temp;
-    const std::string tools = temp.folder() + "fb/bin/";
+    const std::string tools = temp.Folder() + "fb/bin/";
     std::filesystem::create_directories(tools);
-    const std::string logs = temp.folder() + "log/";
+    const std::string logs = temp.Folder() + "log/";
     std::filesystem::create_directories(logs);
 
     EXPECT_EQ(platform::DefaultServerLogFile(tools, logs), tools + "../firebird.log");
-    temp.write("log/firebird3.0.log", "x");
-    temp.write("log/firebird2.5.log", "x");
-    temp.write("log/other.log", "x");
+    temp.Write("log/firebird3.0.log", "x");
+    temp.Write("log/firebird2.5.log", "x");
+    temp.Write("log/other.log", "x");
     EXPECT_EQ(platform::DefaultServerLogFile(tools, logs), logs + "firebird2.5.log");
-    temp.write("fb/firebird.log", "x");
+    temp.Write("fb/firebird.log", "x");
     EXPECT_EQ(platform::DefaultServerLogFile(tools, logs), tools + "../firebird.log");
 }
 
@@ -57,12 +57,12 @@ mode_t modeOf(const std::string &path)
 TEST(PrivateTemporaryFolder, IsTheUsersOwnWith700AndRefusesWhatOthersPlanted)
 {
     TempFolder temp;
-    ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
+    ASSERT_EQ(setenv("TMPDIR", temp.Path().c_str(), 1), 0);
     const std::string expected
-        = temp.folder() + "wartungskonsole-" + std::to_string(geteuid()) + "/";
+        = temp.Folder() + "wartungskonsole-" + std::to_string(geteuid()) + "/";
     ASSERT_EQ(platform::PrivateTemporaryFolderName(), expected);
     const std::string path = expected.substr(0, expected.size() - 1);
-    const std::string elsewhere = temp.file("elsewhere");
+    const std::string elsewhere = temp.File("elsewhere");
 
     struct Case
     {
@@ -84,7 +84,7 @@ TEST(PrivateTemporaryFolder, IsTheUsersOwnWith700AndRefusesWhatOthersPlanted)
              std::filesystem::create_directory_symlink(elsewhere, path);
          },
          "ist ein symbolischer Link"},
-        {"a file", [&] { temp.write(path.substr(temp.folder().size()), "x"); }, "ist kein Ordner"},
+        {"a file", [&] { temp.Write(path.substr(temp.Folder().size()), "x"); }, "ist kein Ordner"},
         {"another user's folder",
          [&] {
              ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);

@@ -1,7 +1,7 @@
-#include "runs/RunDriver.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
 #include "operations/FirebirdOperationsFixture.h"
+#include "runs/RunDriver.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -39,7 +39,7 @@ TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
 
 TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
 {
-    const std::string missing = folder.file("fehlt.fdb");
+    const std::string missing = folder.File("fehlt.fdb");
     const std::string present = createDatabase("da.fdb");
     selection.singleDatabaseMode = false;
     selection.databaseListText = missing + "\n" + present;
@@ -59,11 +59,11 @@ TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
 // the backup run and in the restore run, so neither overwrites nor swaps the other's data.
 TEST_F(RunDriverFirebirdTest, TwoDatabasesOfOneFileNameKeepTheirOwnData)
 {
-    std::filesystem::create_directories(folder.file("a"));
-    std::filesystem::create_directories(folder.file("b"));
+    std::filesystem::create_directories(folder.File("a"));
+    std::filesystem::create_directories(folder.File("b"));
     const std::string first = createDatabase("a/x.fdb", 10);
     const std::string second = createDatabase("b/x.fdb", 20);
-    const std::string target = folder.file("sicherung") + "/";
+    const std::string target = folder.File("sicherung") + "/";
     const std::string backupFile = target + "x.Bak";
     context.State().isVersion7 = false;
     selection.singleDatabaseMode = false;

@@ -19,9 +19,9 @@ class RunDriverTest : public ::testing::Test
 protected:
     RunDriverTest() : context(messages, ui)
     {
-        tools.write("gfix", "");
-        tools.write("gbak", "");
-        context.State().toolsFolder = tools.folder();
+        tools.Write("gfix", "");
+        tools.Write("gbak", "");
+        context.State().toolsFolder = tools.Folder();
     }
 
     void run(const std::string &text1 = {}, const std::string &text2 = {},
@@ -71,8 +71,8 @@ TEST_F(RunDriverTest, MissingToolsEndTheRunWithOneLine)
     for (const auto &c : cases) {
         TempFolder folder;
         for (const auto &name : c.present)
-            folder.write(name, "");
-        context.State().toolsFolder = folder.folder();
+            folder.Write(name, "");
+        context.State().toolsFolder = folder.Folder();
         for (const bool single : {true, false}) {
             selection.singleDatabaseMode = single;
             selection.databaseText = "a.fdb";
@@ -80,7 +80,7 @@ TEST_F(RunDriverTest, MissingToolsEndTheRunWithOneLine)
             messages.Add("alte Zeile");
             run();
             std::string expected = c.expectedLine;
-            expected.replace(expected.find("{}"), 2, folder.folder());
+            expected.replace(expected.find("{}"), 2, folder.Folder());
             EXPECT_EQ(messages.Lines(), Lines {expected});
         }
     }
@@ -94,7 +94,7 @@ TEST_F(RunDriverTest, AnEmptyToolsFolderLooksInTheCurrentFolder)
     context.State().toolsFolder.clear();
     selection.databaseText = "a.fdb";
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(tools.path());
+    std::filesystem::current_path(tools.Path());
     run();
     std::filesystem::current_path(previous);
     ASSERT_EQ(calls.size(), 1u);

@@ -32,25 +32,25 @@ n=$(wc -l < 'CALLS')
 answer=$(sed -n "${n}p" 'ANSWERS')
 [ "$answer" = - ] || echo "$answer"
 )";
-        replaceAll(script, "CALLS", m_folder.file("calls"));
-        replaceAll(script, "ANSWERS", m_folder.file("answers"));
-        m_folder.write("bin/systemctl", script);
-        std::filesystem::permissions(m_folder.file("bin/systemctl"),
+        replaceAll(script, "CALLS", m_folder.File("calls"));
+        replaceAll(script, "ANSWERS", m_folder.File("answers"));
+        m_folder.Write("bin/systemctl", script);
+        std::filesystem::permissions(m_folder.File("bin/systemctl"),
                                      std::filesystem::perms::owner_all);
         m_oldPath = std::getenv("PATH");
-        ::setenv("PATH", (m_folder.folder() + "bin:" + m_oldPath).c_str(), 1);
-        m_context.State().outputFile = m_folder.file("Output.Txt");
-        m_context.State().logFile = m_folder.file("firebird.log");
+        ::setenv("PATH", (m_folder.Folder() + "bin:" + m_oldPath).c_str(), 1);
+        m_context.State().outputFile = m_folder.File("Output.Txt");
+        m_context.State().logFile = m_folder.File("firebird.log");
     }
     void TearDown() override { ::setenv("PATH", m_oldPath.c_str(), 1); }
 
-    void answers(const std::string &lines) { m_folder.write("answers", lines); }
+    void answers(const std::string &lines) { m_folder.Write("answers", lines); }
     std::vector<std::string> calls() const
     {
-        if (!std::filesystem::exists(m_folder.file("calls")))
+        if (!std::filesystem::exists(m_folder.File("calls")))
             return {};
         std::vector<std::string> lines;
-        std::string text = m_folder.read("calls");
+        std::string text = m_folder.Read("calls");
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
              start = end + 1)
             lines.push_back(text.substr(start, end - start));
@@ -95,7 +95,7 @@ TEST_F(ServerCommandsTest, StopRunsGuardianThenServerAndJudgesByOutput)
         {"-\nJob failed\n", 2, kServerNotStopped, false},
     };
     for (const auto &c : cases) {
-        std::filesystem::remove(m_folder.file("calls"));
+        std::filesystem::remove(m_folder.File("calls"));
         answers(c.answers);
         m_messages.Add("vorher");
         m_ui.answer = Answer::Yes;
@@ -120,7 +120,7 @@ TEST_F(ServerCommandsTest, StartRunsTheGuardianOnly)
 
 TEST_F(ServerCommandsTest, AStartThatCannotRunCountsAsFailure)
 {
-    ::setenv("PATH", m_folder.file("leer").c_str(), 1);
+    ::setenv("PATH", m_folder.File("leer").c_str(), 1);
     EXPECT_FALSE(StartServer(m_context));
     EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianNotStarted});
 }
@@ -128,13 +128,13 @@ TEST_F(ServerCommandsTest, AStartThatCannotRunCountsAsFailure)
 TEST(ServiceUnit, FirstKnownUnitWithAServiceFileElseFirebird)
 {
     TempFolder folder;
-    const std::vector<std::string> folders = {folder.folder() + "etc/", folder.folder() + "lib/"};
+    const std::vector<std::string> folders = {folder.Folder() + "etc/", folder.Folder() + "lib/"};
     EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird");
-    folder.write("lib/firebird3.0.service", "");
+    folder.Write("lib/firebird3.0.service", "");
     EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird3.0");
-    folder.write("etc/firebird4.0.service", "");
+    folder.Write("etc/firebird4.0.service", "");
     EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird4.0");
-    folder.write("lib/firebird-superserver.service", "");
+    folder.Write("lib/firebird-superserver.service", "");
     EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird-superserver");
 }
 
@@ -148,7 +148,7 @@ TEST_F(ServerCommandsTest, DeleteLogReportsAMissingFileBeforeAsking)
 
 TEST_F(ServerCommandsTest, DeleteLogOnlyAfterYes)
 {
-    m_folder.write("firebird.log", "host\tWed Dec 16 04:51:53 2026\n");
+    m_folder.Write("firebird.log", "host\tWed Dec 16 04:51:53 2026\n");
     m_ui.answer = Answer::No;
     EXPECT_FALSE(DeleteLogFile(m_context));
     EXPECT_TRUE(std::filesystem::exists(m_context.State().logFile));
@@ -162,7 +162,7 @@ TEST_F(ServerCommandsTest, DeleteLogOnlyAfterYes)
 TEST_F(ServerCommandsTest, DeleteLogThatCannotBeDeletedSaysSo)
 {
     // A folder in the log file's place exists but cannot be removed as a file.
-    std::filesystem::create_directories(m_folder.path() / "firebird.log" / "inhalt");
+    std::filesystem::create_directories(m_folder.Path() / "firebird.log" / "inhalt");
     m_ui.answer = Answer::Yes;
     EXPECT_FALSE(DeleteLogFile(m_context));
     EXPECT_EQ(m_ui.messages.back().text, kLogNotDeleted);

@@ -25,17 +25,17 @@ protected:
     ToolRunnerTest() : context(messages, ui)
     {
         ::unsetenv("ISC_PASSWORD");
-        context.State().outputFile = folder.file("Output.Txt");
+        context.State().outputFile = folder.File("Output.Txt");
         context.State().adminPassword = "geheim";
     }
 
     // Writes an executable script named name whose body is the given shell text.
     std::string tool(const std::string &name, const std::string &body)
     {
-        folder.write(name, "#!/bin/sh\n" + body + "\n");
-        std::filesystem::permissions(folder.file(name), std::filesystem::perms::owner_all,
+        folder.Write(name, "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add);
-        return folder.file(name);
+        return folder.File(name);
     }
 
     Lines run(const std::string &commandLine)
@@ -84,18 +84,18 @@ TEST_F(ToolRunnerTest, ReadsBackWhatTheToolPrinted)
 
 TEST_F(ToolRunnerTest, AToolThatPrintsNothingLeavesAnEmptyOutputFileAndNoLines)
 {
-    folder.write("Output.Txt", "altes Ergebnis\n");
+    folder.Write("Output.Txt", "altes Ergebnis\n");
     context.State().outputLines = {"vorher"};
     EXPECT_EQ(run(tool("quiet", "true")), Lines {});
-    ASSERT_TRUE(std::filesystem::exists(folder.file("Output.Txt")));
-    EXPECT_EQ(std::filesystem::file_size(folder.file("Output.Txt")), 0u);
+    ASSERT_TRUE(std::filesystem::exists(folder.File("Output.Txt")));
+    EXPECT_EQ(std::filesystem::file_size(folder.File("Output.Txt")), 0u);
 }
 
 TEST_F(ToolRunnerTest, AProgramThatCannotBeStartedGivesExactlyTheCallLine)
 {
     for (const std::string &commandLine :
-         {folder.file("fehlt") + " -h 0", std::string("wk-kein-solches-programm -x"),
-          std::string("   "), folder.folder() + " -h 0"}) {
+         {folder.File("fehlt") + " -h 0", std::string("wk-kein-solches-programm -x"),
+          std::string("   "), folder.Folder() + " -h 0"}) {
         EXPECT_EQ(run(commandLine), Lines {ToolRunner::kCallFailed}) << commandLine;
     }
     EXPECT_EQ(run(tool("noexec", "true") + "/x"), Lines {ToolRunner::kCallFailed});
@@ -103,10 +103,10 @@ TEST_F(ToolRunnerTest, AProgramThatCannotBeStartedGivesExactlyTheCallLine)
 
 TEST_F(ToolRunnerTest, AnOutputFileThatCannotBeCreatedStartsNoProcess)
 {
-    const std::string program = tool("marker", "touch '" + folder.file("started") + "'");
-    context.State().outputFile = folder.file("fehlt/Output.Txt");
+    const std::string program = tool("marker", "touch '" + folder.File("started") + "'");
+    context.State().outputFile = folder.File("fehlt/Output.Txt");
     EXPECT_EQ(run(program), Lines {ToolRunner::kOutputFileFailed});
-    EXPECT_FALSE(std::filesystem::exists(folder.file("started")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("started")));
 }
 
 TEST_F(ToolRunnerTest, ASilentFailureOrASignalLeavesALineNamingIt)
@@ -134,13 +134,13 @@ TEST_F(ToolRunnerTest, TellsTheExitCodeOnlyOfAToolThatEndedByItself)
         {"a code after output", tool("eins", "echo kann nicht; exit 1"), 1},
         {"a silent code", tool("stumm", "exit 4"), 4},
         {"killed", tool("tot", "echo halb; kill -KILL $$"), std::nullopt},
-        {"not started", folder.file("fehlt"), std::nullopt},
+        {"not started", folder.File("fehlt"), std::nullopt},
     };
     for (const auto &c : cases) {
         context.RunTool(c.commandLine);
         EXPECT_EQ(context.State().toolExitCode, c.code) << c.what;
     }
-    context.State().outputFile = folder.file("fehlt/Output.Txt");
+    context.State().outputFile = folder.File("fehlt/Output.Txt");
     context.RunTool(tool("null", "exit 0"));
     EXPECT_EQ(context.State().toolExitCode, std::nullopt) << "no output file";
 }
@@ -168,10 +168,10 @@ TEST_F(ToolRunnerTest, ThePasswordReachesTheToolThroughItsEnvironmentNeverThroug
 {
     const std::string program = tool(
         "record",
-        "printf '%s\\n' \"$@\" > '" + folder.file("argv")
+        "printf '%s\\n' \"$@\" > '" + folder.File("argv")
             + "'\n"
               "if [ \"${ISC_PASSWORD+set}\" = set ]; then printf '[%s]' \"$ISC_PASSWORD\"; fi > '"
-            + folder.file("env") + "'");
+            + folder.File("env") + "'");
     struct PasswordCase
     {
         std::string password;
@@ -187,19 +187,19 @@ TEST_F(ToolRunnerTest, ThePasswordReachesTheToolThroughItsEnvironmentNeverThroug
         EXPECT_EQ(run(program + " -h 0 -User sysdba" + c.passwordSwitch + c.password
                       + " \"/db/mit blank.fdb\""),
                   Lines {});
-        EXPECT_EQ(folder.read("argv"), "-h\n0\n-User\nsysdba\n/db/mit blank.fdb\n")
+        EXPECT_EQ(folder.Read("argv"), "-h\n0\n-User\nsysdba\n/db/mit blank.fdb\n")
             << "[" << c.password << "]";
-        EXPECT_EQ(folder.read("env"), "[" + c.password + "]");
+        EXPECT_EQ(folder.Read("env"), "[" + c.password + "]");
     }
     context.State().adminPassword = "geheim";
     EXPECT_EQ(run(program + " -b \"a\" \"b\"  -User sysdba -Password geheim"), Lines {});
-    EXPECT_EQ(folder.read("argv"), "-b\na\nb\n-User\nsysdba\n");
-    EXPECT_EQ(folder.read("env"), "[geheim]");
+    EXPECT_EQ(folder.Read("argv"), "-b\na\nb\n-User\nsysdba\n");
+    EXPECT_EQ(folder.Read("env"), "[geheim]");
 
     // A command line without the switch leaves the environment as it is.
     EXPECT_EQ(run(program + " stop"), Lines {});
-    EXPECT_EQ(folder.read("argv"), "stop\n");
-    EXPECT_EQ(folder.read("env"), "");
+    EXPECT_EQ(folder.Read("argv"), "stop\n");
+    EXPECT_EQ(folder.Read("env"), "");
 }
 
 TEST_F(ToolRunnerTest, CutsOnlyAWholePasswordSwitch)
@@ -228,7 +228,7 @@ TEST_F(ToolRunnerTest, CutsOnlyAWholePasswordSwitch)
 TEST_F(ToolRunnerTest, NeverUsesAShell)
 {
     const std::string program = tool("echoargs", "printf '%s\\n' \"$@\"");
-    const std::string marker = folder.file("marker");
+    const std::string marker = folder.File("marker");
     EXPECT_EQ(run(program + " \"a;b\" ; touch " + marker + " $(touch " + marker + ") '*'"),
               (Lines {"a;b", ";", "touch", marker, "$(touch", marker + ")", "'*'"}));
     EXPECT_FALSE(std::filesystem::exists(marker));
@@ -265,9 +265,9 @@ TEST_F(ToolRunnerTest, RootStartsNoToolThatAnotherUserMayChange)
 {
     ASSERT_EQ(geteuid(), 0u) << "the suites run as root";
     const gid_t team = UnusedGroupId();
-    const std::string tools = folder.file("tools");
+    const std::string tools = folder.File("tools");
     const std::string gbak = tools + "/gbak";
-    const std::string ran = folder.file("ran");
+    const std::string ran = folder.File("ran");
     struct Case
     {
         const char *what;
@@ -294,7 +294,7 @@ TEST_F(ToolRunnerTest, RootStartsNoToolThatAnotherUserMayChange)
         std::filesystem::remove_all(tools);
         std::filesystem::remove(ran);
         std::filesystem::create_directory(tools);
-        folder.write("tools/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
+        folder.Write("tools/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
         ASSERT_EQ(chown(tools.c_str(), c.folderOwner, 0), 0);
         ASSERT_EQ(chmod(tools.c_str(), c.folderMode), 0);
         ASSERT_EQ(chown(gbak.c_str(), c.toolOwner, c.toolGroup), 0);

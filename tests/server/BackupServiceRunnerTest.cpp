@@ -16,8 +16,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
-        firebird_test::GiveToServer(m_folder.path().string());
-        m_path = m_folder.file("kunde.fdb");
+        firebird_test::GiveToServer(m_folder.Path().string());
+        m_path = m_folder.File("kunde.fdb");
         firebird_test::CreateDatabase(m_path, 5);
     }
 
@@ -94,7 +94,7 @@ TEST(BackupServiceMessages, GermanOrItalianTextPerCode)
 
 TEST_F(BackupServiceRunnerTest, BacksUpAndRestoresLocallyAndOverTcpShowingTheServersLines)
 {
-    const std::string backupFile = m_folder.file("kunde.Bak");
+    const std::string backupFile = m_folder.File("kunde.Bak");
     for (const std::string &database : {m_path, "localhost:" + m_path}) {
         SCOPED_TRACE(database);
         std::filesystem::remove(backupFile);
@@ -139,7 +139,7 @@ TEST_F(BackupServiceRunnerTest, ServiceManagerThatCannotBeReachedGivesCode1)
         EXPECT_EQ(m_windows.events, (std::vector<std::string> {"show Interbase Backup|", "close"}));
         EXPECT_FALSE(MessageWindowIsShown());
     }
-    EXPECT_FALSE(std::filesystem::exists(m_folder.file("kunde.Bak")));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("kunde.Bak")));
 
     UseFirebirdLibraryForTesting({"libfbclient-fehlt.so"});
     EXPECT_EQ(Run(m_path, "kunde.Bak", true, m_password), cServiceUnreachable);
@@ -150,7 +150,7 @@ TEST_F(BackupServiceRunnerTest, ServiceManagerThatCannotBeReachedGivesCode1)
 
 TEST_F(BackupServiceRunnerTest, ServiceThatFailsWhileRunningGivesCode2AndTheServersMessage)
 {
-    const std::string missingFolder = m_folder.file("fehlt") + "/";
+    const std::string missingFolder = m_folder.File("fehlt") + "/";
     for (const std::string &database : {m_path, "localhost:" + m_path}) {
         SCOPED_TRACE(database);
         m_windows.events.clear();

@@ -31,8 +31,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
-        firebird_test::GiveToServer(m_folder.path().string());
-        m_path = m_folder.file("client.fdb");
+        firebird_test::GiveToServer(m_folder.Path().string());
+        m_path = m_folder.File("client.fdb");
         firebird_test::CreateDatabase(m_path, 5);
         m_remote = "localhost:" + m_path;
     }
@@ -171,7 +171,7 @@ TEST_F(FirebirdClientTest, ErrorsCarryTheServersMessageText)
     {
         std::string database, password, expected;
     } cases[] = {
-        {m_folder.file("missing.fdb"), m_password, m_folder.file("missing.fdb")},
+        {m_folder.File("missing.fdb"), m_password, m_folder.File("missing.fdb")},
         {m_remote, m_password + "x", "password"},
         {"127.0.0.1/3059:" + m_path, m_password, "Unable to complete network request"},
     };
@@ -191,7 +191,7 @@ TEST_F(FirebirdClientTest, ErrorsCarryTheServersMessageText)
 
 TEST_F(FirebirdClientTest, ServiceBackupAndRestoreHandOverTheirVerboseOutputUntilTheEnd)
 {
-    const std::string backupFile = m_folder.file("client.Bak");
+    const std::string backupFile = m_folder.File("client.Bak");
     for (const std::string server : {"", "localhost"}) {
         SCOPED_TRACE("server '" + server + "'");
         std::filesystem::remove(backupFile);
@@ -229,7 +229,7 @@ TEST_F(FirebirdClientTest, AServiceThatFailsWhileRunningRaisesTheServersMessage)
 {
     FirebirdService service(m_library);
     service.Attach("localhost", "SYSDBA", m_password);
-    const std::string backupFile = m_folder.file("nicht/da/client.Bak");
+    const std::string backupFile = m_folder.File("nicht/da/client.Bak");
     service.StartBackup(m_path, backupFile);
     try {
         while (service.NextLine()) { }

@@ -16,13 +16,13 @@ namespace {
 class Machine
 {
 public:
-    Machine() { std::filesystem::create_directories(m_temp.path() / "c"); }
+    Machine() { std::filesystem::create_directories(m_temp.Path() / "c"); }
 
     WindowsSearchPlaces Places() const
     {
-        return {m_temp.folder() + "c/", m_temp.folder() + "Programme/"};
+        return {m_temp.Folder() + "c/", m_temp.Folder() + "Programme/"};
     }
-    std::string Folder(const std::string &relative) const { return m_temp.folder() + relative; }
+    std::string Folder(const std::string &relative) const { return m_temp.Folder() + relative; }
 
     // Puts a tool below an installation folder (relative to the temp folder) and returns its path.
     std::string Install(const std::string &relativeRoot) const
@@ -30,8 +30,8 @@ public:
         const std::string root = relativeRoot.empty() || relativeRoot.back() == '/'
                                      ? relativeRoot
                                      : relativeRoot + "/";
-        m_temp.write(root + "bin/gbak", "#!/bin/sh\n");
-        return m_temp.folder() + root + "bin/gbak";
+        m_temp.Write(root + "bin/gbak", "#!/bin/sh\n");
+        return m_temp.Folder() + root + "bin/gbak";
     }
 
     MemoryRegistry registry;

@@ -138,8 +138,8 @@ TEST_F(MessageWindowDialogTest, AServiceRunPaintsTheServersLinesAsTheyArrive)
 {
     ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
     TempFolder folder;
-    firebird_test::GiveToServer(folder.path().string());
-    const std::string database = folder.file("fenster.fdb");
+    firebird_test::GiveToServer(folder.Path().string());
+    const std::string database = folder.File("fenster.fdb");
     firebird_test::CreateDatabase(database, 3);
 
     WatchedWindows windows;

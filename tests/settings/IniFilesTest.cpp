@@ -17,12 +17,12 @@ class MemIniFileTest : public ::testing::Test
 {
 protected:
     TempFolder folder;
-    std::string path = folder.file("Setting.Ini");
+    std::string path = folder.File("Setting.Ini");
 };
 
 TEST_F(MemIniFileTest, ReadsByTheLineRulesAndWritesBackInItsOwnForm)
 {
-    folder.write("Setting.Ini", "ignored=before any section\n"
+    folder.Write("Setting.Ini", "ignored=before any section\n"
                                 "; a comment\n"
                                 "\n"
                                 "  [ interbase ]  \n"
@@ -45,7 +45,7 @@ TEST_F(MemIniFileTest, ReadsByTheLineRulesAndWritesBackInItsOwnForm)
                                          "a line without separator", "Empty="}));
 
     file.UpdateFile();
-    EXPECT_EQ(folder.read("Setting.Ini"), "[interbase]\n"
+    EXPECT_EQ(folder.Read("Setting.Ini"), "[interbase]\n"
                                           "Path=/opt/firebird/bin/\n"
                                           "AdminUser=sysdba\n"
                                           "a line without separator\n"
@@ -58,7 +58,7 @@ TEST_F(MemIniFileTest, ReadsByTheLineRulesAndWritesBackInItsOwnForm)
 
 TEST_F(MemIniFileTest, NewKeysGoToTheEndOfTheirSectionChangedKeysKeepTheirPlace)
 {
-    folder.write("Setting.Ini", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n\r\n");
+    folder.Write("Setting.Ini", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n\r\n");
     MemIniFile file(path);
     file.WriteString("a", "new", "n");
     file.WriteString("A", "X", "changed");
@@ -66,13 +66,13 @@ TEST_F(MemIniFileTest, NewKeysGoToTheEndOfTheirSectionChangedKeysKeepTheirPlace)
     file.DeleteKey("B", "Z");
     file.UpdateFile();
     // The file used CR LF, so it keeps doing so.
-    EXPECT_EQ(folder.read("Setting.Ini"),
+    EXPECT_EQ(folder.Read("Setting.Ini"),
               "[A]\r\nx=changed\r\ny=2\r\nnew=n\r\n\r\n[B]\r\n\r\n[C]\r\nk=v\r\n\r\n");
 }
 
 TEST_F(MemIniFileTest, EraseSectionRemovesEverySectionOfThatName)
 {
-    folder.write("Setting.Ini", "[G]\na=1\n\n[H]\nb=2\n\n[g]\nc=3\n\n");
+    folder.Write("Setting.Ini", "[G]\na=1\n\n[H]\nb=2\n\n[g]\nc=3\n\n");
     MemIniFile file(path);
     file.EraseSection("g");
     EXPECT_FALSE(file.SectionExists("G"));
@@ -83,28 +83,28 @@ TEST_F(MemIniFileTest, BytesThatAreNotUtf8ComeBackUnchanged)
 {
     const std::string bytes
         = "[Datenbanken]\n0=/data/" + Latin1Text + ".fdb\n\n[\xE4]\n\xF6=\xFC\n\n";
-    folder.write("Setting.Ini", bytes);
+    folder.Write("Setting.Ini", bytes);
     MemIniFile file(path);
     EXPECT_EQ(file.ReadString("\xE4", "\xF6", ""), "\xFC");
     file.UpdateFile();
-    EXPECT_EQ(folder.read("Setting.Ini"), bytes);
+    EXPECT_EQ(folder.Read("Setting.Ini"), bytes);
 }
 
 TEST_F(MemIniFileTest, WriteBackKeepsThePermissionBitsAndLeavesNoTemporaryFile)
 {
-    folder.write("Setting.Ini", "[A]\nx=1\n");
+    folder.Write("Setting.Ini", "[A]\nx=1\n");
     std::filesystem::permissions(path, std::filesystem::perms(0640));
     MemIniFile file(path);
     file.WriteString("A", "y", "2");
     file.UpdateFile();
     EXPECT_EQ(PermissionBits(path), 0640u);
-    EXPECT_EQ(FileNamesIn(folder.folder()), std::vector<std::string> {"Setting.Ini"});
+    EXPECT_EQ(FileNamesIn(folder.Folder()), std::vector<std::string> {"Setting.Ini"});
 }
 
 TEST_F(MemIniFileTest, FailedWriteBackLeavesTheOldFileWholeAndTellsWhy)
 {
     const std::string old = "[A]\nx=1\n\n";
-    folder.write("Setting.Ini", old);
+    folder.Write("Setting.Ini", old);
     MemIniFile file(path);
     file.WriteString("A", "long", std::string(4000, 'v'));
     try {
@@ -116,8 +116,8 @@ TEST_F(MemIniFileTest, FailedWriteBackLeavesTheOldFileWholeAndTellsWhy)
                   "Die Datei \"" + path
                       + "\" konnte nicht geschrieben werden: Die Datei wäre zu groß.");
     }
-    EXPECT_EQ(folder.read("Setting.Ini"), old);
-    EXPECT_EQ(FileNamesIn(folder.folder()), std::vector<std::string> {"Setting.Ini"});
+    EXPECT_EQ(folder.Read("Setting.Ini"), old);
+    EXPECT_EQ(FileNamesIn(folder.Folder()), std::vector<std::string> {"Setting.Ini"});
 }
 
 TEST_F(MemIniFileTest, UnreadableFileIsReportedNotTakenForEmpty)
@@ -137,7 +137,7 @@ class DirectIniFileTest : public ::testing::Test
 {
 protected:
     TempFolder folder;
-    std::string path = folder.file("wartungskonsole.ini");
+    std::string path = folder.File("wartungskonsole.ini");
     // A hand-edited file: comments, blank lines, blanks around "=", CR LF, bytes that are not
     // UTF-8.
     std::string original = "; Program settings\r\n"
@@ -151,7 +151,7 @@ protected:
                            + Latin1Text + ".fdb\r\n" + "1=srv:/x.fdb\r\n" + "\r\n" + "; end\r\n";
     DirectIniFile file {path};
 
-    void SetUp() override { folder.write("wartungskonsole.ini", original); }
+    void SetUp() override { folder.Write("wartungskonsole.ini", original); }
 };
 
 TEST_F(DirectIniFileTest, ReadsTheFilesPresentContent)
@@ -162,7 +162,7 @@ TEST_F(DirectIniFileTest, ReadsTheFilesPresentContent)
     EXPECT_TRUE(file.SectionExists("DATENBANKEN"));
     EXPECT_FALSE(file.SectionExists("Missing"));
 
-    folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=True\n");
+    folder.Write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=True\n");
     EXPECT_EQ(file.ReadString("System", "DatumsformatDeutschErzwingen", "-"), "True");
 }
 
@@ -173,7 +173,7 @@ TEST_F(DirectIniFileTest, ChangingAValueChangesOnlyItsLine)
     expected.replace(expected.find("DatumsformatDeutschErzwingen = False"),
                      std::string("DatumsformatDeutschErzwingen = False").size(),
                      "DatumsformatDeutschErzwingen=True");
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), expected);
 }
 
 TEST_F(DirectIniFileTest, NewKeyFollowsTheLastEntryOfItsSection)
@@ -181,19 +181,19 @@ TEST_F(DirectIniFileTest, NewKeyFollowsTheLastEntryOfItsSection)
     file.WriteString("System", "Neu", "1");
     std::string expected = original;
     expected.insert(expected.find("; the databases follow"), "Neu=1\r\n");
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), expected);
 }
 
 TEST_F(DirectIniFileTest, NewSectionIsAppendedAfterABlankLine)
 {
     file.WriteString("Neu", "k", "v");
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), original + "\r\n[Neu]\r\nk=v\r\n");
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), original + "\r\n[Neu]\r\nk=v\r\n");
 }
 
 TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
 {
     file.EraseSection("datenbanken");
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), "; Program settings\r\n"
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), "; Program settings\r\n"
                                                   "\r\n"
                                                   "[System]\r\n"
                                                   "DatumsformatDeutschErzwingen = False\r\n"
@@ -201,7 +201,7 @@ TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
                                                   "\r\n");
     file.WriteString("Datenbanken", "0", "a.fdb");
     file.WriteString("Datenbanken", "1", "b.fdb");
-    const std::string written = folder.read("wartungskonsole.ini");
+    const std::string written = folder.Read("wartungskonsole.ini");
     EXPECT_EQ(written, "; Program settings\r\n"
                        "\r\n"
                        "[System]\r\n"
@@ -215,7 +215,7 @@ TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
     file.EraseSection("Datenbanken");
     file.WriteString("Datenbanken", "0", "a.fdb");
     file.WriteString("Datenbanken", "1", "b.fdb");
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), written);
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), written);
 }
 
 TEST_F(DirectIniFileTest, DeleteKeyRemovesItsLineOnly)
@@ -223,7 +223,7 @@ TEST_F(DirectIniFileTest, DeleteKeyRemovesItsLineOnly)
     file.DeleteKey("Datenbanken", "0");
     std::string expected = original;
     expected.erase(expected.find("0 = /data/"), ("0 = /data/" + Latin1Text + ".fdb\r\n").size());
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), expected);
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), expected);
 }
 
 TEST_F(DirectIniFileTest, EmptySectionKeepsItsHeader)
@@ -231,7 +231,7 @@ TEST_F(DirectIniFileTest, EmptySectionKeepsItsHeader)
     file.WriteString("Leer", "#", "#");
     file.DeleteKey("Leer", "#");
     EXPECT_TRUE(file.SectionExists("Leer"));
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), original + "\r\n[Leer]\r\n");
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), original + "\r\n[Leer]\r\n");
 }
 
 TEST_F(DirectIniFileTest, FailedWriteLeavesTheOldFileWhole)
@@ -244,15 +244,15 @@ TEST_F(DirectIniFileTest, FailedWriteLeavesTheOldFileWhole)
         EXPECT_NE(std::string(error.what()).find("konnte nicht geschrieben werden"),
                   std::string::npos);
     }
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), original);
-    EXPECT_EQ(FileNamesIn(folder.folder()), std::vector<std::string> {"wartungskonsole.ini"});
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), original);
+    EXPECT_EQ(FileNamesIn(folder.Folder()), std::vector<std::string> {"wartungskonsole.ini"});
 }
 
 TEST_F(DirectIniFileTest, FileWithoutFinalLineBreakGetsOneBeforeTheNewLine)
 {
-    folder.write("wartungskonsole.ini", "[A]\nx=1");
+    folder.Write("wartungskonsole.ini", "[A]\nx=1");
     file.WriteString("A", "y", "2");
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), "[A]\nx=1\ny=2\n");
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), "[A]\nx=1\ny=2\n");
 }
 
 } // namespace

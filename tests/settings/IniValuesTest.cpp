@@ -17,8 +17,8 @@ protected:
 
     std::unique_ptr<MemIniFile> fileWith(const std::string &bytes)
     {
-        folder.write("Setting.Ini", bytes);
-        return std::make_unique<MemIniFile>(folder.file("Setting.Ini"));
+        folder.Write("Setting.Ini", bytes);
+        return std::make_unique<MemIniFile>(folder.File("Setting.Ini"));
     }
 };
 
@@ -135,18 +135,18 @@ TEST_F(IniValuesTest, SectionsAndKeysAreErasedAndDeleted)
 
 TEST_F(IniValuesTest, ReadingAMissingSectionOfTheProgramFileWritesItsHeader)
 {
-    folder.write("wartungskonsole.ini", "[System]\nx=1\n");
-    DirectIniFile file(folder.file("wartungskonsole.ini"));
+    folder.Write("wartungskonsole.ini", "[System]\nx=1\n");
+    DirectIniFile file(folder.File("wartungskonsole.ini"));
     std::vector<std::string> list;
     ReadIniSection(&file, callback, "Datenbanken", list);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(folder.read("wartungskonsole.ini"), "[System]\nx=1\n\n[Datenbanken]\n");
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), "[System]\nx=1\n\n[Datenbanken]\n");
 }
 
 TEST_F(IniValuesTest, AFailureWhileResettingABooleanReachesTheCaller)
 {
-    folder.write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=vielleicht\n");
-    DirectIniFile file(folder.file("wartungskonsole.ini"));
+    folder.Write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=vielleicht\n");
+    DirectIniFile file(folder.File("wartungskonsole.ini"));
     FileSizeLimit limit(10);
     EXPECT_THROW(ReadIniBool(&file, callback, "System", "DatumsformatDeutschErzwingen", false),
                  IniFileError);

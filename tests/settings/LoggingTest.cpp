@@ -86,18 +86,18 @@ TEST(LogFacility, WritesTheLogFileWhereItIsTold)
     LogFacility facility;
     facility.SetEnabled(true);
     facility.SetLogFileActive(true);
-    facility.SetLogFile(folder.folder(), "prog.csl");
+    facility.SetLogFile(folder.Folder(), "prog.csl");
     EXPECT_EQ(facility.DescribeOutputs(), "Aktiv: Ja; LiveViewer: Nein; LogFile: Ja ("
-                                              + folder.file("prog.csl") + "); Verbindung: lokal");
+                                              + folder.File("prog.csl") + "); Verbindung: lokal");
     facility.LogMessage("Eins", "1");
     facility.LogMessage("Zwei", "2");
-    const std::string log = folder.read("prog.csl");
+    const std::string log = folder.Read("prog.csl");
     EXPECT_NE(log.find("Eins = 1\n"), std::string::npos);
     EXPECT_NE(log.find("Zwei = 2\n"), std::string::npos);
 
     facility.SetLogFileActive(false);
     facility.LogMessage("Drei", "3");
-    EXPECT_EQ(folder.read("prog.csl"), log);
+    EXPECT_EQ(folder.Read("prog.csl"), log);
 }
 
 } // namespace

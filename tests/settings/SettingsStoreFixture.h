@@ -15,8 +15,8 @@ class SettingsStoreFixture : public ::testing::Test
 {
 protected:
     TempFolder root;
-    std::string programFolder = root.folder() + "prog/";
-    std::string workingFolder = root.folder() + "work/";
+    std::string programFolder = root.Folder() + "prog/";
+    std::string workingFolder = root.Folder() + "work/";
     RecordingMessages messages;
 
     void SetUp() override
@@ -39,14 +39,14 @@ protected:
 
     void writeProgramFile(const std::string &relative, const std::string &bytes)
     {
-        root.write("prog/" + relative, bytes);
+        root.Write("prog/" + relative, bytes);
     }
     void writeWorkingFile(const std::string &relative, const std::string &bytes)
     {
-        root.write("work/" + relative, bytes);
+        root.Write("work/" + relative, bytes);
     }
-    std::string programFile(const std::string &relative) { return root.read("prog/" + relative); }
-    std::string workingFile(const std::string &relative) { return root.read("work/" + relative); }
+    std::string programFile(const std::string &relative) { return root.Read("prog/" + relative); }
+    std::string workingFile(const std::string &relative) { return root.Read("work/" + relative); }
 
     // The two files of an installed program, both in the program folder.
     void installBoth(const std::string &shared = "[INI-DATEI]\nGlobal=.\n",

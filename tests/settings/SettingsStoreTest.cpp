@@ -81,7 +81,7 @@ TEST_F(Store, ANameDifferingInLetterCaseIsFoundWhereTheExactOneIsMissing)
 
 TEST_F(Store, GlobalNamesTheFolderOfTheProgramFile)
 {
-    const std::string elsewhere = root.folder() + "conf";
+    const std::string elsewhere = root.Folder() + "conf";
     std::filesystem::create_directories(elsewhere);
     struct Case
     {
@@ -103,7 +103,7 @@ TEST_F(Store, GlobalNamesTheFolderOfTheProgramFile)
         if (shared.back() == '=')
             shared += elsewhere + "\n";
         writeWorkingFile("Setting.Ini", shared);
-        root.write(testCase.iniFolder.substr(root.folder().size()) + "wartungskonsole.ini",
+        root.Write(testCase.iniFolder.substr(root.Folder().size()) + "wartungskonsole.ini",
                    "[S]\nk=v\n");
 
         EXPECT_TRUE(OpenSettings()) << shared;
@@ -580,7 +580,7 @@ TEST_F(Logging, TheLiveViewerShowsTheMessage)
 class Finish : public SettingsStoreFixture
 {
 protected:
-    std::string configuration = root.folder() + "config/";
+    std::string configuration = root.Folder() + "config/";
     std::string previous = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
 
     void SetUp() override
@@ -606,11 +606,11 @@ TEST_F(Finish, ClosesTheStoreAndRegistersTheProgramOncePerRun)
     FinishSettingsStore();
     EXPECT_FALSE(IsSharedSettingsFileOpen());
     EXPECT_NE(workingFile("Setting.Ini").find("Path=/usr/bin/"), std::string::npos);
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), "wartungskonsole=" + programFolder + "\n");
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"), "wartungskonsole=" + programFolder + "\n");
 
-    root.write("config/MorvaneUpdates.ini", "wartungskonsole=/moved/\n");
+    root.Write("config/MorvaneUpdates.ini", "wartungskonsole=/moved/\n");
     FinishSettingsStore();
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), "wartungskonsole=/moved/\n");
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"), "wartungskonsole=/moved/\n");
     EXPECT_TRUE(messages.errors.empty());
 }
 

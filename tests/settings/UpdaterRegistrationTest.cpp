@@ -16,7 +16,7 @@ class UpdaterRegistration : public ::testing::Test
 {
 protected:
     TempFolder root;
-    std::string configuration = root.folder() + "config/";
+    std::string configuration = root.Folder() + "config/";
     std::string updaterFile = configuration + "MorvaneUpdates.ini";
     RecordingMessages messages;
     std::string previousConfiguration = valueOf("XDG_CONFIG_HOME");
@@ -70,7 +70,7 @@ TEST_F(UpdaterRegistration, AMissingFileIsCreatedWithOneLine)
 {
     std::filesystem::remove_all(configuration);
     RegisterWithUpdater("/opt/wartung/bin/wartungskonsole", messages);
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), "wartungskonsole=/opt/wartung/bin/\n");
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"), "wartungskonsole=/opt/wartung/bin/\n");
     EXPECT_TRUE(messages.errors.empty());
 }
 
@@ -78,22 +78,22 @@ TEST_F(UpdaterRegistration, TheSameFolderLeavesTheFileUntouched)
 {
     const std::string bytes
         = "[odd section]\r\nOther=C:\\x\\\r\nWARTUNGSKONSOLE=/opt/wartung/bin/\r\n\xFC";
-    root.write("config/MorvaneUpdates.ini", bytes);
+    root.Write("config/MorvaneUpdates.ini", bytes);
     const ino_t before = inodeOf(updaterFile);
     RegisterWithUpdater("/opt/wartung/bin/wartungskonsole", messages);
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), bytes);
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"), bytes);
     EXPECT_EQ(inodeOf(updaterFile), before);
 }
 
 TEST_F(UpdaterRegistration, AnotherFolderReplacesOnlyThatEntry)
 {
-    root.write("config/MorvaneUpdates.ini",
+    root.Write("config/MorvaneUpdates.ini",
                "[odd "
                "section]\r\nOther=C:\\x\\\r\n\xE4=\xFC\r\nWartungskonsole=/old/"
                "\r\nwartungskonsole=/second/\r\n");
     std::filesystem::permissions(updaterFile, std::filesystem::perms(0640));
     RegisterWithUpdater("/opt/wartung/bin/wartungskonsole", messages);
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"),
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"),
               "[odd section]\r\nOther=C:\\x\\\r\n\xE4=\xFC\r\nwartungskonsole=/opt/wartung/bin/\r\n"
               "wartungskonsole=/second/\r\n");
     EXPECT_EQ(PermissionBits(updaterFile), 0640u);
@@ -102,15 +102,15 @@ TEST_F(UpdaterRegistration, AnotherFolderReplacesOnlyThatEntry)
 
 TEST_F(UpdaterRegistration, AnEntryIsAppendedWhenTheProgramIsNew)
 {
-    root.write("config/MorvaneUpdates.ini", "Other=/x/");
+    root.Write("config/MorvaneUpdates.ini", "Other=/x/");
     RegisterWithUpdater("/opt/wartung/bin/wartungskonsole", messages);
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"),
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"),
               "Other=/x/\nwartungskonsole=/opt/wartung/bin/\n");
 }
 
 TEST_F(UpdaterRegistration, AFileHeldByAnotherProgramGivesOneErrorBox)
 {
-    root.write("config/MorvaneUpdates.ini", "wartungskonsole=/old/\n");
+    root.Write("config/MorvaneUpdates.ini", "wartungskonsole=/old/\n");
     const auto holder = platform::LockedFile::TryOpen(updaterFile);
     ASSERT_TRUE(holder);
     EXPECT_FALSE(OpenUpdaterFile(updaterFile));
@@ -118,25 +118,25 @@ TEST_F(UpdaterRegistration, AFileHeldByAnotherProgramGivesOneErrorBox)
     EXPECT_EQ(messages.errors,
               std::vector<std::string> {
                   "Auf die MVU-Konfigurationsdatei konnte nicht zugegriffen werden."});
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), "wartungskonsole=/old/\n");
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"), "wartungskonsole=/old/\n");
 }
 
 TEST_F(UpdaterRegistration, AFailedWriteGivesTheErrorBoxAndKeepsTheOldFile)
 {
     const std::string old = "Other=/x/\nwartungskonsole=/old/\n";
-    root.write("config/MorvaneUpdates.ini", old);
+    root.Write("config/MorvaneUpdates.ini", old);
     {
         FileSizeLimit limit(old.size());
         RegisterWithUpdater("/opt/a/much/longer/folder/than/before/wartungskonsole", messages);
     }
     EXPECT_EQ(messages.errors.size(), 1u);
-    EXPECT_EQ(root.read("config/MorvaneUpdates.ini"), old);
+    EXPECT_EQ(root.Read("config/MorvaneUpdates.ini"), old);
     EXPECT_EQ(FileNamesIn(configuration), std::vector<std::string> {"MorvaneUpdates.ini"});
 }
 
 TEST_F(UpdaterRegistration, ALockIsReleasedWithItsFile)
 {
-    root.write("config/MorvaneUpdates.ini", "");
+    root.Write("config/MorvaneUpdates.ini", "");
     platform::LockedFile::TryOpen(updaterFile).reset();
     EXPECT_TRUE(OpenUpdaterFile(updaterFile));
 }

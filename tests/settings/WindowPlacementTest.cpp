@@ -225,7 +225,7 @@ TEST_F(WindowPlacement, TheEndStepDropsTheListsWithoutWritingThem)
     TestWindow main("fmMain", true);
     SaveWindowBounds(main);
     const std::string before = workingFile("Setting.Ini");
-    setenv("XDG_CONFIG_HOME", (root.folder() + "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root.Folder() + "config").c_str(), 1);
     FinishSettingsStore();
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(workingFile("Setting.Ini"), before);

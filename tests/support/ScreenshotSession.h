@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ProgramPaths.h"
-#include "settings/gui/SettingsMessageBoxes.h"
 #include "settings/SettingsStore.h"
+#include "settings/gui/SettingsMessageBoxes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,7 +32,7 @@ public:
     ScreenshotSession(const ScreenshotSession &) = delete;
     ScreenshotSession &operator=(const ScreenshotSession &) = delete;
 
-    QApplication &application() { return m_application; }
+    QApplication &Application() { return m_application; }
 
 private:
     static bool prepareStore()

@@ -9,8 +9,8 @@ TempFolder::TempFolder()
 {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = std::filesystem::temp_directory_path()
-                         / ("wk-test-" + std::to_string(random()));
+        auto candidate
+            = std::filesystem::temp_directory_path() / ("wk-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(candidate)) {
             m_path = candidate;
             return;
@@ -27,7 +27,7 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-void TempFolder::write(const std::string &name, const std::string &bytes) const
+void TempFolder::Write(const std::string &name, const std::string &bytes) const
 {
     std::filesystem::create_directories((m_path / name).parent_path());
     std::ofstream out(m_path / name, std::ios::binary | std::ios::trunc);
@@ -36,7 +36,7 @@ void TempFolder::write(const std::string &name, const std::string &bytes) const
         throw std::runtime_error("cannot write " + name);
 }
 
-std::string TempFolder::read(const std::string &name) const
+std::string TempFolder::Read(const std::string &name) const
 {
     std::ifstream in(m_path / name, std::ios::binary);
     if (!in)

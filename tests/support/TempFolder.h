@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <string>
 
-// A fresh folder below the system's temp folder, removed with everything in it at the end of a test.
+// A fresh folder below the system's temp folder, removed with everything in it at the end of a
+// test.
 class TempFolder
 {
 public:
@@ -12,13 +13,13 @@ public:
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
 
-    const std::filesystem::path &path() const { return m_path; }
+    const std::filesystem::path &Path() const { return m_path; }
     // The folder as text with a trailing separator, the way the program keeps folders.
-    std::string folder() const { return m_path.string() + "/"; }
-    std::string file(const std::string &name) const { return (m_path / name).string(); }
+    std::string Folder() const { return m_path.string() + "/"; }
+    std::string File(const std::string &name) const { return (m_path / name).string(); }
 
-    void write(const std::string &name, const std::string &bytes) const;
-    std::string read(const std::string &name) const;
+    void Write(const std::string &name, const std::string &bytes) const;
+    std::string Read(const std::string &name) const;
 
 private:
     std::filesystem::path m_path;
