@@ -28,13 +28,13 @@ const std::string kSeparator(61, '-');
 TEST(WartungEndToEnd, ValidatesAListOfThreeWithTheRunDriversRules)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     for (const char *name : {"eins.fdb", "zwei.fdb", "drei.fdb"})
         firebird_test::CreateDatabase(folder.File(name), 5);
     folder.Write("liste.txt", folder.File("eins.fdb") + "\n" + folder.File("zwei.fdb") + "\n\n"
                                   + folder.File("drei.fdb") + "\n");
 
-    const auto result = wartung.run("pruefen --liste '" + folder.File("liste.txt") + "'");
+    const auto result = wartung.Run("pruefen --liste '" + folder.File("liste.txt") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out, "Überprüfe " + folder.File("eins.fdb")
                               + "\nEs wurden keine Fehler gefunden\n" + kSeparator + "\nÜberprüfe "
@@ -49,21 +49,21 @@ TEST(WartungEndToEnd, ValidatesAListOfThreeWithTheRunDriversRules)
 TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     firebird_test::CreateDatabase(folder.File("kaputt.fdb"), 400);
     firebird_test::DamageDataPages(folder.File("kaputt.fdb"), 2);
 
-    const auto findings = wartung.run("pruefen '" + folder.File("kaputt.fdb") + "'");
+    const auto findings = wartung.Run("pruefen '" + folder.File("kaputt.fdb") + "'");
     EXPECT_EQ(findings.status, 3) << findings.out;
     EXPECT_THAT(findings.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
 
-    const auto failed = wartung.run("sweep-an --liste -",
+    const auto failed = wartung.Run("sweep-an --liste -",
                                     folder.File("gut.fdb") + "\n" + folder.File("fehlt.fdb"));
     EXPECT_EQ(failed.status, 1) << failed.out;
     EXPECT_THAT(failed.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
 
-    const auto sweep = wartung.run("sweep '" + folder.File("gut.fdb") + "'");
+    const auto sweep = wartung.Run("sweep '" + folder.File("gut.fdb") + "'");
     EXPECT_EQ(sweep.status, 0) << sweep.out;
     EXPECT_EQ(firebird_test::QueryValue(folder.File("gut.fdb"), "select count(*) from ITEMS"), "5");
 }
@@ -72,7 +72,7 @@ TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
 // given gfix (a stand-in script, or the real one when the script is empty).
 std::string useToolsFolderWithABlank(const WartungRun &wartung, const std::string &gfixScript)
 {
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     const std::string tools = folder.Folder() + "Firebird Tools/";
     std::filesystem::remove_all(tools);
     std::filesystem::create_directories(tools);
@@ -83,23 +83,23 @@ std::string useToolsFolderWithABlank(const WartungRun &wartung, const std::strin
         folder.Write("Firebird Tools/gfix", gfixScript);
         std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_all);
     }
-    wartung.useToolsFolder(tools);
+    wartung.UseToolsFolder(tools);
     return tools;
 }
 
 TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     const std::string missing = folder.File("fehlt.fdb");
 
-    const auto single = wartung.run("pruefen '" + missing + "'");
+    const auto single = wartung.Run("pruefen '" + missing + "'");
     EXPECT_EQ(single.status, 1) << single.out;
     EXPECT_THAT(single.out, StartsWith("Überprüfe " + missing + "\n"));
     EXPECT_THAT(single.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
 
-    const auto list = wartung.run("pruefen --liste -", folder.File("gut.fdb") + "\n" + missing);
+    const auto list = wartung.Run("pruefen --liste -", folder.File("gut.fdb") + "\n" + missing);
     EXPECT_EQ(list.status, 1) << list.out;
     EXPECT_THAT(list.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
 
@@ -120,7 +120,7 @@ TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
         const std::string tools = useToolsFolderWithABlank(wartung, c.script);
         if (std::string(c.script).rfind("#!", 0) != 0)
             std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_read);
-        const auto result = wartung.run("pruefen '" + folder.File("gut.fdb") + "'");
+        const auto result = wartung.Run("pruefen '" + folder.File("gut.fdb") + "'");
         EXPECT_EQ(result.status, 1) << c.what << "\n" << result.out;
         EXPECT_EQ(result.out, "Überprüfe " + folder.File("gut.fdb") + "\n" + c.shown + "\n")
             << c.what;
@@ -130,10 +130,10 @@ TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
 TEST(WartungEndToEnd, AToolsFolderWithABlankWorks)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     useToolsFolderWithABlank(wartung, "");
-    const auto result = wartung.run("pruefen '" + folder.File("gut.fdb") + "'");
+    const auto result = wartung.Run("pruefen '" + folder.File("gut.fdb") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out,
               "Überprüfe " + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
@@ -144,13 +144,13 @@ TEST(WartungEndToEnd, AToolsFolderWithABlankWorks)
 TEST(WartungEndToEnd, StartedWithSigchldIgnoredItStillGetsTheToolsExitStatus)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     const std::string ignoring = "trap '' CHLD; exec";
 
-    const auto missing = wartung.run("pruefen '" + folder.File("fehlt.fdb") + "'", {}, ignoring);
+    const auto missing = wartung.Run("pruefen '" + folder.File("fehlt.fdb") + "'", {}, ignoring);
     EXPECT_EQ(missing.status, 1) << missing.out;
-    const auto healthy = wartung.run("pruefen '" + folder.File("gut.fdb") + "'", {}, ignoring);
+    const auto healthy = wartung.Run("pruefen '" + folder.File("gut.fdb") + "'", {}, ignoring);
     EXPECT_EQ(healthy.status, 0) << healthy.out;
     EXPECT_EQ(healthy.out,
               "Überprüfe " + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
@@ -159,10 +159,10 @@ TEST(WartungEndToEnd, StartedWithSigchldIgnoredItStillGetsTheToolsExitStatus)
 TEST(WartungEndToEnd, RebuildsADatabaseWithItsDataIntact)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("lager.fdb"), 250);
 
-    const auto result = wartung.run("neuaufbau '" + folder.File("lager.fdb") + "'");
+    const auto result = wartung.Run("neuaufbau '" + folder.File("lager.fdb") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Der Neuaufbau wurde erfolgreich abgeschlossen"));
     EXPECT_EQ(firebird_test::QueryValue(folder.File("lager.fdb"), "select count(*) from ITEMS"),
@@ -173,7 +173,7 @@ TEST(WartungEndToEnd, RebuildsADatabaseWithItsDataIntact)
 TEST(WartungEndToEnd, BacksUpAndRestoresIntoAFolderWithoutTheFlag)
 {
     WartungRun wartung(false);
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     std::filesystem::create_directories(folder.Path() / "a");
     std::filesystem::create_directories(folder.Path() / "b");
     firebird_test::CreateDatabase(folder.File("a/kunde.fdb"), 40);
@@ -181,14 +181,14 @@ TEST(WartungEndToEnd, BacksUpAndRestoresIntoAFolderWithoutTheFlag)
     const std::string list = folder.File("a/kunde.fdb") + "\n" + folder.File("b/lager.fdb") + "\n";
     const std::string target = folder.Folder() + "sich";
 
-    const auto backup = wartung.run("sichern --ordner '" + target + "' --struktur --liste -", list);
+    const auto backup = wartung.Run("sichern --ordner '" + target + "' --struktur --liste -", list);
     EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
     EXPECT_THAT(backup.out, EndsWith("2 Aktionen erfolgreich abgeschlossen\n"));
     EXPECT_TRUE(std::filesystem::exists(target + folder.File("a/kunde.Bak")));
 
     firebird_test::QueryValue(folder.File("a/kunde.fdb"), "delete from ITEMS; commit");
     const auto restore
-        = wartung.run("wiederherstellen --ordner '" + target + "' --struktur --liste -", list);
+        = wartung.Run("wiederherstellen --ordner '" + target + "' --struktur --liste -", list);
     EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
     EXPECT_EQ(firebird_test::QueryValue(folder.File("a/kunde.fdb"), "select count(*) from ITEMS"),
               "40");
@@ -199,20 +199,20 @@ TEST(WartungEndToEnd, BacksUpAndRestoresIntoAFolderWithoutTheFlag)
 TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
 {
     WartungRun wartung(true);
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     const std::string database = "localhost:" + folder.File("kasse.fdb");
     firebird_test::CreateDatabase(folder.File("kasse.fdb"), 30);
 
-    const auto refused = wartung.run("sichern --ordner /tmp '" + database + "'");
+    const auto refused = wartung.Run("sichern --ordner /tmp '" + database + "'");
     EXPECT_EQ(refused.status, 2);
     EXPECT_THAT(refused.err, HasSubstr("--ordner und --struktur sind dann nicht möglich"));
 
-    const auto backup = wartung.run("sichern '" + database + "'");
+    const auto backup = wartung.Run("sichern '" + database + "'");
     EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
     EXPECT_TRUE(std::filesystem::exists(folder.File("kasse.Bak")));
 
     firebird_test::QueryValue(database, "delete from ITEMS; commit");
-    const auto restore = wartung.run("wiederherstellen '" + database + "'");
+    const auto restore = wartung.Run("wiederherstellen '" + database + "'");
     EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "30");
     EXPECT_THAT(backup.out + restore.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
@@ -221,23 +221,23 @@ TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
 TEST(WartungEndToEnd, ReleasesDisconnectedDatabasesOfAList)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     const std::string first = firebird_test::CreateDatabase(folder.File("eins.fdb"), 3);
     const std::string second = firebird_test::CreateDatabase(folder.File("zwei.fdb"), 4);
     folder.Write("liste.txt", first + "\n" + second + "\n");
     const std::string mode = "select MON$SHUTDOWN_MODE from MON$DATABASE";
 
-    const auto disconnect = wartung.run("trennen --liste '" + folder.File("liste.txt") + "'");
+    const auto disconnect = wartung.Run("trennen --liste '" + folder.File("liste.txt") + "'");
     ASSERT_EQ(disconnect.status, 0) << disconnect.out << disconnect.err;
     EXPECT_EQ(firebird_test::QueryValue(second, mode), "1");
 
-    const auto release = wartung.run("freigeben --liste '" + folder.File("liste.txt") + "'");
+    const auto release = wartung.Run("freigeben --liste '" + folder.File("liste.txt") + "'");
     EXPECT_EQ(release.status, 0) << release.out << release.err;
     EXPECT_THAT(release.out, HasSubstr("Datenbank freigeben " + first + "\n"));
     EXPECT_THAT(release.out, HasSubstr("Datenbank freigeben " + second + "\n"));
     EXPECT_EQ(firebird_test::QueryValue(first, mode), "0");
     EXPECT_EQ(firebird_test::QueryValue(second, mode), "0");
-    EXPECT_THAT(wartung.run("--hilfe").out, HasSubstr("freigeben"));
+    EXPECT_THAT(wartung.Run("--hilfe").out, HasSubstr("freigeben"));
 }
 
 // The local backup service runs inside the tool, on the embedded engine. The tool must end with
@@ -246,16 +246,16 @@ TEST(WartungEndToEnd, ReleasesDisconnectedDatabasesOfAList)
 TEST(WartungEndToEnd, LocalServiceBackupsUnderLoadEndWithTheirOwnStatus)
 {
     WartungRun wartung(true);
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     const std::string database = firebird_test::CreateDatabase(folder.File("last.fdb"), 200);
     BusyProcessors busy;
     ASSERT_GT(busy.Count(), 0u);
     constexpr int kRounds = 8;
     for (int round = 1; round <= kRounds; ++round) {
-        const auto backup = wartung.run("sichern '" + database + "'");
+        const auto backup = wartung.Run("sichern '" + database + "'");
         ASSERT_EQ(backup.status, 0) << "round " << round << ":\n" << backup.out << backup.err;
         EXPECT_THAT(backup.out, EndsWith("Sicherung abgeschlossen\n"));
-        const auto restore = wartung.run("wiederherstellen '" + database + "'");
+        const auto restore = wartung.Run("wiederherstellen '" + database + "'");
         ASSERT_EQ(restore.status, 0) << "round " << round << ":\n" << restore.out << restore.err;
         EXPECT_THAT(restore.out, EndsWith("Wiederherstellung abgeschlossen\n"));
     }
@@ -265,19 +265,19 @@ TEST(WartungEndToEnd, LocalServiceBackupsUnderLoadEndWithTheirOwnStatus)
 TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
 {
     WartungRun wartung;
-    const auto unknown = wartung.run("loeschen x.fdb");
+    const auto unknown = wartung.Run("loeschen x.fdb");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_THAT(unknown.err,
                 StartsWith("wartung: Unbekannter Befehl: loeschen\n\nAufruf: wartung"));
 
-    std::filesystem::remove(wartung.folder().File("Setting.Ini"));
-    const auto missing = wartung.run("pruefen /tmp/x.fdb");
+    std::filesystem::remove(wartung.Folder().File("Setting.Ini"));
+    const auto missing = wartung.Run("pruefen /tmp/x.fdb");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_THAT(missing.err, HasSubstr("Setting.Ini"));
 
-    const auto help = wartung.run("--hilfe");
+    const auto help = wartung.Run("--hilfe");
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, StartsWith("Aufruf: wartung [--einstellungen ORDNER] BEFEHL"));
 }
@@ -287,7 +287,7 @@ TEST(WartungEndToEnd, UsageAndSettingsErrorsGoToStandardErrorWithStatusTwo)
 TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     const std::string settings = folder.File("Setting.Ini");
     const std::string ran = folder.File("gfix-ran");
     const std::string tools = folder.File("werkzeuge");
@@ -295,7 +295,7 @@ TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
     folder.Write("werkzeuge/gbak", "#!/bin/sh\ntouch '" + ran + "'\n");
     for (const char *tool : {"gfix", "gbak"})
         ASSERT_EQ(chmod((tools + "/" + tool).c_str(), 0755), 0);
-    wartung.useToolsFolder(tools + "/");
+    wartung.UseToolsFolder(tools + "/");
     const std::string database = folder.File("x.fdb");
 
     struct Case
@@ -323,7 +323,7 @@ TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
         ASSERT_EQ(chown(settings.c_str(), c.settingsOwner, 0), 0);
         ASSERT_EQ(chmod(settings.c_str(), c.settingsMode), 0);
         ASSERT_EQ(chown(tools.c_str(), c.toolsOwner, 0), 0);
-        const auto result = wartung.run("pruefen '" + database + "'");
+        const auto result = wartung.Run("pruefen '" + database + "'");
         EXPECT_NE(result.status, 0);
         EXPECT_THAT(result.out + result.err, HasSubstr(c.refusal));
         EXPECT_FALSE(std::filesystem::exists(ran)) << "their tool ran as root";
@@ -331,27 +331,27 @@ TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
 
     // Root's own settings and tools run.
     ASSERT_EQ(chown(tools.c_str(), 0, 0), 0);
-    const auto own = wartung.run("pruefen '" + database + "'");
+    const auto own = wartung.Run("pruefen '" + database + "'");
     EXPECT_TRUE(std::filesystem::exists(ran)) << own.out << own.err;
 }
 
 TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     folder.Write("bin/systemctl", "#!/bin/sh\necho \"$*\" >> '" + folder.File("calls") + "'\n");
     std::filesystem::permissions(folder.File("bin/systemctl"), std::filesystem::perms::owner_all);
     const std::string path = "PATH='" + folder.Folder() + "bin':\"$PATH\"";
 
-    const auto unconfirmed = wartung.run("dienst-beenden", {}, path);
+    const auto unconfirmed = wartung.Run("dienst-beenden", {}, path);
     EXPECT_EQ(unconfirmed.status, 2);
     EXPECT_THAT(unconfirmed.err, HasSubstr("--ja"));
     EXPECT_FALSE(std::filesystem::exists(folder.File("calls")));
 
-    const auto stopped = wartung.run("dienst-beenden --ja", {}, path);
+    const auto stopped = wartung.Run("dienst-beenden --ja", {}, path);
     EXPECT_EQ(stopped.status, 0) << stopped.err;
     EXPECT_EQ(stopped.out, "Der Interbase Server wurde beendet\n");
-    const auto started = wartung.run("dienst-starten", {}, path);
+    const auto started = wartung.Run("dienst-starten", {}, path);
     EXPECT_EQ(started.status, 0) << started.err;
     EXPECT_EQ(started.out, "Der Interbase Guardian wurde gestarted\n");
     EXPECT_THAT(folder.Read("calls"), StartsWith("--no-ask-password stop "));
@@ -360,7 +360,7 @@ TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
 TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     folder.Write("firebird.log",
                  "\nsrv\tWed Dec 16 04:51:53 2026\n\tDatabase: /data/shop.fdb\n"
                  "\tPage 815 is damaged\n\n"
@@ -369,20 +369,20 @@ TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)
                  "srv\tThu Dec 17 01:00:00 2026\n\tINET/inet_error: read errno = 104\n");
     const std::string log = "--datei '" + folder.File("firebird.log") + "'";
 
-    const auto table = wartung.run("log-zusammenfassung " + log);
+    const auto table = wartung.Run("log-zusammenfassung " + log);
     EXPECT_EQ(table.status, 0) << table.err;
     EXPECT_EQ(table.out, "Typ       Fehler                              Anzahl\n"
                          "Database  Page # is damaged                        2\n"
                          "INet      INET/inet_error: read errno = 104        1\n");
 
-    const auto tsv = wartung.run("log-zusammenfassung --tsv --mit-datenbanken " + log);
+    const auto tsv = wartung.Run("log-zusammenfassung --tsv --mit-datenbanken " + log);
     EXPECT_EQ(tsv.status, 0) << tsv.err;
     EXPECT_THAT(tsv.out, StartsWith("Typ\tFehler\tDatenbank\tAnzahl\n"
                                     "Database\tPage # is damaged \t /data/shop.fdb\t1\n"
                                     "Database\tPage # is damaged \t /data/lager.fdb\t1\n"));
 
     const auto missing
-        = wartung.run("log-zusammenfassung --datei '" + folder.File("fehlt.log") + "'");
+        = wartung.Run("log-zusammenfassung --datei '" + folder.File("fehlt.log") + "'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("Das Logfile konnte nicht geladen werden"));
 }
@@ -393,7 +393,7 @@ TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)
 TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     const std::string log = folder.File("firebird.log");
     const std::string daily
         = "log-zusammenfassung --neu --tsv --mit-datenbanken --datei '" + log + "'";
@@ -406,7 +406,7 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
                  "srv\tWed Dec 16 05:00:00 2026\n\tINET/inet_error: read errno = 104\n\n"
                  "srv\tWed Dec 16 05:11:15 2026\n\tDatabase: /data/lager.fdb\n"
                  "\tPage 17 is damaged\n\n");
-    const auto three = wartung.run(daily);
+    const auto three = wartung.Run(daily);
     EXPECT_EQ(three.status, 3) << three.err;
     EXPECT_EQ(three.out, caption
                              + "Database\tPage # is damaged \t /data/shop.fdb\t1\n"
@@ -418,27 +418,27 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
                                      + "srv\tThu Dec 17 01:00:00 2026\n\tINET/inet_error: read "
                                        "errno = 32\n\n"
                                        "srv\tThu Dec 17 02:00:00 2026\n\tguardian starting\n\n");
-    const auto two = wartung.run(daily);
+    const auto two = wartung.Run(daily);
     EXPECT_EQ(two.status, 0) << two.err;
     EXPECT_EQ(two.out, caption
                            + "INet\tINET/inet_error: read errno = 32 \t\t1\n"
                              "Other\tguardian starting \t\t1\n");
 
-    const auto none = wartung.run(daily);
+    const auto none = wartung.Run(daily);
     EXPECT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(none.out, caption);
 
     std::filesystem::rename(log, folder.File("firebird.log.1"));
     folder.Write("firebird.log", "srv\tFri Dec 18 03:00:00 2026\n\tDatabase: /data/shop.fdb\n"
                                  "\tPage 9 is damaged\n\n");
-    const auto rotated = wartung.run(daily);
+    const auto rotated = wartung.Run(daily);
     EXPECT_EQ(rotated.status, 3) << rotated.err;
     EXPECT_EQ(rotated.out, caption + "Database\tPage # is damaged \t /data/shop.fdb\t1\n");
 
     const std::string stateBefore = folder.Read("wartungskonsole.logstand");
     std::filesystem::rename(log, folder.File("firebird.log.2"));
     std::filesystem::create_directory(log);
-    const auto unreadable = wartung.run(daily);
+    const auto unreadable = wartung.Run(daily);
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_EQ(unreadable.out, "");
     EXPECT_THAT(unreadable.err, HasSubstr("Das Logfile konnte nicht geladen werden: " + log));
@@ -447,7 +447,7 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
     // A state file of its own starts from the beginning of the log.
     std::filesystem::remove(log);
     std::filesystem::rename(folder.File("firebird.log.2"), log);
-    const auto ownState = wartung.run(daily + " --stand '" + folder.File("eigener.stand") + "'");
+    const auto ownState = wartung.Run(daily + " --stand '" + folder.File("eigener.stand") + "'");
     EXPECT_EQ(ownState.status, 3) << ownState.err;
     EXPECT_EQ(ownState.out, rotated.out);
     EXPECT_EQ(folder.Read("wartungskonsole.logstand"), stateBefore);
@@ -456,12 +456,12 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
 TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     folder.Write("daten/a/kunde.FDB", "x");
     folder.Write("daten/lager.fdb", "x");
     folder.Write("daten/notiz.txt", "x");
     const auto result
-        = wartung.run("verzeichnis '" + folder.Folder() + "daten' --filter '*.fdb' --server srv");
+        = wartung.Run("verzeichnis '" + folder.Folder() + "daten' --filter '*.fdb' --server srv");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "srv:" + folder.Folder() + "daten/a/kunde.FDB\nsrv:" + folder.Folder()
                               + "daten/lager.fdb\n");

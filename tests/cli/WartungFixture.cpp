@@ -19,7 +19,7 @@ WartungRun::WartungRun(bool isVersion7)
     m_folder.Write("wartungskonsole.ini", "[System]\nDatumsformatDeutschErzwingen=False\n");
 }
 
-void WartungRun::useToolsFolder(const std::string &tools) const
+void WartungRun::UseToolsFolder(const std::string &tools) const
 {
     std::string settings = m_folder.Read("Setting.Ini");
     const size_t at = settings.find("\nPath=") + 1;
@@ -27,7 +27,7 @@ void WartungRun::useToolsFolder(const std::string &tools) const
     m_folder.Write("Setting.Ini", settings);
 }
 
-WartungRun::Result WartungRun::run(const std::string &arguments, const std::string &input,
+WartungRun::Result WartungRun::Run(const std::string &arguments, const std::string &input,
                                    const std::string &environment) const
 {
     m_folder.Write("stdin.txt", input);

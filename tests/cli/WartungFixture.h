@@ -19,15 +19,15 @@ public:
     // given, the program INI file beside it) and wartungskonsole.ini into the folder.
     explicit WartungRun(bool isVersion7 = false);
 
-    const TempFolder &folder() const { return m_folder; }
+    const TempFolder &Folder() const { return m_folder; }
 
     // Points Setting.Ini's tools folder (`Path`) at the given folder, which ends in a separator.
-    void useToolsFolder(const std::string &tools) const;
+    void UseToolsFolder(const std::string &tools) const;
 
     // Runs `wartung --einstellungen <folder> <arguments>`; arguments are passed to the shell as
     // written, so quote them there. The text goes to standard input; environment is put before the
     // call (e.g. "PATH=/x:$PATH").
-    Result run(const std::string &arguments, const std::string &input = {},
+    Result Run(const std::string &arguments, const std::string &input = {},
                const std::string &environment = {}) const;
 
 private:

@@ -63,7 +63,7 @@ std::vector<std::string> ScratchFiles()
 TEST(WartungStampedBackup, FiveBackupsKeepingThreeLeaveTheThreeNewest)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("kunde.fdb"), 50);
     const std::string target = folder.Folder() + "sich/";
     const std::vector<std::string> others
@@ -75,7 +75,7 @@ TEST(WartungStampedBackup, FiveBackupsKeepingThreeLeaveTheThreeNewest)
     std::vector<std::string> made;
     for (int run = 0; run < 5; ++run) {
         NextSecond();
-        const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 3 --testen '"
+        const auto result = wartung.Run("sichern --ordner '" + target + "' --behalten 3 --testen '"
                                         + folder.File("kunde.fdb") + "'");
         ASSERT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_THAT(result.out, HasSubstr("Die Sicherung wurde probeweise wiederhergestellt und "
@@ -100,7 +100,7 @@ TEST(WartungStampedBackup, FiveBackupsKeepingThreeLeaveTheThreeNewest)
 TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("lager.fdb"), 300);
     const std::string target = folder.Folder() + "sich/";
     for (const char *old : {"lager_20240101-010101.Bak", "lager_20250101-010101.Bak"})
@@ -114,9 +114,9 @@ TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
                  "fi\nexit $status\n");
     fs::permissions(folder.File("werkzeug/gbak"), fs::perms::owner_all);
     fs::create_symlink("/usr/bin/gfix", folder.File("werkzeug/gfix"));
-    wartung.useToolsFolder(folder.Folder() + "werkzeug/");
+    wartung.UseToolsFolder(folder.Folder() + "werkzeug/");
 
-    const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
+    const auto result = wartung.Run("sichern --ordner '" + target + "' --behalten 1 --testen '"
                                     + folder.File("lager.fdb") + "'");
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Fehlgeschlagener Schritt: Probe-Wiederherstellung der "
@@ -136,7 +136,7 @@ TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
 TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("lager.fdb"), 20);
     const std::string target = folder.Folder() + "sich/";
     folder.Write("sich/lager_20240101-010101.Bak", "alt");
@@ -144,9 +144,9 @@ TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
                                   "printf '\\tNumber of record level errors\\t: 1\\n'\n");
     fs::permissions(folder.File("werkzeug/gfix"), fs::perms::owner_all);
     fs::create_symlink("/usr/bin/gbak", folder.File("werkzeug/gbak"));
-    wartung.useToolsFolder(folder.Folder() + "werkzeug/");
+    wartung.UseToolsFolder(folder.Folder() + "werkzeug/");
 
-    const auto result = wartung.run("sichern --ordner '" + target + "' --behalten 1 --testen '"
+    const auto result = wartung.Run("sichern --ordner '" + target + "' --behalten 1 --testen '"
                                     + folder.File("lager.fdb") + "'");
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Fehlgeschlagener Schritt: Prüfung der wiederhergestellten "
@@ -165,13 +165,13 @@ TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
 TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
 {
     WartungRun wartung(true);
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("kasse.fdb"), 20);
     const std::string target = folder.Folder() + "sich/";
     fs::create_directories(target);
     firebird_test::GiveToServer(target);
 
-    const auto result = wartung.run("sichern --ordner '" + target
+    const auto result = wartung.Run("sichern --ordner '" + target
                                     + "' --behalten 2 --testen "
                                       "'localhost:"
                                     + folder.File("kasse.fdb") + "'");
@@ -181,12 +181,12 @@ TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
 
     // A local name goes through this machine's own service.
     NextSecond();
-    const auto local = wartung.run("sichern --ordner '" + target + "' --behalten 2 '"
+    const auto local = wartung.Run("sichern --ordner '" + target + "' --behalten 2 '"
                                    + folder.File("kasse.fdb") + "'");
     EXPECT_EQ(local.status, 0) << local.out << local.err;
     EXPECT_EQ(FileNamesIn(target).size(), 2u);
 
-    const auto refused = wartung.run("sichern --ordner '" + target
+    const auto refused = wartung.Run("sichern --ordner '" + target
                                      + "' --behalten 2 'srv-anderswo:/data/kasse.fdb'");
     EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
     EXPECT_THAT(refused.out, HasSubstr("ist von hier aus nicht der des Servers"));
@@ -195,11 +195,11 @@ TEST(WartungStampedBackup, WithTheFlagTheServerWritesIntoItsOwnFolder)
 TEST(WartungStampedBackup, RefusesWhatCannotBeRotated)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
-    const auto noCount = wartung.run("sichern --behalten 0 /x.fdb");
+    const TempFolder &folder = wartung.Folder();
+    const auto noCount = wartung.Run("sichern --behalten 0 /x.fdb");
     EXPECT_EQ(noCount.status, 2);
     EXPECT_THAT(noCount.err, HasSubstr("--behalten"));
-    const auto testAlone = wartung.run("sichern --testen /x.fdb");
+    const auto testAlone = wartung.Run("sichern --testen /x.fdb");
     EXPECT_EQ(testAlone.status, 2);
     EXPECT_THAT(testAlone.err, HasSubstr("--testen gilt nur zusammen mit --behalten"));
 
@@ -209,7 +209,7 @@ TEST(WartungStampedBackup, RefusesWhatCannotBeRotated)
     firebird_test::CreateDatabase(folder.File("a/kunde.fdb"), 5);
     firebird_test::CreateDatabase(folder.File("b/kunde.fdb"), 5);
     const auto shared
-        = wartung.run("sichern --ordner '" + folder.Folder() + "sich' --behalten 1 '"
+        = wartung.Run("sichern --ordner '" + folder.Folder() + "sich' --behalten 1 '"
                       + folder.File("a/kunde.fdb") + "' '" + folder.File("b/kunde.fdb") + "'");
     EXPECT_EQ(shared.status, 1) << shared.out << shared.err;
     EXPECT_THAT(shared.out, HasSubstr("hätten denselben Namen"));

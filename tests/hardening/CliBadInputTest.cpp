@@ -35,7 +35,7 @@ std::string junkLines(int lines, unsigned seed)
 TEST(CliBadInput, AListOfJunkRunsEveryLineAndCountsEachFailure)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     using namespace std::string_literals;
     const std::string list = folder.File("gut.fdb") + "\n" + junkLines(12, 7)
@@ -43,7 +43,7 @@ TEST(CliBadInput, AListOfJunkRunsEveryLineAndCountsEachFailure)
                              + ".fdb\n";
     folder.Write("liste.txt", list);
 
-    const auto result = wartung.run("sweep-aus --liste '" + folder.File("liste.txt") + "'");
+    const auto result = wartung.Run("sweep-aus --liste '" + folder.File("liste.txt") + "'");
 
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_THAT(result.out, HasSubstr("Automatischen Sweep für " + folder.File("gut.fdb")
@@ -58,16 +58,16 @@ TEST(CliBadInput, AListOfJunkRunsEveryLineAndCountsEachFailure)
 TEST(CliBadInput, NamesWithBlanksUmlautsAndQuotesAsArguments)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     const std::string strange = folder.File("Größe mit Leerzeichen.fdb");
     firebird_test::CreateDatabase(strange, 5);
 
-    const auto good = wartung.run("sweep-aus '" + strange + "'");
+    const auto good = wartung.Run("sweep-aus '" + strange + "'");
     EXPECT_EQ(good.status, 0) << good.out << good.err;
     EXPECT_EQ(firebird_test::QueryValue(strange, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
               "0");
 
-    const auto quoted = wartung.run("sweep-aus '" + folder.File("mit\"Anführung.fdb") + "'");
+    const auto quoted = wartung.Run("sweep-aus '" + folder.File("mit\"Anführung.fdb") + "'");
     EXPECT_EQ(quoted.status, 1) << quoted.err;
     EXPECT_THAT(quoted.out, HasSubstr("Der Datenbankname darf kein Anführungszeichen enthalten: "));
 }
@@ -75,18 +75,18 @@ TEST(CliBadInput, NamesWithBlanksUmlautsAndQuotesAsArguments)
 TEST(CliBadInput, LogsWithNulBytesAndAHundredMebibyteLineAreSummarized)
 {
     WartungRun wartung;
-    const TempFolder &folder = wartung.folder();
+    const TempFolder &folder = wartung.Folder();
     using namespace std::string_literals;
     folder.Write("nul.log", "SRV1 (Server)\tTue Jan 02 10:11:12 2007\n\tPage 1 is dam\0aged\n"
                             "SRV1 (Server)\tTue Jan 02 10:11:13 2007\n\tPage 2 is dam\0aged\n"s);
     const auto nul
-        = wartung.run("log-zusammenfassung --tsv --datei '" + folder.File("nul.log") + "'");
+        = wartung.Run("log-zusammenfassung --tsv --datei '" + folder.File("nul.log") + "'");
     EXPECT_EQ(nul.status, 0) << nul.err;
     EXPECT_THAT(nul.out, HasSubstr("Page # is dam\0aged \t2\n"s));
 
     folder.Write("lang.log", std::string(std::size_t(100) << 20, 'x'));
     const auto huge
-        = wartung.run("log-zusammenfassung --tsv --datei '" + folder.File("lang.log") + "'");
+        = wartung.Run("log-zusammenfassung --tsv --datei '" + folder.File("lang.log") + "'");
     EXPECT_EQ(huge.status, 0) << huge.err;
     EXPECT_EQ(huge.out, "Typ\tFehler\tAnzahl\nOther\t\t1\n");
 }

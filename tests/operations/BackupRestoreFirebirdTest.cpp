@@ -26,15 +26,15 @@ public:
 
     bool AskBackupTarget(std::string &chosen, bool &mirror) override
     {
-        return Answer(chosen, mirror);
+        return answer(chosen, mirror);
     }
     bool AskRestoreSource(std::string &chosen, bool &mirror) override
     {
-        return Answer(chosen, mirror);
+        return answer(chosen, mirror);
     }
 
 private:
-    bool Answer(std::string &chosen, bool &mirror)
+    bool answer(std::string &chosen, bool &mirror)
     {
         ++asked;
         offeredFolder = chosen;

@@ -26,7 +26,7 @@ public:
 
     void Open(const std::string &database) override
     {
-        Call("open " + database, [&] {
+        call("open " + database, [&] {
             if (m_real)
                 m_real->Open(database);
             else
@@ -36,7 +36,7 @@ public:
     bool IsOpen() const override { return m_real ? m_real->IsOpen() : m_open; }
     void Close() override
     {
-        Call("close", [&] {
+        call("close", [&] {
             if (m_real)
                 m_real->Close();
             m_open = m_transaction = false;
@@ -44,7 +44,7 @@ public:
     }
     void StartTransaction() override
     {
-        Call("start", [&] {
+        call("start", [&] {
             if (m_real)
                 m_real->StartTransaction();
             else
@@ -54,7 +54,7 @@ public:
     bool InTransaction() const override { return m_real ? m_real->InTransaction() : m_transaction; }
     void Commit() override
     {
-        Call("commit", [&] {
+        call("commit", [&] {
             if (m_real)
                 m_real->Commit();
             else
@@ -63,7 +63,7 @@ public:
     }
     void Rollback() override
     {
-        Call("rollback", [&] {
+        call("rollback", [&] {
             if (m_real)
                 m_real->Rollback();
             m_transaction = false;
@@ -71,7 +71,7 @@ public:
     }
     void Execute(const std::string &sql) override
     {
-        Call("execute " + sql, [&] {
+        call("execute " + sql, [&] {
             if (m_real)
                 m_real->Execute(sql);
         });
@@ -88,7 +88,7 @@ public:
             }
             for (const auto &text : rows[sql])
                 row(text);
-            Fail(line);
+            fail(line);
         } catch (const FirebirdError &) {
             log.back() += " -> error";
             throw;
@@ -107,12 +107,12 @@ public:
 
 private:
     template<typename Action>
-    void Call(const std::string &line, Action action)
+    void call(const std::string &line, Action action)
     {
         log.push_back(line);
         try {
             if (!m_real)
-                Fail(line);
+                fail(line);
             action();
         } catch (const FirebirdError &) {
             log.back() += " -> error";
@@ -120,7 +120,7 @@ private:
         }
     }
 
-    void Fail(const std::string &line)
+    void fail(const std::string &line)
     {
         const int occurrence = ++m_occurrences[line];
         auto failure = failures.find(line + "#" + std::to_string(occurrence));

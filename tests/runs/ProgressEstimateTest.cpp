@@ -11,7 +11,7 @@ namespace {
 struct ManualClock
 {
     std::uint32_t now = 0;
-    ProgressEstimate::Clock clock()
+    ProgressEstimate::Clock Clock()
     {
         return [this] { return now; };
     }
@@ -56,7 +56,7 @@ TEST(ProgressEstimate, EstimatesFromTheElapsedWholeSecondsAndTheShareDone)
     };
     for (const auto &c : cases) {
         ManualClock clock {c.startTicks};
-        ProgressEstimate estimate(c.maximum, 0, clock.clock());
+        ProgressEstimate estimate(c.maximum, 0, clock.Clock());
         estimate.Start();
         clock.now = c.startTicks + c.elapsedMs;
         EXPECT_EQ(estimate.Step(c.done), std::optional<std::string>(c.text))
@@ -73,7 +73,7 @@ TEST(ProgressEstimate, RefreshesEveryFiftiethOfTheMaximumOrEveryStep)
     };
     for (const Case c : {Case {120, 2}, Case {99, 1}, Case {1, 1}, Case {500, 10}}) {
         ManualClock clock;
-        ProgressEstimate estimate(c.maximum, 0, clock.clock());
+        ProgressEstimate estimate(c.maximum, 0, clock.Clock());
         estimate.Start();
         for (int step = 1; step <= 20 && step <= c.maximum; ++step)
             EXPECT_EQ(estimate.Step(1).has_value(), step % c.refreshEvery == 0)

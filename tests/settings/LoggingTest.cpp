@@ -29,10 +29,10 @@ public:
     }
     ~Dispatcher() { close(m_listener); }
 
-    int port() const { return m_port; }
+    int Port() const { return m_port; }
 
     // What the first connection sent before the sender closed it.
-    std::string received()
+    std::string Received()
     {
         const int connection = accept(m_listener, nullptr, nullptr);
         std::string text;
@@ -55,14 +55,14 @@ TEST(LogFacility, SendsToTheDispatcherOverTcp)
     {
         LogFacility facility;
         facility.SetEnabled(true);
-        facility.ConnectToDispatcher(dispatcher.port());
+        facility.ConnectToDispatcher(dispatcher.Port());
         EXPECT_TRUE(facility.ConnectedToDispatcher());
         EXPECT_EQ(facility.DescribeOutputs(),
                   "Aktiv: Ja; LiveViewer: Nein; LogFile: Nein (); Verbindung: TCP 127.0.0.1:"
-                      + std::to_string(dispatcher.port()));
+                      + std::to_string(dispatcher.Port()));
         facility.LogMessage("Nachricht", "Wert");
     }
-    EXPECT_NE(dispatcher.received().find("Nachricht = Wert"), std::string::npos);
+    EXPECT_NE(dispatcher.Received().find("Nachricht = Wert"), std::string::npos);
 }
 
 TEST(LogFacility, AMissingDispatcherLeavesTheProgramRunning)
@@ -70,7 +70,7 @@ TEST(LogFacility, AMissingDispatcherLeavesTheProgramRunning)
     int port = 0;
     {
         Dispatcher closed;
-        port = closed.port();
+        port = closed.Port();
     }
     LogFacility facility;
     facility.SetEnabled(true);
