@@ -45,7 +45,7 @@ protected:
     // The shipped default: local names run gbak without the service manager.
     virtual std::string isVersion7() const { return "True"; }
 
-    std::string createDatabase(const std::string &name)
+    std::string CreateDatabase(const std::string &name)
     {
         return firebird_test::CreateDatabase(databases.File(name));
     }
@@ -69,8 +69,8 @@ protected:
 
 TEST_F(MainWindowRun, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
 {
-    const std::string first = createDatabase("erste.fdb");
-    const std::string second = createDatabase("zweite.fdb");
+    const std::string first = CreateDatabase("erste.fdb");
+    const std::string second = CreateDatabase("zweite.fdb");
     runOnList(first + "\n" + second, "acDoSweep");
 
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -84,7 +84,7 @@ TEST_F(MainWindowRun, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
 TEST_F(MainWindowRun, AMissingDatabaseEndsTheListRunWithTheErrorBox)
 {
     const std::string missing = databases.File("fehlt.fdb");
-    const std::string present = createDatabase("da.fdb");
+    const std::string present = CreateDatabase("da.fdb");
     runOnList(missing + "\n" + present, "acDoSweep");
 
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(MainWindowRebuild, TheRebuildButtonRebuildsTheComboDatabase)
 {
-    const std::string database = createDatabase("neu.fdb");
+    const std::string database = CreateDatabase("neu.fdb");
     window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
     window->findChild<QAction *>("acDoRestruct")->trigger();
 
@@ -114,7 +114,7 @@ TEST_F(MainWindowRebuild, TheRebuildButtonRebuildsTheComboDatabase)
 
 TEST_F(MainWindowRun, TheBackupButtonBacksTheComboDatabaseUp)
 {
-    const std::string database = createDatabase("sicher.fdb");
+    const std::string database = CreateDatabase("sicher.fdb");
     window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
     window->findChild<QAction *>("acDoBackup")->trigger();
 
@@ -125,7 +125,7 @@ TEST_F(MainWindowRun, TheBackupButtonBacksTheComboDatabaseUp)
 
 TEST_F(MainWindowRun, ASingleRunRemembersTheTypedDatabase)
 {
-    const std::string database = createDatabase("einzeln.fdb");
+    const std::string database = CreateDatabase("einzeln.fdb");
     window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
     window->findChild<QAction *>("AcSweepOff")->trigger();
 
@@ -174,8 +174,8 @@ protected:
 
 TEST_F(MainWindowLiveRun, AClickOnASecondActionDuringARunStartsNothing)
 {
-    const std::string first = createDatabase("eins.fdb");
-    const std::string second = createDatabase("zwei.fdb");
+    const std::string first = CreateDatabase("eins.fdb");
+    const std::string second = CreateDatabase("zwei.fdb");
     QToolButton *validate = toolbarButton("acDoValidate");
     ASSERT_NE(validate, nullptr);
     bool clicked = false;
@@ -205,9 +205,9 @@ TEST_F(MainWindowLiveRun, AClickOnASecondActionDuringARunStartsNothing)
 
 TEST_F(MainWindowLiveRun, ACloseRequestDuringAListRunEndsTheProgramAfterTheCurrentOperation)
 {
-    const std::string first = createDatabase("eins.fdb");
-    const std::string second = createDatabase("zwei.fdb");
-    const std::string third = createDatabase("drei.fdb");
+    const std::string first = CreateDatabase("eins.fdb");
+    const std::string second = CreateDatabase("zwei.fdb");
+    const std::string third = CreateDatabase("drei.fdb");
     live.duringFirstWait = [&] {
         window->close();
         EXPECT_TRUE(window->isVisible()) << "the window waits for the operation";

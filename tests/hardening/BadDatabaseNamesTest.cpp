@@ -16,7 +16,7 @@ TEST_F(BadDatabaseNames, AListOfStrangeNamesRunsEachAndCountsTheFailures)
 {
     // Files with such names are made by renaming a fresh database, as a user's file manager would.
     auto databaseNamed = [&](const std::string &name) {
-        const std::string created = createDatabase("neu.fdb");
+        const std::string created = CreateDatabase("neu.fdb");
         const std::string path = folder.File(name);
         std::filesystem::rename(created, path);
         return path;
@@ -27,18 +27,18 @@ TEST_F(BadDatabaseNames, AListOfStrangeNamesRunsEachAndCountsTheFailures)
     const std::string quoted = folder.File("mit\"Anführung\".fdb");
     const std::string longName = folder.Folder() + std::string(4096, 'k') + ".fdb";
 
-    runList({blanks, umlauts, controls, quoted, longName}, SweepOff);
+    RunList({blanks, umlauts, controls, quoted, longName}, SweepOff);
 
     for (const auto &name : {blanks, umlauts, controls})
         EXPECT_EQ(firebird_test::QueryValue(name, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
                   "0")
             << name;
-    EXPECT_TRUE(messagesContain(kQuotedDatabaseName + quoted));
-    EXPECT_TRUE(messagesContain("Automatischen Sweep für " + longName + " deaktivieren"));
+    EXPECT_TRUE(MessagesContain(kQuotedDatabaseName + quoted));
+    EXPECT_TRUE(MessagesContain("Automatischen Sweep für " + longName + " deaktivieren"));
     EXPECT_EQ(context.commandLines.size(), 4u) << "no tool runs for the quoted name";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Bei 2 von 5 Aktionen wurden Fehler festgestellt");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(BadDatabaseNames, ValidationShowsTheToolsAnswerForANameTooLongForTheFileSystem)

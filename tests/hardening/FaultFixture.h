@@ -34,7 +34,7 @@ protected:
         state.adminPassword = firebird_test::SysdbaPassword();
     }
 
-    std::string createDatabase(const std::string &name, int rows = 10)
+    std::string CreateDatabase(const std::string &name, int rows = 10)
     {
         return firebird_test::CreateDatabase(folder.File(name), rows);
     }
@@ -44,13 +44,13 @@ protected:
         return firebird_test::QueryValue(database, "select count(*) from ITEMS");
     }
 
-    bool messagesContain(const std::string &line) const
+    bool MessagesContain(const std::string &line) const
     {
         const auto lines = messages.Lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    bool messagesMention(const std::string &text) const
+    bool MessagesMention(const std::string &text) const
     {
         for (const auto &line : messages.Lines())
             if (line.find(text) != std::string::npos)
@@ -59,9 +59,9 @@ protected:
     }
 
     // Neither the messages list nor the output lines show the password.
-    void expectNoPasswordShown() const { ExpectNoPasswordShown(context, messages); }
+    void ExpectNoPasswordShown() const { ::ExpectNoPasswordShown(context, messages); }
 
-    void runList(const std::vector<std::string> &databases, const Operation &operation)
+    void RunList(const std::vector<std::string> &databases, const Operation &operation)
     {
         selection.singleDatabaseMode = false;
         selection.databaseListText.clear();

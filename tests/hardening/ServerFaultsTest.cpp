@@ -61,23 +61,23 @@ protected:
     PrivateFirebirdServer server;
 
     // A database of the suite's own server, named the way a user names a database on a server.
-    std::string createServerDatabase(const std::string &name, int rows = 10)
+    std::string CreateServerDatabase(const std::string &name, int rows = 10)
     {
-        return server.Prefix() + createDatabase(name, rows);
+        return server.Prefix() + CreateDatabase(name, rows);
     }
 };
 
 TEST_F(ServerFaults, AServerStoppedBetweenTwoDatabasesFailsTheSecondAndTheRunGoesOn)
 {
-    const std::string first = createServerDatabase("erste.fdb");
-    const std::string second = createServerDatabase("zweite.fdb");
-    const std::string third = createDatabase("dritte.fdb");
+    const std::string first = CreateServerDatabase("erste.fdb");
+    const std::string second = CreateServerDatabase("zweite.fdb");
+    const std::string third = CreateDatabase("dritte.fdb");
     ui.afterStep = [&] {
         if (server.Running())
             server.Stop(SIGTERM);
     };
 
-    runList({first, second, third}, SweepOff);
+    RunList({first, second, third}, SweepOff);
 
     const auto lines = messages.Lines();
     const std::string separator(61, '-');
@@ -85,7 +85,7 @@ TEST_F(ServerFaults, AServerStoppedBetweenTwoDatabasesFailsTheSecondAndTheRunGoe
     EXPECT_EQ(lines[0], "Automatischen Sweep für " + first + " deaktivieren");
     EXPECT_EQ(lines[1], separator);
     EXPECT_EQ(lines[2], "Automatischen Sweep für " + second + " deaktivieren");
-    EXPECT_TRUE(messagesMention("Unable to complete network request")) << "gfix's report is shown";
+    EXPECT_TRUE(MessagesMention("Unable to complete network request")) << "gfix's report is shown";
     EXPECT_EQ(lines[lines.size() - 3], separator);
     EXPECT_EQ(lines[lines.size() - 2], "Automatischen Sweep für " + third + " deaktivieren");
     EXPECT_EQ(lines.back(), separator);
@@ -103,7 +103,7 @@ TEST_F(ServerFaults, AServerStoppedBetweenTwoDatabasesFailsTheSecondAndTheRunGoe
 
 TEST_F(ServerFaults, AServiceManagerThatDisappearsDuringABackupGivesCodeTwo)
 {
-    const std::string database = createServerDatabase("kunde.fdb", 2000);
+    const std::string database = CreateServerDatabase("kunde.fdb", 2000);
     HookedMessageWindows windows;
     windows.onLine = [&](const std::string &) {
         if (server.Running())
@@ -121,7 +121,7 @@ TEST_F(ServerFaults, AServiceManagerThatDisappearsDuringABackupGivesCodeTwo)
 
 TEST_F(ServerFaults, ABackupWhoseServiceManagerDisappearsFailsWithoutFallingBackToGbak)
 {
-    const std::string database = createServerDatabase("kunde.fdb", 2000);
+    const std::string database = CreateServerDatabase("kunde.fdb", 2000);
     context.State().isVersion7 = true;
     HookedMessageWindows windows;
     windows.onLine = [&](const std::string &) {
@@ -132,9 +132,9 @@ TEST_F(ServerFaults, ABackupWhoseServiceManagerDisappearsFailsWithoutFallingBack
     EXPECT_FALSE(DoBackup(context, database, {}));
 
     EXPECT_TRUE(context.commandLines.empty()) << "gbak must not take over";
-    EXPECT_TRUE(messagesMention("GBak meldete folgenden Fehler: "));
-    EXPECT_FALSE(messagesContain(kBackupDone));
-    expectNoPasswordShown();
+    EXPECT_TRUE(MessagesMention("GBak meldete folgenden Fehler: "));
+    EXPECT_FALSE(MessagesContain(kBackupDone));
+    ExpectNoPasswordShown();
 }
 
 } // namespace

@@ -42,11 +42,11 @@ TEST_F(ToolFaults, WhenTheOutputFolderVanishesNoFurtherToolRunsAndEveryDatabaseF
     const std::string outputFolder = folder.File("ausgabe");
     std::filesystem::create_directory(outputFolder);
     context.State().outputFile = outputFolder + "/Output.Txt";
-    const std::string first = createDatabase("erste.fdb");
-    const std::string second = createDatabase("zweite.fdb");
+    const std::string first = CreateDatabase("erste.fdb");
+    const std::string second = CreateDatabase("zweite.fdb");
     ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
 
-    runList({first, second}, SweepOff);
+    RunList({first, second}, SweepOff);
 
     EXPECT_EQ(messages.Lines(),
               (std::vector<std::string> {"Automatischen Sweep für " + first + " deaktivieren",
@@ -68,12 +68,12 @@ TEST_F(ToolFaults, ABackupWhoseAnswerIsLostWithItsFolderIsNoSuccess)
     const std::string outputFolder = folder.File("ausgabe");
     std::filesystem::create_directory(outputFolder);
     context.State().outputFile = outputFolder + "/Output.Txt";
-    const std::string database = createDatabase("kunde.fdb");
+    const std::string database = CreateDatabase("kunde.fdb");
     ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
 
     EXPECT_FALSE(DoBackup(context, database, {folder.Folder() + "sicherung/", "0"}));
     EXPECT_EQ(messages.Lines().back(), ToolRunner::kOutputFileFailed);
-    EXPECT_FALSE(messagesContain(kBackupDone));
+    EXPECT_FALSE(MessagesContain(kBackupDone));
 }
 
 TEST_F(ToolFaults, AnErrorLostOnAFullDiskStillFailsByTheToolsExitCode)
@@ -83,9 +83,9 @@ TEST_F(ToolFaults, AnErrorLostOnAFullDiskStillFailsByTheToolsExitCode)
     SmallFileSystem disk(outputFolder, 64);
     disk.Fill();
     context.State().outputFile = outputFolder + "/Output.Txt";
-    const std::string present = createDatabase("da.fdb");
+    const std::string present = CreateDatabase("da.fdb");
 
-    runList({folder.File("fehlt.fdb"), present}, DoSweep);
+    RunList({folder.File("fehlt.fdb"), present}, DoSweep);
 
     // gfix could not write its message about the missing file, but it ended with code 1; the
     // database that exists is swept, and a tool that prints nothing needs no room on the disk.
@@ -103,29 +103,29 @@ TEST_F(ToolFaults, ABackupOntoAFullDiskFailsAndTheRebuildKeepsTheDatabase)
     std::filesystem::create_directory(small);
     SmallFileSystem disk(small, 128);
     firebird_test::GiveToServer(small);
-    const std::string database = createDatabase("gross.fdb", 20000);
+    const std::string database = CreateDatabase("gross.fdb", 20000);
 
     {
         // gbak asks for a further volume when the disk is full; it must get no chance to wait.
         SilentInput terminal;
         EXPECT_FALSE(DoBackup(context, database, {small + "/", "0"}));
     }
-    EXPECT_FALSE(messagesContain(kBackupDone));
-    EXPECT_TRUE(messagesMention("ERROR")) << "gbak's own report of the failed write is shown";
+    EXPECT_FALSE(MessagesContain(kBackupDone));
+    EXPECT_TRUE(MessagesMention("ERROR")) << "gbak's own report of the failed write is shown";
 
     messages.Clear();
     context.State().tempFolder = small + "/";
     EXPECT_FALSE(DoRestruct(context, database, {}));
-    EXPECT_TRUE(messagesContain("Die Sicherung wird erstellt"));
-    EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
-    EXPECT_FALSE(messagesContain("Der Neuaufbau wurde erfolgreich abgeschlossen"));
+    EXPECT_TRUE(MessagesContain("Die Sicherung wird erstellt"));
+    EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
+    EXPECT_FALSE(MessagesContain("Der Neuaufbau wurde erfolgreich abgeschlossen"));
     EXPECT_EQ(rowCount(database), "20000");
 }
 
 TEST_F(ToolFaults, ABackupStoppedByTheFileSizeLimitFailsAndTheRebuildKeepsTheDatabase)
 {
     // Through the local server, so that gbak itself writes the backup file and meets the limit.
-    const std::string database = "localhost:" + createDatabase("gross.fdb", 20000);
+    const std::string database = "localhost:" + CreateDatabase("gross.fdb", 20000);
     context.State().tempFolder = folder.File("sicherung") + "/";
     std::filesystem::create_directory(context.State().tempFolder);
     {
@@ -133,22 +133,22 @@ TEST_F(ToolFaults, ABackupStoppedByTheFileSizeLimitFailsAndTheRebuildKeepsTheDat
         FileSizeLimit limit(64 * 1024);
         EXPECT_FALSE(DoRestruct(context, database, {}));
     }
-    EXPECT_TRUE(messagesContain(ToolRunner::SignalLine(SIGXFSZ)));
-    EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
+    EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGXFSZ)));
+    EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
     EXPECT_EQ(rowCount(database), "20000");
 }
 
 TEST_F(ToolFaults, AToolKilledMidRunFailsAndTheListGoesOn)
 {
-    const std::string first = createDatabase("erste.fdb");
-    const std::string second = createDatabase("zweite.fdb");
+    const std::string first = CreateDatabase("erste.fdb");
+    const std::string second = CreateDatabase("zweite.fdb");
     bool killed = false;
     ui.whileToolRuns = [&] {
         if (!killed)
             killed = SignalChildTool("gfix", SIGKILL);
     };
 
-    runList({first, second}, DoSweep);
+    RunList({first, second}, DoSweep);
 
     ASSERT_TRUE(killed);
     EXPECT_EQ(messages.Lines(),
@@ -162,7 +162,7 @@ TEST_F(ToolFaults, AToolKilledMidRunFailsAndTheListGoesOn)
 
 TEST_F(ToolFaults, AKilledBackupEndsTheRebuildBeforeTheRestore)
 {
-    const std::string database = createDatabase("kunde.fdb", 5000);
+    const std::string database = CreateDatabase("kunde.fdb", 5000);
     bool killed = false;
     ui.whileToolRuns = [&] {
         if (!killed)
@@ -172,8 +172,8 @@ TEST_F(ToolFaults, AKilledBackupEndsTheRebuildBeforeTheRestore)
     EXPECT_FALSE(DoRestruct(context, database, {}));
 
     ASSERT_TRUE(killed);
-    EXPECT_TRUE(messagesContain(ToolRunner::SignalLine(SIGKILL)));
-    EXPECT_FALSE(messagesContain("Die Datenbank wird neu erstellt"));
+    EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGKILL)));
+    EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
     EXPECT_EQ(context.commandLines.size(), 2u) << "disconnect and backup, no restore";
     EXPECT_EQ(rowCount(database), "5000");
 }

@@ -61,7 +61,7 @@ protected:
     }
 
     // A database in its own subfolder that the server may use.
-    std::string createDatabaseIn(const std::string &subfolder, const std::string &name, int rows)
+    std::string CreateDatabaseIn(const std::string &subfolder, const std::string &name, int rows)
     {
         const std::string path = folder.File(subfolder);
         std::filesystem::create_directories(path);
@@ -93,8 +93,8 @@ protected:
 
 TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBesideEachDatabase)
 {
-    const std::string local = createDatabaseIn("a", "kunde.fdb", 7);
-    const std::string remotePath = createDatabaseIn("b", "lager.fdb", 9);
+    const std::string local = CreateDatabaseIn("a", "kunde.fdb", 7);
+    const std::string remotePath = CreateDatabaseIn("b", "lager.fdb", 9);
     const std::string remote = "localhost:" + remotePath;
     context.State().isVersion7 = true;
     UseList({local, remote});
@@ -128,13 +128,13 @@ TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBeside
     firebird_test::GiveToServer(local);
     EXPECT_EQ(Rows(local), "7");
     EXPECT_EQ(Rows(remote), "9");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFolders)
 {
-    const std::string local = createDatabaseIn("x", "kunde.fdb", 4);
-    const std::string remote = "localhost:" + createDatabaseIn("y", "kunde.fdb", 6);
+    const std::string local = CreateDatabaseIn("x", "kunde.fdb", 4);
+    const std::string remote = "localhost:" + CreateDatabaseIn("y", "kunde.fdb", 6);
     context.State().isVersion7 = false;
     UseList({local, remote});
     const std::string target = folder.File("Sicherung");
@@ -171,13 +171,13 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     EXPECT_EQ(Count(messages.Lines(), kRestoreDone), 2) << messages.Lines().back();
     EXPECT_EQ(Rows(local), "4");
     EXPECT_EQ(Rows(remote), "6");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManagerSwitch)
 {
-    const std::string local = createDatabaseIn("a", "kunde.fdb", 3);
-    const std::string remote = "localhost:" + createDatabaseIn("b", "kunde.fdb", 5);
+    const std::string local = CreateDatabaseIn("a", "kunde.fdb", 3);
+    const std::string remote = "localhost:" + CreateDatabaseIn("b", "kunde.fdb", 5);
     const std::string &password = context.State().adminPassword;
     context.State().isVersion7 = true;
     UseFirebirdLibraryForTesting({"libfbclient-fehlt.so"});
@@ -221,7 +221,7 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
                           + folder.File("a/kunde.Bak") + "\" \"" + local + "\" "}));
     UseFirebirdLibraryForTesting({});
     EXPECT_EQ(Rows(local), "3");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
@@ -242,7 +242,7 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
     EXPECT_TRUE(context.commandLines.empty()) << "no fallback to gbak";
 
     // A list restore: the first database has no backup, the second one has.
-    const std::string restorable = createDatabaseIn("frei", "kunde.fdb", 8);
+    const std::string restorable = CreateDatabaseIn("frei", "kunde.fdb", 8);
     messages.Clear();
     ASSERT_TRUE(DoBackup(context, restorable, {}));
     firebird_test::QueryValue(restorable, "delete from ITEMS");
@@ -262,12 +262,12 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
     EXPECT_TRUE(context.commandLines.empty());
     EXPECT_EQ(Rows(restorable), "8");
     EXPECT_EQ(Rows(database), "2");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
 {
-    const std::string database = createDatabaseIn("a", "kunde.fdb", 2);
+    const std::string database = CreateDatabaseIn("a", "kunde.fdb", 2);
     context.State().isVersion7 = false;
     selection.singleDatabaseMode = true;
     selection.databaseText = database;
@@ -311,5 +311,5 @@ TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
     ASSERT_EQ(context.commandLines.size(), 1u);
     EXPECT_NE(messages.Lines().back(), kRestoreDone);
     EXPECT_EQ(Rows(database), "2");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }

@@ -27,19 +27,19 @@ class CheckOperationsTest : public FirebirdOperationsTest
 
 TEST_F(CheckOperationsTest, ValidatingAHealthyDatabaseFindsNoErrors)
 {
-    const std::string database = createDatabase("mit blank.fdb");
+    const std::string database = CreateDatabase("mit blank.fdb");
     EXPECT_TRUE(call(DoValidate, context, database));
     EXPECT_EQ(messages.Lines(),
               (Lines {"Überprüfe " + database, "Es wurden keine Fehler gefunden"}));
     EXPECT_EQ(context.commandLines,
               Lines {"/usr/bin/gfix -Validate -full -ignore -No_Update -User SYSDBA -Password "
                      + context.State().adminPassword + " \"" + database + "\""});
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(CheckOperationsTest, ValidatingADamagedDatabaseShowsTheFindingsAndStillSucceeds)
 {
-    const std::string database = createDatabase("kaputt.fdb", 2000);
+    const std::string database = CreateDatabase("kaputt.fdb", 2000);
     ASSERT_EQ(firebird_test::DamageDataPages(database, 2), 2);
     EXPECT_TRUE(call(DoValidate, context, database));
     const Lines lines = messages.Lines();
@@ -56,7 +56,7 @@ TEST_F(CheckOperationsTest, ValidatingADamagedDatabaseShowsTheFindingsAndStillSu
 
 TEST_F(CheckOperationsTest, SweepOnAndOffSetTheSweepInterval)
 {
-    const std::string database = createDatabase("sweep.fdb");
+    const std::string database = CreateDatabase("sweep.fdb");
     EXPECT_TRUE(call(SweepOff, context, database));
     EXPECT_EQ(sweepInterval(database), "0");
     EXPECT_TRUE(call(SweepOn, context, database));
@@ -74,12 +74,12 @@ TEST_F(CheckOperationsTest, ThroughTheLocalServerThePasswordTravelsOutsideTheCom
 {
     ASSERT_TRUE(firebird_test::ServerRunning())
         << "the local Firebird server does not answer on 3050";
-    const std::string database = "localhost:" + createDatabase("entfernt.fdb");
+    const std::string database = "localhost:" + CreateDatabase("entfernt.fdb");
     EXPECT_TRUE(call(SweepOff, context, database));
     EXPECT_EQ(sweepInterval(database), "0");
     EXPECT_TRUE(call(DoSweep, context, database));
     EXPECT_EQ(messages.Lines().back(), "Sweeping " + database + " ... OK");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 
     // A wrong password reaches the server the same way and is refused there.
     context.State().adminPassword = "falsches Passwort";
@@ -89,14 +89,14 @@ TEST_F(CheckOperationsTest, ThroughTheLocalServerThePasswordTravelsOutsideTheCom
               "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen");
     EXPECT_NE(lines.back().find("user name and password are not defined"), std::string::npos)
         << lines.back();
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
     context.State().adminPassword = firebird_test::SysdbaPassword();
     EXPECT_EQ(sweepInterval(database), "0");
 }
 
 TEST_F(CheckOperationsTest, DisconnectingShutsTheDatabaseDown)
 {
-    const std::string database = createDatabase("trennen.fdb");
+    const std::string database = CreateDatabase("trennen.fdb");
     EXPECT_TRUE(call(DoShutdown, context, database));
     EXPECT_EQ(messages.Lines(), Lines {"Datenbank herunterfahren " + database});
     EXPECT_EQ(context.commandLines,
@@ -125,7 +125,7 @@ std::string headerAttributes(const std::string &database)
 
 TEST_F(CheckOperationsTest, ReleasingBringsADisconnectedDatabaseBackOnline)
 {
-    const std::string database = createDatabase("freigeben.fdb");
+    const std::string database = CreateDatabase("freigeben.fdb");
     ASSERT_TRUE(call(DoShutdown, context, database));
     EXPECT_NE(headerAttributes(database).find("multi-user maintenance"), std::string::npos)
         << headerAttributes(database);
@@ -149,12 +149,12 @@ TEST_F(CheckOperationsTest, ReleasingBringsADisconnectedDatabaseBackOnline)
     EXPECT_FALSE(call(DoOnline, context, missing));
     ASSERT_GE(messages.Lines().size(), 2u);
     EXPECT_EQ(messages.Lines().front(), "Datenbank freigeben " + missing);
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
 {
-    const std::string database = createDatabase("manuell.fdb");
+    const std::string database = CreateDatabase("manuell.fdb");
     messages.Add("vorher");
     EXPECT_TRUE(call(DoSweep, context, database));
     EXPECT_EQ(messages.Lines(), (Lines {"vorher", "Sweeping " + database + " ... OK"}));
@@ -203,12 +203,12 @@ TEST_F(CheckOperationsTest, AFailingToolIsShownAndCounted)
     EXPECT_EQ(lines[0], "Überprüfe " + missing);
     EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Es wurden keine Fehler gefunden"), 0);
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(CheckOperationsTest, AValidationThroughAServerThatDoesNotAnswerFails)
 {
-    const std::string database = "localhost/1:" + createDatabase("unerreichbar.fdb");
+    const std::string database = "localhost/1:" + CreateDatabase("unerreichbar.fdb");
     EXPECT_FALSE(call(DoValidate, context, database));
     EXPECT_GE(messages.Count(), 2);
 }
@@ -231,7 +231,7 @@ TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
 // gfix stand-ins for ends a real gfix cannot be made to show on purpose.
 TEST_F(CheckOperationsTest, AValidationWhoseGfixDidNotRunToItsEndFails)
 {
-    const std::string database = createDatabase("echt.fdb");
+    const std::string database = CreateDatabase("echt.fdb");
     struct Case
     {
         const char *what;
@@ -267,7 +267,7 @@ TEST_F(CheckOperationsTest, AValidationWhoseGfixDidNotRunToItsEndFails)
 
 TEST_F(CheckOperationsTest, AToolsFolderWithABlankWorks)
 {
-    const std::string database = createDatabase("blank.fdb");
+    const std::string database = CreateDatabase("blank.fdb");
     const std::string tools = folder.Folder() + "Firebird Tools/";
     std::filesystem::create_directories(tools);
     std::filesystem::create_symlink("/usr/bin/gfix", tools + "gfix");
@@ -286,7 +286,7 @@ TEST_F(CheckOperationsTest, AToolsFolderWithABlankWorks)
 // that starts is that one, not one found on the program search path.
 TEST_F(CheckOperationsTest, AnEmptyToolsFolderStartsTheToolOfTheCurrentFolder)
 {
-    const std::string database = createDatabase("hier.fdb");
+    const std::string database = CreateDatabase("hier.fdb");
     TempFolder current;
     current.Write("gfix", "#!/bin/sh\necho aus dem Arbeitsordner\n");
     std::filesystem::permissions(current.File("gfix"), std::filesystem::perms::owner_all);

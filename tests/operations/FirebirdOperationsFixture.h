@@ -47,13 +47,13 @@ protected:
     }
 
     // A new database in the folder, with the given rows in table ITEMS.
-    std::string createDatabase(const std::string &name, int rows = 10)
+    std::string CreateDatabase(const std::string &name, int rows = 10)
     {
         return firebird_test::CreateDatabase(folder.File(name), rows);
     }
 
     // Neither the messages list nor the output lines show the password.
-    void expectNoPasswordShown() const { ExpectNoPasswordShown(context, messages); }
+    void ExpectNoPasswordShown() const { ::ExpectNoPasswordShown(context, messages); }
 
     TempFolder folder;
     MemoryMessagesList messages;

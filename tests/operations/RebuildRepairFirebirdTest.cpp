@@ -90,7 +90,7 @@ protected:
 
 TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
 {
-    const std::string database = createDatabase("neu aufbauen.fdb", 500);
+    const std::string database = CreateDatabase("neu aufbauen.fdb", 500);
     EXPECT_TRUE(rebuild(database));
     EXPECT_EQ(rowCount(database), "500");
     const std::string backup = context.State().tempFolder + "neu aufbauen.Bak";
@@ -108,14 +108,14 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "0")
         << "the restored database is online";
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
 {
     ASSERT_TRUE(firebird_test::ServerRunning())
         << "the local Firebird server does not answer on 3050";
-    const std::string path = createDatabase("dienst.fdb", 300);
+    const std::string path = CreateDatabase("dienst.fdb", 300);
     const std::string database = "localhost:" + path;
     context.State().isVersion7 = true;
     EXPECT_TRUE(rebuild(database));
@@ -127,14 +127,14 @@ TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
                                            + "\" \"" + folder.File("dienst.Bak") + "\" "
                                            + credentials());
     EXPECT_EQ(messages.Lines().back(), "Der Neuaufbau wurde erfolgreich abgeschlossen");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(RebuildRepairTest, ARebuildStopsAtAFailingDisconnectBeforeAnyBackupIsWritten)
 {
     ASSERT_TRUE(firebird_test::ServerRunning())
         << "the local Firebird server does not answer on 3050";
-    const std::string path = createDatabase("gesperrt.fdb");
+    const std::string path = CreateDatabase("gesperrt.fdb");
     context.State().adminPassword = "falsch";
     for (const bool isVersion7 : {false, true}) {
         messages.Clear();
@@ -151,12 +151,12 @@ TEST_F(RebuildRepairTest, ARebuildStopsAtAFailingDisconnectBeforeAnyBackupIsWrit
     }
     EXPECT_FALSE(std::filesystem::exists(folder.File("gesperrt.Bak")));
     EXPECT_TRUE(std::filesystem::is_empty(folder.File("temp")));
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBackup)
 {
-    const std::string database = createDatabase("gesund.fdb", 200);
+    const std::string database = CreateDatabase("gesund.fdb", 200);
     EXPECT_TRUE(repair(database));
     EXPECT_EQ(rowCount(database), "200");
     const std::string backup = context.State().tempFolder + "gesund_98385FFFC3.Bak";
@@ -175,12 +175,12 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
                     + quoted,
                 "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup + "\" ",
                 "/usr/bin/gbak -rep" + credentials() + " \"" + backup + "\"" + quoted + " "}));
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(RebuildRepairTest, ARepairOfADamagedDatabaseNeverClaimsSuccess)
 {
-    const std::string database = createDatabase("beschaedigt.fdb", 2000);
+    const std::string database = CreateDatabase("beschaedigt.fdb", 2000);
     firebird_test::DamageDataPages(database, 2);
     const bool repaired = repair(database);
     const Lines lines = messages.Lines();
@@ -199,12 +199,12 @@ TEST_F(RebuildRepairTest, ARepairOfADamagedDatabaseNeverClaimsSuccess)
                   context.State().outputLines)
             << "the tools' last lines end the report";
     }
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIsRestored)
 {
-    const std::string database = createDatabase("zweiter versuch.fdb", 150);
+    const std::string database = CreateDatabase("zweiter versuch.fdb", 150);
     useToolThatFailsOn("gbak", "-z",
                        "gbak: ERROR:checksum error on database page 187\\ngbak:Exiting before "
                        "completion due to Errors\\n\\n  \\n");
@@ -223,7 +223,7 @@ TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIs
 
 TEST_F(RebuildRepairTest, TwoFailedBackupTriesShowTheLastTenLinesAndRestoreNothing)
 {
-    const std::string database = createDatabase("verloren.fdb");
+    const std::string database = CreateDatabase("verloren.fdb");
     std::string output;
     for (int line = 1; line <= 14; ++line)
         output += "gbak:Zeile " + std::to_string(line) + "\\n";
@@ -246,7 +246,7 @@ TEST_F(RebuildRepairTest, TwoFailedBackupTriesShowTheLastTenLinesAndRestoreNothi
 // "errors": the try failed, and nothing is restored over the damaged database from it.
 TEST_F(RebuildRepairTest, ARescueBackupWithANonZeroExitCodeIsAFailedTry)
 {
-    const std::string database = createDatabase("exitcode.fdb");
+    const std::string database = CreateDatabase("exitcode.fdb");
     useToolThatFailsOn("gbak", "-b",
                        "gbak:writing data for table ITEMS\ngbak:closing file, committing\n");
     EXPECT_FALSE(repair(database));
@@ -273,7 +273,7 @@ TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
         context.commandLines.clear();
         std::filesystem::remove_all(folder.File("tools"));
         useToolThatFailsOn("gfix", "-m", c.output);
-        const std::string database = createDatabase("flicken.fdb");
+        const std::string database = CreateDatabase("flicken.fdb");
         EXPECT_EQ(repair(database), c.goesOn) << c.output;
         EXPECT_EQ(context.commandLines.size(), c.goesOn ? 4u : 2u) << c.output;
         EXPECT_EQ(contains(messages.Lines(), "Es wird versucht, eine Sicherung zu erstellt"),
@@ -297,7 +297,7 @@ TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
 // ("Target shutdown mode is invalid for database ..."), and both operations go on.
 TEST_F(RebuildRepairTest, ADisconnectedDatabaseIsRebuiltAndRepairedAtOnce)
 {
-    const std::string database = createDatabase("getrennt.fdb", 120);
+    const std::string database = CreateDatabase("getrennt.fdb", 120);
     context.RunTool("/usr/bin/gfix -shut -force 1 -User SYSDBA \"" + database + "\"");
     ASSERT_EQ(context.State().outputLines, Lines {});
     context.RunTool("/usr/bin/gfix -shut -force 1 -User SYSDBA \"" + database + "\"");
@@ -318,7 +318,7 @@ TEST_F(RebuildRepairTest, ADisconnectedDatabaseIsRebuiltAndRepairedAtOnce)
 
 TEST_F(RebuildRepairTest, ARebuildThatStopsAfterItsDisconnectSaysTheDatabaseStaysDisconnected)
 {
-    const std::string database = createDatabase("bleibt getrennt.fdb");
+    const std::string database = CreateDatabase("bleibt getrennt.fdb");
     useToolThatFailsOn("gbak", "-b", "gbak: ERROR:kein Platz\\n");
     EXPECT_FALSE(rebuild(database));
     EXPECT_EQ(messages.Lines(), (Lines {"Beginne Neuaufbau von " + database,
@@ -361,7 +361,7 @@ TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsR
     const std::string privateFolder = context.State().tempFolder;
     ASSERT_EQ(privateFolder.rfind(systemTemp + "/wartungskonsole-", 0), 0u) << privateFolder;
 
-    const std::string database = createDatabase("privat.fdb", 20);
+    const std::string database = CreateDatabase("privat.fdb", 20);
     EXPECT_TRUE(rebuild(database)) << testing::PrintToString(messages.Lines());
     EXPECT_EQ(rowCount(database), "20");
     EXPECT_EQ(modeOf(privateFolder), 0700u);
@@ -390,7 +390,7 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
 {
     const uid_t firebird = UserIdOf("firebird");
     const gid_t firebirdGroup = GroupIdOf("firebird");
-    const std::string database = createDatabase("besitz.fdb", 30);
+    const std::string database = CreateDatabase("besitz.fdb", 30);
     const std::string backups = folder.File("sicherung") + "/";
     const OperationTexts backupTexts {backups, "0"};
     struct Step

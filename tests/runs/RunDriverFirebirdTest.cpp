@@ -19,8 +19,8 @@ protected:
 
 TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
 {
-    const std::string first = createDatabase("erste.fdb");
-    const std::string second = createDatabase("zweite.fdb");
+    const std::string first = CreateDatabase("erste.fdb");
+    const std::string second = CreateDatabase("zweite.fdb");
     selection.singleDatabaseMode = false;
     selection.databaseListText = first + "\n" + second + "\n";
     RunOnSelection(context, selection, SweepOff);
@@ -40,7 +40,7 @@ TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
 TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
 {
     const std::string missing = folder.File("fehlt.fdb");
-    const std::string present = createDatabase("da.fdb");
+    const std::string present = CreateDatabase("da.fdb");
     selection.singleDatabaseMode = false;
     selection.databaseListText = missing + "\n" + present;
     RunOnSelection(context, selection, DoSweep);
@@ -52,7 +52,7 @@ TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
     EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
-    expectNoPasswordShown();
+    ExpectNoPasswordShown();
 }
 
 // Without mirrored folders, a/x.fdb and b/x.fdb would both use x.Bak: the second is refused in
@@ -61,8 +61,8 @@ TEST_F(RunDriverFirebirdTest, TwoDatabasesOfOneFileNameKeepTheirOwnData)
 {
     std::filesystem::create_directories(folder.File("a"));
     std::filesystem::create_directories(folder.File("b"));
-    const std::string first = createDatabase("a/x.fdb", 10);
-    const std::string second = createDatabase("b/x.fdb", 20);
+    const std::string first = CreateDatabase("a/x.fdb", 10);
+    const std::string second = CreateDatabase("b/x.fdb", 20);
     const std::string target = folder.File("sicherung") + "/";
     const std::string backupFile = target + "x.Bak";
     context.State().isVersion7 = false;
@@ -97,7 +97,7 @@ TEST_F(RunDriverFirebirdTest, TwoDatabasesOfOneFileNameKeepTheirOwnData)
 
 TEST_F(RunDriverFirebirdTest, ASingleRunValidatesTheComboDatabase)
 {
-    const std::string database = createDatabase("einzeln.fdb");
+    const std::string database = CreateDatabase("einzeln.fdb");
     selection.databaseText = database;
     RunOnSelection(context, selection, DoValidate);
     EXPECT_EQ(messages.Lines(),
