@@ -32,7 +32,7 @@ protected:
     void SetUp() override { platform::SetFormatSettings(platform::GermanFormatSettings()); }
 
     // A shown, active window holding the edit and a second field to move the focus to.
-    void showInWindow()
+    void ShowInWindow()
     {
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(&edit);
@@ -43,9 +43,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
-    void focusIn() { sendFocus(QEvent::FocusIn); }
-    void focusOut() { sendFocus(QEvent::FocusOut); }
-    void sendFocus(QEvent::Type type)
+    void FocusIn() { SendFocus(QEvent::FocusIn); }
+    void FocusOut() { SendFocus(QEvent::FocusOut); }
+    void SendFocus(QEvent::Type type)
     {
         QFocusEvent event(type, Qt::TabFocusReason);
         QApplication::sendEvent(&edit, &event);
@@ -127,7 +127,7 @@ TEST_F(TEnhEditTest, ThousandSeparatorsWhenReadAndPlainDigitsWhenEntered)
     edit.CheckProperties().SetSeparator(true);
     edit.SetStringValue("1234567");
     EXPECT_EQ(edit.StringValue(), "1.234.567");
-    focusIn();
+    FocusIn();
     EXPECT_EQ(edit.text(), "1234567");
     edit.CheckProperties().SetSeparator(true);
     EXPECT_EQ(edit.text(), "1.234.567");
@@ -305,7 +305,7 @@ TEST_F(TEnhEditTest, ButtonSitsSquareInsideTheRightEdge)
     edit.SetButtonCaption("x");
     EXPECT_EQ(edit.ButtonCaption(), "...");
 
-    showInWindow();
+    ShowInWindow();
     edit.SetButtonVisible(true);
     QToolButton *button = edit.Button();
     ASSERT_NE(button, nullptr);
@@ -339,7 +339,7 @@ TEST_F(TEnhEditTest, ButtonClickRecordsTheModifierKeys)
     TEnhEdit *sender = nullptr;
     edit.SetOnButtonClick([&](TEnhEdit *s) { sender = s; });
     edit.SetButtonVisible(true);
-    showInWindow();
+    ShowInWindow();
     QTest::mouseClick(edit.Button(), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(sender, &edit);
     EXPECT_TRUE(edit.ButtonShiftState() & Qt::ShiftModifier);
@@ -372,7 +372,7 @@ TEST_F(TEnhEditTest, ClearTakesIsValidFromEmptyIsValid)
 
 TEST_F(TEnhEditTest, LeavingAnInvalidFieldWithDoNotExitKeepsTheFocus)
 {
-    showInWindow();
+    ShowInWindow();
     edit.CheckProperties().SetCheckMode(tCheckMode::cInteger);
     edit.CheckProperties().SetErrorAction({tErrorAction::eDoNotExit});
     edit.setFocus();
@@ -398,14 +398,14 @@ TEST_F(TEnhEditTest, BeforeExitCheckMayRefuseAValidValue)
         ok = edit.text() != "13";
     });
     edit.setText("13");
-    focusOut();
+    FocusOut();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(edit.IsValid());
     edit.setText("x");
-    focusOut();
+    FocusOut();
     EXPECT_EQ(calls, 1); // not asked when the check failed
     edit.setText("12");
-    focusOut();
+    FocusOut();
     EXPECT_TRUE(edit.IsValid());
 }
 
@@ -436,10 +436,10 @@ protected:
         TEnhEditTest::SetUp();
         edit.CheckProperties().SetCheckMode(tCheckMode::cDate);
         edit.SetButtonVisible(true);
-        showInWindow();
+        ShowInWindow();
     }
 
-    QWidget *popup() const { return edit.Calendar(); }
+    QWidget *Popup() const { return edit.Calendar(); }
 };
 
 TEST_F(CalendarTest, DropsDownUnderTheEditShowingItsDate)
@@ -449,16 +449,16 @@ TEST_F(CalendarTest, DropsDownUnderTheEditShowingItsDate)
     edit.setText("05.03.2024");
     edit.Button()->click();
     ASSERT_NE(edit.Calendar(), nullptr);
-    ASSERT_TRUE(popup()->isVisible());
-    EXPECT_TRUE(popup()->windowFlags() & Qt::Popup);
+    ASSERT_TRUE(Popup()->isVisible());
+    EXPECT_TRUE(Popup()->windowFlags() & Qt::Popup);
     QCalendarWidget *calendar = edit.Calendar()->Calendar();
     EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 5));
     EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
     const QPoint editTopLeft = edit.mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(popup()->pos(), QPoint(editTopLeft.x() - 2, editTopLeft.y() + edit.height() - 2));
+    EXPECT_EQ(Popup()->pos(), QPoint(editTopLeft.x() - 2, editTopLeft.y() + edit.height() - 2));
 
     emit calendar->clicked(QDate(2024, 3, 20));
-    EXPECT_FALSE(popup()->isVisible());
+    EXPECT_FALSE(Popup()->isVisible());
     EXPECT_EQ(edit.text(), "20.03.2024");
     EXPECT_TRUE(edit.IsValid());
 
@@ -467,8 +467,8 @@ TEST_F(CalendarTest, DropsDownUnderTheEditShowingItsDate)
     edit.DropDownCalendar();
     EXPECT_EQ(edit.Calendar(), first); // kept for the edit's life
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
-    QTest::keyClick(popup(), Qt::Key_Escape);
-    EXPECT_FALSE(popup()->isVisible());
+    QTest::keyClick(Popup(), Qt::Key_Escape);
+    EXPECT_FALSE(Popup()->isVisible());
     EXPECT_EQ(edit.text(), "");
 }
 
@@ -479,13 +479,13 @@ TEST_F(CalendarTest, StaysOnTheScreenNearItsEdges)
     window.move(screen.right() - 100, screen.bottom() - window.height() + 1);
     QApplication::processEvents();
     edit.DropDownCalendar();
-    ASSERT_TRUE(popup()->isVisible());
+    ASSERT_TRUE(Popup()->isVisible());
     const QPoint editTopLeft = edit.mapToGlobal(QPoint(0, 0));
-    ASSERT_GT(editTopLeft.x() - 2 + popup()->width(), screen.right() + 1);
-    ASSERT_GT(editTopLeft.y() + edit.height() - 2 + popup()->height(), screen.bottom() + 1);
-    EXPECT_EQ(popup()->geometry().right(), screen.right());
-    EXPECT_EQ(popup()->geometry().bottom() + 1, editTopLeft.y());
-    popup()->close();
+    ASSERT_GT(editTopLeft.x() - 2 + Popup()->width(), screen.right() + 1);
+    ASSERT_GT(editTopLeft.y() + edit.height() - 2 + Popup()->height(), screen.bottom() + 1);
+    EXPECT_EQ(Popup()->geometry().right(), screen.right());
+    EXPECT_EQ(Popup()->geometry().bottom() + 1, editTopLeft.y());
+    Popup()->close();
 }
 
 TEST_F(CalendarTest, ClickHandlerTakesPrecedenceOverTheCalendar)

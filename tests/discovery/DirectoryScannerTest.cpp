@@ -34,13 +34,13 @@ class DirectoryScannerTest : public testing::Test
 protected:
     void SetUp() override { platform::SetFormatSettings(platform::GermanFormatSettings()); }
 
-    void makeFolder(const std::string &name) const { fs::create_directories(temp.Path() / name); }
-    void makeFile(const std::string &name, const std::string &bytes = {}) const
+    void MakeFolder(const std::string &name) const { fs::create_directories(temp.Path() / name); }
+    void MakeFile(const std::string &name, const std::string &bytes = {}) const
     {
         temp.Write(name, bytes);
     }
 
-    TextList scan(const std::string &mask, int kind) const
+    TextList Scan(const std::string &mask, int kind) const
     {
         TextList entries;
         ScanDirectoryTreeNames(entries, temp.Folder() + mask, kind, true);
@@ -57,15 +57,15 @@ protected:
     void SetUp() override
     {
         DirectoryScannerTest::SetUp();
-        makeFile("a.gdb");
-        makeFile("sub1/b.gdb");
-        makeFile("sub2/c.gdb");
-        makeFile("sub1/notes.txt");
+        MakeFile("a.gdb");
+        MakeFile("sub1/b.gdb");
+        MakeFile("sub2/c.gdb");
+        MakeFile("sub1/notes.txt");
         order = folderOrder(temp.Path());
         ASSERT_EQ(order.size(), 2u);
     }
 
-    std::string fileIn(const std::string &folder) const
+    std::string FileIn(const std::string &folder) const
     {
         return folder == "sub1" ? "b.gdb" : "c.gdb";
     }
@@ -75,21 +75,21 @@ protected:
 
 TEST_F(ScannerExampleTest, SubfoldersFilesComeBeforeTheFolderOwnFiles)
 {
-    const TextList expected {order[0] + "/" + fileIn(order[0]), order[1] + "/" + fileIn(order[1]),
+    const TextList expected {order[0] + "/" + FileIn(order[0]), order[1] + "/" + FileIn(order[1]),
                              "a.gdb"};
-    EXPECT_EQ(scan("*.gdb", kFilesOnly), expected);
+    EXPECT_EQ(Scan("*.gdb", kFilesOnly), expected);
 }
 
 TEST_F(ScannerExampleTest, KindZeroListsEachFolderJustBeforeItsFiles)
 {
-    const TextList expected {order[0] + "/", order[0] + "/" + fileIn(order[0]), order[1] + "/",
-                             order[1] + "/" + fileIn(order[1]), "a.gdb"};
-    EXPECT_EQ(scan("*.gdb", kFilesAndFolders), expected);
+    const TextList expected {order[0] + "/", order[0] + "/" + FileIn(order[0]), order[1] + "/",
+                             order[1] + "/" + FileIn(order[1]), "a.gdb"};
+    EXPECT_EQ(Scan("*.gdb", kFilesAndFolders), expected);
 }
 
 TEST_F(ScannerExampleTest, KindTwoListsFoldersOnlyWhateverTheMask)
 {
-    EXPECT_EQ(scan("*.gdb", kFoldersOnly), (TextList {order[0] + "/", order[1] + "/"}));
+    EXPECT_EQ(Scan("*.gdb", kFoldersOnly), (TextList {order[0] + "/", order[1] + "/"}));
 }
 
 TEST_F(ScannerExampleTest, AnyOtherKindListsNothingButStillClears)
@@ -117,45 +117,45 @@ TEST_F(ScannerExampleTest, WithoutTheClearFlagNewEntriesFollowTheOldOnes)
 
 TEST_F(DirectoryScannerTest, FolderMatchingTheMaskIsNotListedButItsContentIs)
 {
-    makeFile("old.gdb/inner.gdb");
-    makeFile("old.gdb/readme");
-    EXPECT_EQ(scan("*.gdb", kFilesOnly), TextList {"old.gdb/inner.gdb"});
+    MakeFile("old.gdb/inner.gdb");
+    MakeFile("old.gdb/readme");
+    EXPECT_EQ(Scan("*.gdb", kFilesOnly), TextList {"old.gdb/inner.gdb"});
 }
 
 TEST_F(DirectoryScannerTest, EmptySubfolderAddsOnlyItsOwnEntry)
 {
-    makeFolder("empty");
-    EXPECT_TRUE(scan("*.*", kFilesOnly).empty());
-    EXPECT_EQ(scan("*.*", kFilesAndFolders), TextList {"empty/"});
-    EXPECT_EQ(scan("*.*", kFoldersOnly), TextList {"empty/"});
+    MakeFolder("empty");
+    EXPECT_TRUE(Scan("*.*", kFilesOnly).empty());
+    EXPECT_EQ(Scan("*.*", kFilesAndFolders), TextList {"empty/"});
+    EXPECT_EQ(Scan("*.*", kFoldersOnly), TextList {"empty/"});
 }
 
 TEST_F(DirectoryScannerTest, DepthFirstThroughNestedFolders)
 {
-    makeFile("x/y/z/deep.ib");
-    makeFile("x/y/mid.ib");
-    makeFile("x/top.ib");
-    EXPECT_EQ(scan("*.ib", kFilesAndFolders),
+    MakeFile("x/y/z/deep.ib");
+    MakeFile("x/y/mid.ib");
+    MakeFile("x/top.ib");
+    EXPECT_EQ(Scan("*.ib", kFilesAndFolders),
               (TextList {"x/", "x/y/", "x/y/z/", "x/y/z/deep.ib", "x/y/mid.ib", "x/top.ib"}));
 }
 
 TEST_F(DirectoryScannerTest, PathWithoutClosingSeparatorIsAMaskInItsParent)
 {
-    makeFile("Data/inside.gdb");
-    makeFile("other/DATA", "x");
+    MakeFile("Data/inside.gdb");
+    MakeFile("other/DATA", "x");
     TextList entries;
     ListDirectory(entries, nullptr, nullptr, temp.File("Data"), 0, true);
     EXPECT_EQ(entries, TextList {"Data/"});
-    EXPECT_EQ(scan("Data", kFilesOnly), TextList {"other/DATA"});
+    EXPECT_EQ(Scan("Data", kFilesOnly), TextList {"other/DATA"});
 }
 
 TEST_F(DirectoryScannerTest, HiddenEntriesAreListed)
 {
-    makeFile(".hidden.gdb");
-    makeFile(".cache/x.gdb");
-    makeFile("readonly.gdb");
+    MakeFile(".hidden.gdb");
+    MakeFile(".cache/x.gdb");
+    MakeFile("readonly.gdb");
     chmod(temp.File("readonly.gdb").c_str(), 0444);
-    TextList entries = scan("*.gdb", kFilesOnly);
+    TextList entries = Scan("*.gdb", kFilesOnly);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (TextList {".cache/x.gdb", ".hidden.gdb", "readonly.gdb"}));
 }
@@ -171,9 +171,9 @@ TEST_F(DirectoryScannerTest, MissingStartFolderGivesNothing)
 
 TEST_F(DirectoryScannerTest, ListDirectoryListsOneFolderWithoutDotEntries)
 {
-    makeFile("a.gdb", "12345");
-    makeFile("b.txt");
-    makeFile("sub/c.gdb");
+    MakeFile("a.gdb", "12345");
+    MakeFile("b.txt");
+    MakeFile("sub/c.gdb");
     TextList entries, sizes, times;
     ListDirectory(entries, &sizes, &times, temp.Folder(), 0, true);
     ASSERT_EQ(entries.size(), 3u);
@@ -191,8 +191,8 @@ TEST_F(DirectoryScannerTest, ListDirectoryListsOneFolderWithoutDotEntries)
 
 TEST_F(DirectoryScannerTest, SizesAndTimesRunParallelInTheProgramFormats)
 {
-    makeFile("sub/b.ib", "abc");
-    makeFile("a.ib", "12345");
+    MakeFile("sub/b.ib", "abc");
+    MakeFile("a.ib", "12345");
     std::tm local {};
     local.tm_year = 2021 - 1900;
     local.tm_mon = 2;
@@ -215,19 +215,19 @@ TEST_F(DirectoryScannerTest, SizesAndTimesRunParallelInTheProgramFormats)
 
 TEST_F(DirectoryScannerTest, LinkBackToAFolderAboveIsListedButNotWalked)
 {
-    makeFile("a/b/x.gdb");
+    MakeFile("a/b/x.gdb");
     fs::create_directory_symlink(temp.Path() / "a", temp.Path() / "a/b/up");
     fs::create_directory_symlink(temp.Path(), temp.Path() / "a/root");
-    EXPECT_EQ(scan("*.gdb", kFilesOnly), TextList {"a/b/x.gdb"});
-    TextList folders = scan("*", kFoldersOnly);
+    EXPECT_EQ(Scan("*.gdb", kFilesOnly), TextList {"a/b/x.gdb"});
+    TextList folders = Scan("*", kFoldersOnly);
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(folders, (TextList {"a/", "a/b/", "a/b/up/", "a/root/"}));
 }
 
 TEST_F(DirectoryScannerTest, LinkToAFolderElsewhereIsWalkedAndBrokenLinksAreFiles)
 {
-    makeFile("real/r.gdb");
-    makeFolder("other");
+    MakeFile("real/r.gdb");
+    MakeFolder("other");
     fs::create_directory_symlink(temp.Path() / "real", temp.Path() / "other/link");
     fs::create_symlink(temp.Path() / "gone.gdb", temp.Path() / "other/broken.gdb");
     TextList entries;
@@ -238,8 +238,8 @@ TEST_F(DirectoryScannerTest, LinkToAFolderElsewhereIsWalkedAndBrokenLinksAreFile
 
 TEST_F(DirectoryScannerTest, LinksIntoAFolderAlreadyWalkedAreListedButNotWalkedAgain)
 {
-    makeFile("real/x.gdb");
-    makeFolder("links");
+    MakeFile("real/x.gdb");
+    MakeFolder("links");
     fs::create_directory_symlink(temp.Path() / "real", temp.Path() / "links/one");
     fs::create_directory_symlink(temp.Path() / "real", temp.Path() / "links/two");
     TextList entries;

@@ -45,9 +45,9 @@ protected:
         temp.Write("Daten/2007/notes.txt", "");
     }
 
-    QString daten() const { return QString::fromLocal8Bit(temp.File("Daten")); }
+    QString Daten() const { return QString::fromLocal8Bit(temp.File("Daten")); }
 
-    QStringList goWith(TfmDBsFromDirectories &dialog, const QString &server,
+    QStringList GoWith(TfmDBsFromDirectories &dialog, const QString &server,
                        const QString &extension)
     {
         dialog.cbServername()->setCurrentText(server);
@@ -91,24 +91,24 @@ TEST_F(DBsFromDirectoriesTest, OpensWithTheComputerAsServerAndTheStartFilter)
 TEST_F(DBsFromDirectoriesTest, WorkedExampleSubfolderFilesFirst)
 {
     TfmDBsFromDirectories dialog;
-    dialog.edBaseDir()->setText(daten()); // no closing separator
+    dialog.edBaseDir()->setText(Daten()); // no closing separator
     dialog.cbFilter()->setCurrentText("*.bak");
-    EXPECT_EQ(goWith(dialog, "SRV1", ".ib"),
-              (QStringList {"SRV1:" + daten() + "/2007/b.ib", "SRV1:" + daten() + "/a.ib"}));
-    EXPECT_EQ(goWith(dialog, "", ".ib"), (QStringList {daten() + "/2007/b.ib", daten() + "/a.ib"}));
-    EXPECT_EQ(goWith(dialog, "", ""), (QStringList {daten() + "/2007/b.bak", daten() + "/a.bak"}));
-    EXPECT_EQ(goWith(dialog, "SRV1:", ""),
-              (QStringList {"SRV1:" + daten() + "/2007/b.bak", "SRV1:" + daten() + "/a.bak"}));
+    EXPECT_EQ(GoWith(dialog, "SRV1", ".ib"),
+              (QStringList {"SRV1:" + Daten() + "/2007/b.ib", "SRV1:" + Daten() + "/a.ib"}));
+    EXPECT_EQ(GoWith(dialog, "", ".ib"), (QStringList {Daten() + "/2007/b.ib", Daten() + "/a.ib"}));
+    EXPECT_EQ(GoWith(dialog, "", ""), (QStringList {Daten() + "/2007/b.bak", Daten() + "/a.bak"}));
+    EXPECT_EQ(GoWith(dialog, "SRV1:", ""),
+              (QStringList {"SRV1:" + Daten() + "/2007/b.bak", "SRV1:" + Daten() + "/a.bak"}));
 }
 
 TEST_F(DBsFromDirectoriesTest, NothingFoundGivesAnEmptyList)
 {
     TfmDBsFromDirectories dialog;
     dialog.meFiles()->setPlainText("alt");
-    dialog.edBaseDir()->setText(daten() + "/fehlt");
+    dialog.edBaseDir()->setText(Daten() + "/fehlt");
     QTest::mouseClick(dialog.sbGo(), Qt::LeftButton);
     EXPECT_EQ(dialog.meFiles()->toPlainText(), "");
-    dialog.edBaseDir()->setText(daten());
+    dialog.edBaseDir()->setText(Daten());
     dialog.cbFilter()->setCurrentText("*.gdb");
     QTest::mouseClick(dialog.sbGo(), Qt::LeftButton);
     EXPECT_EQ(dialog.meFiles()->toPlainText(), "");
@@ -157,7 +157,7 @@ TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
     whenModalOpens([&](QWidget *modal) {
         auto *dialog = qobject_cast<TfmDBsFromDirectories *>(modal);
         ASSERT_NE(dialog, nullptr);
-        dialog->edBaseDir()->setText(daten());
+        dialog->edBaseDir()->setText(Daten());
         dialog->cbFilter()->setCurrentText("*.fdb");
         dialog->edDBExt()->setText(".gdb");
         temp.Write("Daten/c.fdb", "");
@@ -168,15 +168,15 @@ TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
     const std::optional<QStringList> lines = TfmDBsFromDirectories::Execute();
     ASSERT_TRUE(lines);
     const QString server = QString::fromLocal8Bit(platform::LocalComputerName());
-    EXPECT_EQ(*lines, (QStringList {server + ":" + daten() + "/c.gdb", "server:/von/hand.fdb"}));
+    EXPECT_EQ(*lines, (QStringList {server + ":" + Daten() + "/c.gdb", "server:/von/hand.fdb"}));
 
     const DirectoryInputs &last = LastAcceptedDirectoryInputs();
-    EXPECT_EQ(QString::fromLocal8Bit(last.baseFolder), daten());
+    EXPECT_EQ(QString::fromLocal8Bit(last.baseFolder), Daten());
     EXPECT_EQ(last.filter, "*.fdb");
     EXPECT_EQ(last.extension, ".gdb");
 
     TfmDBsFromDirectories next;
-    EXPECT_EQ(next.edBaseDir()->text(), daten());
+    EXPECT_EQ(next.edBaseDir()->text(), Daten());
     EXPECT_EQ(next.cbFilter()->currentText(), "*.fdb");
     EXPECT_EQ(next.edDBExt()->text(), ".gdb");
 }
@@ -221,16 +221,16 @@ TEST_F(DBsFromDirectoriesTest, BrowseButtonPicksTheBaseFolder)
         auto *picker = qobject_cast<QFileDialog *>(modal);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->windowTitle(), "Basisverzeichnis auswählen");
-        picker->setDirectory(daten() + "/2007");
-        picker->selectFile(daten() + "/2007");
+        picker->setDirectory(Daten() + "/2007");
+        picker->selectFile(Daten() + "/2007");
         static_cast<QDialog *>(picker)->accept(); // QFileDialog::accept through QDialog
     });
     QTest::mouseClick(dialog.edBaseDir()->Button(), Qt::LeftButton);
-    EXPECT_EQ(dialog.edBaseDir()->text(), daten() + "/2007/");
+    EXPECT_EQ(dialog.edBaseDir()->text(), Daten() + "/2007/");
 
     whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
     QTest::mouseClick(dialog.edBaseDir()->Button(), Qt::LeftButton);
-    EXPECT_EQ(dialog.edBaseDir()->text(), daten() + "/2007/");
+    EXPECT_EQ(dialog.edBaseDir()->text(), Daten() + "/2007/");
 }
 
 } // namespace
