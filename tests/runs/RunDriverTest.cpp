@@ -24,7 +24,7 @@ protected:
         context.State().toolsFolder = tools.Folder();
     }
 
-    void run(const std::string &text1 = {}, const std::string &text2 = {},
+    void Run(const std::string &text1 = {}, const std::string &text2 = {},
              const std::string &text3 = {}, const std::string &text4 = {},
              const std::string &text5 = {})
     {
@@ -78,7 +78,7 @@ TEST_F(RunDriverTest, MissingToolsEndTheRunWithOneLine)
             selection.databaseText = "a.fdb";
             selection.databaseListText = "a.fdb\nb.fdb";
             messages.Add("alte Zeile");
-            run();
+            Run();
             std::string expected = c.expectedLine;
             expected.replace(expected.find("{}"), 2, folder.Folder());
             EXPECT_EQ(messages.Lines(), Lines {expected});
@@ -95,12 +95,12 @@ TEST_F(RunDriverTest, AnEmptyToolsFolderLooksInTheCurrentFolder)
     selection.databaseText = "a.fdb";
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(tools.Path());
-    run();
+    Run();
     std::filesystem::current_path(previous);
     ASSERT_EQ(calls.size(), 1u);
 
     std::filesystem::current_path(std::filesystem::temp_directory_path());
-    run();
+    Run();
     std::filesystem::current_path(previous);
     EXPECT_EQ(messages.Lines(),
               Lines {"Das Hilfsprogramm GFix konnte nicht im Verzeichnis  gefunden werden"});
@@ -113,7 +113,7 @@ TEST_F(RunDriverTest, SingleModeRunsOnTheComboTextAndRemembersIt)
     context.State().outputLines = {"alte Ausgabe"};
     failing = {"  neu.fdb"};
     selection.databaseText = "  neu.fdb";
-    run("ordner", "1");
+    Run("ordner", "1");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].database, "  neu.fdb") << "the text is not trimmed";
     EXPECT_EQ(calls[0].texts, (Lines {"ordner", "1", "", "", ""}));
@@ -127,7 +127,7 @@ TEST_F(RunDriverTest, SingleModeRunsOnTheComboTextAndRemembersIt)
     EXPECT_GE(ui.pendingMessagesProcessed, 1);
 
     selection.databaseText = "b.fdb";
-    run();
+    Run();
     EXPECT_EQ(selection.entries, (Lines {"  neu.fdb", "b.fdb"}))
         << "a known name is not added twice";
 }
@@ -135,13 +135,13 @@ TEST_F(RunDriverTest, SingleModeRunsOnTheComboTextAndRemembersIt)
 TEST_F(RunDriverTest, SingleModeNeedsAName)
 {
     selection.databaseText = "";
-    run();
+    Run();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(messages.Lines(), Lines {"Es muss eine Datenbank angegeben werden"});
     EXPECT_TRUE(selection.entries.empty());
 
     selection.databaseText = "   ";
-    run();
+    Run();
     ASSERT_EQ(calls.size(), 1u) << "a text of blanks counts as given";
 }
 
@@ -189,7 +189,7 @@ TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
         failing = c.failing;
         selection.singleDatabaseMode = false;
         selection.databaseListText = c.list;
-        run();
+        Run();
 
         Lines called;
         for (const auto &call : calls)
@@ -219,7 +219,7 @@ TEST_F(RunDriverTest, EveryOperationOfAListRunGetsTheFiveTextsInTheirOrder)
 {
     selection.singleDatabaseMode = false;
     selection.databaseListText = "a\nb";
-    run("eins", "", "drei", " vier ", "fünf");
+    Run("eins", "", "drei", " vier ", "fünf");
     ASSERT_EQ(calls.size(), 2u);
     for (const auto &call : calls)
         EXPECT_EQ(call.texts, (Lines {"eins", "", "drei", " vier ", "fünf"})) << call.database;
@@ -229,7 +229,7 @@ TEST_F(RunDriverTest, AThrowingOperationIsReportedAndTheRunStillEndsProperly)
 {
     selection.singleDatabaseMode = false;
     selection.databaseListText = "wirft";
-    run();
+    Run();
     EXPECT_EQ(messages.Lines(),
               (Lines {"Bearbeite wirft",
                       "Die Aktion wurde durch einen unerwarteten Fehler abgebrochen: kaputt",
@@ -245,7 +245,7 @@ TEST_F(RunDriverTest, AListOfBlankLinesOnlyNeedsANameAndShowsNoProgress)
     for (const std::string list : {"", " \n\t\n", "\r\n"}) {
         ui = RecordingUserInterface();
         selection.databaseListText = list;
-        run();
+        Run();
         EXPECT_EQ(messages.Lines(), Lines {"Es muss mindestens eine Datenbank angegeben werden"});
         EXPECT_TRUE(ui.progressShown.empty());
         EXPECT_TRUE(ui.messages.empty());

@@ -44,8 +44,8 @@ answer=$(sed -n "${n}p" 'ANSWERS')
     }
     void TearDown() override { ::setenv("PATH", m_oldPath.c_str(), 1); }
 
-    void answers(const std::string &lines) { m_folder.Write("answers", lines); }
-    std::vector<std::string> calls() const
+    void Answers(const std::string &lines) { m_folder.Write("answers", lines); }
+    std::vector<std::string> Calls() const
     {
         if (!std::filesystem::exists(m_folder.File("calls")))
             return {};
@@ -56,7 +56,7 @@ answer=$(sed -n "${n}p" 'ANSWERS')
             lines.push_back(text.substr(start, end - start));
         return lines;
     }
-    std::string stopCall() const
+    std::string StopCall() const
     {
         return "--no-ask-password stop "
                + platform::FirebirdServiceUnit(platform::SystemdUnitFolders());
@@ -78,7 +78,7 @@ TEST_F(ServerCommandsTest, StopAsksFirstAndNoRunsNothing)
     EXPECT_EQ(m_ui.messages[0].text, kStopQuestion);
     EXPECT_EQ(m_ui.messages[0].kind, UserInterface::MessageKind::Warning);
     EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {"vorher"});
-    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ServerCommandsTest, StopRunsGuardianThenServerAndJudgesByOutput)
@@ -96,24 +96,24 @@ TEST_F(ServerCommandsTest, StopRunsGuardianThenServerAndJudgesByOutput)
     };
     for (const auto &c : cases) {
         std::filesystem::remove(m_folder.File("calls"));
-        answers(c.answers);
+        Answers(c.answers);
         m_messages.Add("vorher");
         m_ui.answer = Answer::Yes;
         EXPECT_EQ(StopServer(m_context), c.result);
         EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {c.line});
-        EXPECT_EQ(calls(), std::vector<std::string>(c.callCount, stopCall()));
+        EXPECT_EQ(Calls(), std::vector<std::string>(c.callCount, StopCall()));
     }
 }
 
 TEST_F(ServerCommandsTest, StartRunsTheGuardianOnly)
 {
-    answers("-\n");
+    Answers("-\n");
     EXPECT_TRUE(StartServer(m_context));
     EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianStarted});
-    ASSERT_EQ(calls().size(), 1u);
-    EXPECT_THAT(calls()[0], ::testing::StartsWith("--no-ask-password start "));
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_THAT(Calls()[0], ::testing::StartsWith("--no-ask-password start "));
 
-    answers("-\nUnit not found\n");
+    Answers("-\nUnit not found\n");
     EXPECT_FALSE(StartServer(m_context));
     EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianNotStarted});
 }

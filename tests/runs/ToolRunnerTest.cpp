@@ -30,7 +30,7 @@ protected:
     }
 
     // Writes an executable script named name whose body is the given shell text.
-    std::string tool(const std::string &name, const std::string &body)
+    std::string Tool(const std::string &name, const std::string &body)
     {
         folder.Write(name, "#!/bin/sh\n" + body + "\n");
         std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_all,
@@ -38,7 +38,7 @@ protected:
         return folder.File(name);
     }
 
-    Lines run(const std::string &commandLine)
+    Lines Run(const std::string &commandLine)
     {
         context.RunTool(commandLine);
         return context.State().outputLines;
@@ -76,8 +76,8 @@ TEST_F(ToolRunnerTest, ReadsBackWhatTheToolPrinted)
         {"a non-zero code after output adds nothing", "echo kaputt; exit 2", {"kaputt"}},
     };
     for (const auto &c : cases) {
-        const std::string program = tool("tool", c.script);
-        EXPECT_EQ(run(program), c.expected) << c.what;
+        const std::string program = Tool("tool", c.script);
+        EXPECT_EQ(Run(program), c.expected) << c.what;
     }
     EXPECT_TRUE(messages.Lines().empty()) << "the runner never writes to the messages list";
 }
@@ -86,7 +86,7 @@ TEST_F(ToolRunnerTest, AToolThatPrintsNothingLeavesAnEmptyOutputFileAndNoLines)
 {
     folder.Write("Output.Txt", "altes Ergebnis\n");
     context.State().outputLines = {"vorher"};
-    EXPECT_EQ(run(tool("quiet", "true")), Lines {});
+    EXPECT_EQ(Run(Tool("quiet", "true")), Lines {});
     ASSERT_TRUE(std::filesystem::exists(folder.File("Output.Txt")));
     EXPECT_EQ(std::filesystem::file_size(folder.File("Output.Txt")), 0u);
 }
@@ -96,29 +96,29 @@ TEST_F(ToolRunnerTest, AProgramThatCannotBeStartedGivesExactlyTheCallLine)
     for (const std::string &commandLine :
          {folder.File("fehlt") + " -h 0", std::string("wk-kein-solches-programm -x"),
           std::string("   "), folder.Folder() + " -h 0"}) {
-        EXPECT_EQ(run(commandLine), Lines {ToolRunner::kCallFailed}) << commandLine;
+        EXPECT_EQ(Run(commandLine), Lines {ToolRunner::kCallFailed}) << commandLine;
     }
-    EXPECT_EQ(run(tool("noexec", "true") + "/x"), Lines {ToolRunner::kCallFailed});
+    EXPECT_EQ(Run(Tool("noexec", "true") + "/x"), Lines {ToolRunner::kCallFailed});
 }
 
 TEST_F(ToolRunnerTest, AnOutputFileThatCannotBeCreatedStartsNoProcess)
 {
-    const std::string program = tool("marker", "touch '" + folder.File("started") + "'");
+    const std::string program = Tool("marker", "touch '" + folder.File("started") + "'");
     context.State().outputFile = folder.File("fehlt/Output.Txt");
-    EXPECT_EQ(run(program), Lines {ToolRunner::kOutputFileFailed});
+    EXPECT_EQ(Run(program), Lines {ToolRunner::kOutputFileFailed});
     EXPECT_FALSE(std::filesystem::exists(folder.File("started")));
 }
 
 TEST_F(ToolRunnerTest, ASilentFailureOrASignalLeavesALineNamingIt)
 {
-    EXPECT_EQ(run(tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
-    EXPECT_EQ(run(tool("blank3", "printf '\\n \\n'; exit 3")),
+    EXPECT_EQ(Run(Tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
+    EXPECT_EQ(Run(Tool("blank3", "printf '\\n \\n'; exit 3")),
               Lines {"Das Programm wurde mit dem Code 3 beendet"});
-    EXPECT_EQ(run(tool("killed", "kill -9 $$")),
+    EXPECT_EQ(Run(Tool("killed", "kill -9 $$")),
               Lines {"Das Programm wurde durch das Signal 9 abgebrochen"});
-    EXPECT_EQ(run(tool("killedlate", "echo halb fertig; kill -TERM $$")),
+    EXPECT_EQ(Run(Tool("killedlate", "echo halb fertig; kill -TERM $$")),
               (Lines {"halb fertig", "Das Programm wurde durch das Signal 15 abgebrochen"}));
-    EXPECT_EQ(run(tool("zero", "exit 0")), Lines {});
+    EXPECT_EQ(Run(Tool("zero", "exit 0")), Lines {});
 }
 
 TEST_F(ToolRunnerTest, TellsTheExitCodeOnlyOfAToolThatEndedByItself)
@@ -130,10 +130,10 @@ TEST_F(ToolRunnerTest, TellsTheExitCodeOnlyOfAToolThatEndedByItself)
         std::optional<int> code;
     };
     const CodeCase cases[] = {
-        {"success", tool("null", "exit 0"), 0},
-        {"a code after output", tool("eins", "echo kann nicht; exit 1"), 1},
-        {"a silent code", tool("stumm", "exit 4"), 4},
-        {"killed", tool("tot", "echo halb; kill -KILL $$"), std::nullopt},
+        {"success", Tool("null", "exit 0"), 0},
+        {"a code after output", Tool("eins", "echo kann nicht; exit 1"), 1},
+        {"a silent code", Tool("stumm", "exit 4"), 4},
+        {"killed", Tool("tot", "echo halb; kill -KILL $$"), std::nullopt},
         {"not started", folder.File("fehlt"), std::nullopt},
     };
     for (const auto &c : cases) {
@@ -141,7 +141,7 @@ TEST_F(ToolRunnerTest, TellsTheExitCodeOnlyOfAToolThatEndedByItself)
         EXPECT_EQ(context.State().toolExitCode, c.code) << c.what;
     }
     context.State().outputFile = folder.File("fehlt/Output.Txt");
-    context.RunTool(tool("null", "exit 0"));
+    context.RunTool(Tool("null", "exit 0"));
     EXPECT_EQ(context.State().toolExitCode, std::nullopt) << "no output file";
 }
 
@@ -155,7 +155,7 @@ TEST_F(ToolRunnerTest, AProcessThatIgnoresSigchldStillGetsTheExitStatus)
     struct sigaction before = {};
     ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
 
-    EXPECT_EQ(run(tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
+    EXPECT_EQ(Run(Tool("code3", "exit 3")), Lines {"Das Programm wurde mit dem Code 3 beendet"});
     EXPECT_EQ(context.State().toolExitCode, 3);
     struct sigaction now = {};
     ::sigaction(SIGCHLD, nullptr, &now);
@@ -166,7 +166,7 @@ TEST_F(ToolRunnerTest, AProcessThatIgnoresSigchldStillGetsTheExitStatus)
 
 TEST_F(ToolRunnerTest, ThePasswordReachesTheToolThroughItsEnvironmentNeverThroughArgv)
 {
-    const std::string program = tool(
+    const std::string program = Tool(
         "record",
         "printf '%s\\n' \"$@\" > '" + folder.File("argv")
             + "'\n"
@@ -184,7 +184,7 @@ TEST_F(ToolRunnerTest, ThePasswordReachesTheToolThroughItsEnvironmentNeverThroug
                                   {"klein", " -password "}};
     for (const auto &c : cases) {
         context.State().adminPassword = c.password;
-        EXPECT_EQ(run(program + " -h 0 -User sysdba" + c.passwordSwitch + c.password
+        EXPECT_EQ(Run(program + " -h 0 -User sysdba" + c.passwordSwitch + c.password
                       + " \"/db/mit blank.fdb\""),
                   Lines {});
         EXPECT_EQ(folder.Read("argv"), "-h\n0\n-User\nsysdba\n/db/mit blank.fdb\n")
@@ -192,12 +192,12 @@ TEST_F(ToolRunnerTest, ThePasswordReachesTheToolThroughItsEnvironmentNeverThroug
         EXPECT_EQ(folder.Read("env"), "[" + c.password + "]");
     }
     context.State().adminPassword = "geheim";
-    EXPECT_EQ(run(program + " -b \"a\" \"b\"  -User sysdba -Password geheim"), Lines {});
+    EXPECT_EQ(Run(program + " -b \"a\" \"b\"  -User sysdba -Password geheim"), Lines {});
     EXPECT_EQ(folder.Read("argv"), "-b\na\nb\n-User\nsysdba\n");
     EXPECT_EQ(folder.Read("env"), "[geheim]");
 
     // A command line without the switch leaves the environment as it is.
-    EXPECT_EQ(run(program + " stop"), Lines {});
+    EXPECT_EQ(Run(program + " stop"), Lines {});
     EXPECT_EQ(folder.Read("argv"), "stop\n");
     EXPECT_EQ(folder.Read("env"), "");
 }
@@ -227,9 +227,9 @@ TEST_F(ToolRunnerTest, CutsOnlyAWholePasswordSwitch)
 
 TEST_F(ToolRunnerTest, NeverUsesAShell)
 {
-    const std::string program = tool("echoargs", "printf '%s\\n' \"$@\"");
+    const std::string program = Tool("echoargs", "printf '%s\\n' \"$@\"");
     const std::string marker = folder.File("marker");
-    EXPECT_EQ(run(program + " \"a;b\" ; touch " + marker + " $(touch " + marker + ") '*'"),
+    EXPECT_EQ(Run(program + " \"a;b\" ; touch " + marker + " $(touch " + marker + ") '*'"),
               (Lines {"a;b", ";", "touch", marker, "$(touch", marker + ")", "'*'"}));
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
@@ -237,8 +237,8 @@ TEST_F(ToolRunnerTest, NeverUsesAShell)
 TEST_F(ToolRunnerTest, TheToolsStandardInputIsEmptySoThatAQuestionNeverWaits)
 {
     const std::string program
-        = tool("stdin", "readlink /proc/$$/fd/0; read answer; echo \"[$answer]\"");
-    EXPECT_EQ(run(program), (Lines {"/dev/null", "[]"}));
+        = Tool("stdin", "readlink /proc/$$/fd/0; read answer; echo \"[$answer]\"");
+    EXPECT_EQ(Run(program), (Lines {"/dev/null", "[]"}));
 }
 
 TEST_F(ToolRunnerTest, TheRunnersOwnLinesAreKnownAsSuch)
@@ -253,8 +253,8 @@ TEST_F(ToolRunnerTest, TheRunnersOwnLinesAreKnownAsSuch)
 
 TEST_F(ToolRunnerTest, WaitsForTheEndWhileRepaintingWithoutTakingInput)
 {
-    const std::string program = tool("slow", "sleep 0.4; echo fertig");
-    EXPECT_EQ(run(program), Lines {"fertig"});
+    const std::string program = Tool("slow", "sleep 0.4; echo fertig");
+    EXPECT_EQ(Run(program), Lines {"fertig"});
     EXPECT_EQ(ui.pendingMessagesProcessed, 1) << "input is processed once, right after the start";
     EXPECT_GE(ui.repaintsWhileWaiting, 5) << "the window repaints at most 50 ms apart";
 }
@@ -299,7 +299,7 @@ TEST_F(ToolRunnerTest, RootStartsNoToolThatAnotherUserMayChange)
         ASSERT_EQ(chmod(tools.c_str(), c.folderMode), 0);
         ASSERT_EQ(chown(gbak.c_str(), c.toolOwner, c.toolGroup), 0);
         ASSERT_EQ(chmod(gbak.c_str(), c.toolMode), 0);
-        const Lines output = run(gbak + " -b x.fdb x.Bak");
+        const Lines output = Run(gbak + " -b x.fdb x.Bak");
         if (c.reason.empty()) {
             EXPECT_TRUE(output.empty());
             EXPECT_TRUE(std::filesystem::exists(ran));
