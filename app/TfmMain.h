@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runs/DatabaseSelection.h"
 #include "app/MainWindowRules.h"
+#include "runs/DatabaseSelection.h"
 #include "runs/MaintenanceContext.h"
 #include "server/gui/QtMessageWindowFactory.h"
 

@@ -1,8 +1,8 @@
 #include "app/TfmMain.h"
 #include "platform/Process.h"
 #include "server/FirebirdLibrary.h"
-#include "settings/gui/SettingsMessageBoxes.h"
 #include "settings/SettingsStore.h"
+#include "settings/gui/SettingsMessageBoxes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -353,22 +353,22 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
     int calls = 0;
     int failures = 0;
     std::set<std::string> bases; // two databases of one run never share their backups' pattern
-    const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
-                                  const OperationTexts &) {
-        ++calls;
-        const std::string base = StampedBackupBase(database, options.target);
-        bool succeeded = false;
-        if (!bases.insert(base).second)
-            runContext.Messages().Add("Die Sicherungen von " + database
-                                      + " hätten denselben Namen wie die einer früheren "
-                                        "Datenbank dieses Laufs ("
-                                      + base + "_...); sie wird nicht gesichert");
-        else
-            succeeded = DoStampedBackup(runContext, database, options, platform::LocalNow());
-        if (!succeeded)
-            ++failures;
-        return succeeded;
-    };
+    const Operation stamped
+        = [&](MaintenanceContext &runContext, const std::string &database, const OperationTexts &) {
+              ++calls;
+              const std::string base = StampedBackupBase(database, options.target);
+              bool succeeded = false;
+              if (!bases.insert(base).second)
+                  runContext.Messages().Add("Die Sicherungen von " + database
+                                            + " hätten denselben Namen wie die einer früheren "
+                                              "Datenbank dieses Laufs ("
+                                            + base + "_...); sie wird nicht gesichert");
+              else
+                  succeeded = DoStampedBackup(runContext, database, options, platform::LocalNow());
+              if (!succeeded)
+                  ++failures;
+              return succeeded;
+          };
     RunOnSelection(context, selection, stamped);
     return calls == 0 || failures > 0 ? kFailures : kSuccess;
 }

@@ -2,10 +2,10 @@
 // - no word ever holds a double quote, and words quoted and joined again split into the same words;
 // - whatever the database name (without a double quote) and the password hold, the tool gets the
 //   options, the user and the name as separate words, the name as one word, and never the password.
-#include "runs/ToolRunner.h"
 #include "fuzz/FuzzSupport.h"
 #include "operations/ToolCommands.h"
 #include "platform/CommandLine.h"
+#include "runs/ToolRunner.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

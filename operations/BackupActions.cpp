@@ -1,8 +1,8 @@
 #include "operations/BackupActions.h"
 
+#include "operations/BackupRestore.h"
 #include "platform/FolderText.h"
 #include "runs/RunDriver.h"
-#include "operations/BackupRestore.h"
 
 void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,
                          BackupDialogs &dialogs, BackupDirection direction,

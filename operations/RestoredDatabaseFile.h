@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runs/MaintenanceContext.h"
 #include "platform/FileOwnership.h"
+#include "runs/MaintenanceContext.h"
 
 #include <string>
 

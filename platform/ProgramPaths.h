@@ -2,14 +2,15 @@
 
 #include <string>
 
-// Where the program lives and works. Every part that needs the program folder, the working folder or
-// the executable's name asks here, so that suites can move the whole program into a temporary folder.
+// Where the program lives and works. Every part that needs the program folder, the working folder
+// or the executable's name asks here, so that suites can move the whole program into a temporary
+// folder.
 namespace platform {
 
 struct ProgramPaths
 {
-    std::string programFolder;  // folder of the executable, with a trailing separator
-    std::string workingFolder;  // current folder at start, with a trailing separator
+    std::string programFolder; // folder of the executable, with a trailing separator
+    std::string workingFolder; // current folder at start, with a trailing separator
     std::string executableName; // file name of the executable without folder and extension
 };
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-// The messages list that runs report into. The main window shows it in meInfo; the command-line tool
-// prints it; suites keep it in memory.
+// The messages list that runs report into. The main window shows it in meInfo; the command-line
+// tool prints it; suites keep it in memory.
 class MessagesList
 {
 public:

@@ -16,7 +16,8 @@ FormatSettings systemFormatSettings()
         if (!value || !*value)
             continue;
         const std::string_view locale(value);
-        if (locale.starts_with("de") || locale == "C" || locale == "POSIX" || locale.starts_with("C."))
+        if (locale.starts_with("de") || locale == "C" || locale == "POSIX"
+            || locale.starts_with("C."))
             return GermanFormatSettings();
         FormatSettings english;
         english.dateSeparator = '/';
@@ -39,7 +40,7 @@ std::optional<FormatSettings> &storedSettings()
 
 FormatSettings GermanFormatSettings()
 {
-    return FormatSettings{};
+    return FormatSettings {};
 }
 
 const FormatSettings &CurrentFormatSettings()

@@ -9,8 +9,8 @@ class QWidget;
 // needed.
 
 // The width a label, button or check box needs to show its whole caption (its size hint's width);
-// 0 for a widget without a caption, a tool button that shows only its picture, a label that wraps its
-// words, and any other widget.
+// 0 for a widget without a caption, a tool button that shows only its picture, a label that wraps
+// its words, and any other widget.
 int CaptionWidth(const QWidget &widget);
 
 // For a window whose controls stand at fixed places (no layout): widens each captioned child that

@@ -1,6 +1,6 @@
-#include "runs/MaintenanceContext.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "runs/MaintenanceContext.h"
 #include "support/RecordingUserInterface.h"
 
 #include <gtest/gtest.h>
