@@ -199,10 +199,7 @@ TEST_F(WindowPlacement, TheListsComeFromTheFileOnDisk)
 
 TEST_F(WindowPlacement, TheStartStepDropsTheListsWithoutWritingThem)
 {
-    installBoth("[INI-DATEI]\nGlobal=.\n[Fensterpositionen]\nfmMain=100,50\n");
-    ASSERT_TRUE(OpenSettings());
-    LoadLayoutLists();
-    CloseSettings();
+    loadPositions("fmMain=100,50\n");
     TestWindow main("fmMain", true);
     SaveWindowBounds(main);
     InitSettingsStore();
@@ -218,10 +215,7 @@ TEST_F(WindowPlacement, TheStartStepDropsTheListsWithoutWritingThem)
 
 TEST_F(WindowPlacement, TheEndStepDropsTheListsWithoutWritingThem)
 {
-    installBoth("[INI-DATEI]\nGlobal=.\n[Fensterpositionen]\nfmMain=100,50\n");
-    ASSERT_TRUE(OpenSettings());
-    LoadLayoutLists();
-    CloseSettings();
+    loadPositions("fmMain=100,50\n");
     TestWindow main("fmMain", true);
     SaveWindowBounds(main);
     const std::string before = workingFile("Setting.Ini");
