@@ -153,6 +153,22 @@ std::string joinLines(const std::vector<std::string> &lines)
     return text;
 }
 
+// Counts a run's operations and failures; a run that reached no database failed too.
+struct RunTally
+{
+    int calls = 0;
+    int failures = 0;
+
+    bool Count(bool succeeded)
+    {
+        ++calls;
+        if (!succeeded)
+            ++failures;
+        return succeeded;
+    }
+    bool Failed() const { return calls == 0 || failures > 0; }
+};
+
 } // namespace
 
 WartungTool::WartungTool(std::istream &in, std::ostream &out, std::ostream &err,
@@ -286,19 +302,15 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     if (!selectDatabases(commandLine, selection))
         return kUsageOrSettings;
 
-    int calls = 0;
-    int failures = 0;
+    RunTally tally;
     bool findings = false;
     const Operation operation = operationOf(commandLine.command);
     const Operation counted = [&](MaintenanceContext &runContext, const std::string &database,
                                   const OperationTexts &texts) {
-        ++calls;
-        const bool succeeded = operation(runContext, database, texts);
-        if (!succeeded)
-            ++failures;
+        const bool succeeded = tally.Count(operation(runContext, database, texts));
         // A validation that printed gfix's findings still succeeded, but a night job must see it.
-        else if (commandLine.command == Command::Validate
-                 && !runContext.State().outputLines.empty())
+        if (succeeded && commandLine.command == Command::Validate
+            && !runContext.State().outputLines.empty())
             findings = true;
         return succeeded;
     };
@@ -311,7 +323,7 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         RunOnSelection(context, selection, counted);
     }
 
-    if (calls == 0 || failures > 0)
+    if (tally.Failed())
         return kFailures;
     return findings ? kValidationFindings : kSuccess;
 }
@@ -350,27 +362,22 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
     if (!selectDatabases(commandLine, selection))
         return kUsageOrSettings;
 
-    int calls = 0;
-    int failures = 0;
+    RunTally tally;
     std::set<std::string> bases; // two databases of one run never share their backups' pattern
-    const Operation stamped
-        = [&](MaintenanceContext &runContext, const std::string &database, const OperationTexts &) {
-              ++calls;
-              const std::string base = StampedBackupBase(database, options.target);
-              bool succeeded = false;
-              if (!bases.insert(base).second)
-                  runContext.Messages().Add("Die Sicherungen von " + database
-                                            + " hätten denselben Namen wie die einer früheren "
-                                              "Datenbank dieses Laufs ("
-                                            + base + "_...); sie wird nicht gesichert");
-              else
-                  succeeded = DoStampedBackup(runContext, database, options, platform::LocalNow());
-              if (!succeeded)
-                  ++failures;
-              return succeeded;
-          };
+    const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
+                                  const OperationTexts &) {
+        const std::string base = StampedBackupBase(database, options.target);
+        if (!bases.insert(base).second) {
+            runContext.Messages().Add("Die Sicherungen von " + database
+                                      + " hätten denselben Namen wie die einer früheren "
+                                        "Datenbank dieses Laufs ("
+                                      + base + "_...); sie wird nicht gesichert");
+            return tally.Count(false);
+        }
+        return tally.Count(DoStampedBackup(runContext, database, options, platform::LocalNow()));
+    };
     RunOnSelection(context, selection, stamped);
-    return calls == 0 || failures > 0 ? kFailures : kSuccess;
+    return tally.Failed() ? kFailures : kSuccess;
 }
 
 int WartungTool::listDirectory(const CommandLine &commandLine)
