@@ -72,19 +72,8 @@ TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
 // given gfix (a stand-in script, or the real one when the script is empty).
 std::string useToolsFolderWithABlank(const WartungRun &wartung, const std::string &gfixScript)
 {
-    const TempFolder &folder = wartung.Folder();
-    const std::string tools = folder.Folder() + "Firebird Tools/";
-    std::filesystem::remove_all(tools);
-    std::filesystem::create_directories(tools);
-    std::filesystem::create_symlink("/usr/bin/gbak", tools + "gbak");
-    if (gfixScript.empty()) {
-        std::filesystem::create_symlink("/usr/bin/gfix", tools + "gfix");
-    } else {
-        folder.Write("Firebird Tools/gfix", gfixScript);
-        std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_all);
-    }
-    wartung.UseToolsFolder(tools);
-    return tools;
+    return gfixScript.empty() ? wartung.UseToolsWith("Firebird Tools/")
+                              : wartung.UseToolsWith("Firebird Tools/", "gfix", gfixScript);
 }
 
 TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)

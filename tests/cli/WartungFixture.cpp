@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 WartungRun::WartungRun(bool isVersion7)
 {
@@ -25,6 +26,24 @@ void WartungRun::UseToolsFolder(const std::string &tools) const
     const size_t at = settings.find("\nPath=") + 1;
     settings.replace(at, settings.find('\n', at) - at, "Path=" + tools);
     m_folder.Write("Setting.Ini", settings);
+}
+
+std::string WartungRun::UseToolsWith(const std::string &name, const std::string &scriptedTool,
+                                     const std::string &script) const
+{
+    const std::string tools = m_folder.Folder() + name;
+    std::filesystem::remove_all(tools);
+    std::filesystem::create_directories(tools);
+    for (const std::string tool : {"gfix", "gbak"}) {
+        if (tool != scriptedTool) {
+            std::filesystem::create_symlink("/usr/bin/" + tool, tools + tool);
+            continue;
+        }
+        m_folder.Write(name + tool, script);
+        std::filesystem::permissions(tools + tool, std::filesystem::perms::owner_all);
+    }
+    UseToolsFolder(tools);
+    return tools;
 }
 
 WartungRun::Result WartungRun::Run(const std::string &arguments, const std::string &input,

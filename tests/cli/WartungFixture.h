@@ -23,6 +23,11 @@ public:
 
     // Points Setting.Ini's tools folder (`Path`) at the given folder, which ends in a separator.
     void UseToolsFolder(const std::string &tools) const;
+    // Makes the tools folder `name` (relative to the folder, ending in a separator) with the
+    // system's gfix and gbak, except that `scriptedTool`, when given, is a stand-in script with the
+    // text `script`; points Setting.Ini at it and gives its full path.
+    std::string UseToolsWith(const std::string &name, const std::string &scriptedTool = {},
+                             const std::string &script = {}) const;
 
     // Runs `wartung --einstellungen <folder> <arguments>`; arguments are passed to the shell as
     // written, so quote them there. The text goes to standard input; environment is put before the

@@ -106,15 +106,12 @@ TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
     for (const char *old : {"lager_20240101-010101.Bak", "lager_20250101-010101.Bak"})
         folder.Write(std::string("sich/") + old, "alt");
 
-    folder.Write("werkzeug/gbak",
-                 "#!/bin/sh\n/usr/bin/gbak \"$@\"\nstatus=$?\n"
-                 "if [ \"$1\" = -b ]; then\n"
-                 "    for last; do :; done\n"
-                 "    truncate -s \"$(( $(stat -c %s \"$last\") / 2 ))\" \"$last\"\n"
-                 "fi\nexit $status\n");
-    fs::permissions(folder.File("werkzeug/gbak"), fs::perms::owner_all);
-    fs::create_symlink("/usr/bin/gfix", folder.File("werkzeug/gfix"));
-    wartung.UseToolsFolder(folder.Folder() + "werkzeug/");
+    wartung.UseToolsWith("werkzeug/", "gbak",
+                         "#!/bin/sh\n/usr/bin/gbak \"$@\"\nstatus=$?\n"
+                         "if [ \"$1\" = -b ]; then\n"
+                         "    for last; do :; done\n"
+                         "    truncate -s \"$(( $(stat -c %s \"$last\") / 2 ))\" \"$last\"\n"
+                         "fi\nexit $status\n");
 
     const auto result = wartung.Run("sichern --ordner '" + target + "' --behalten 1 --testen '"
                                     + folder.File("lager.fdb") + "'");
@@ -140,11 +137,9 @@ TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
     firebird_test::CreateDatabase(folder.File("lager.fdb"), 20);
     const std::string target = folder.Folder() + "sich/";
     folder.Write("sich/lager_20240101-010101.Bak", "alt");
-    folder.Write("werkzeug/gfix", "#!/bin/sh\necho 'Summary of validation errors'\n"
-                                  "printf '\\tNumber of record level errors\\t: 1\\n'\n");
-    fs::permissions(folder.File("werkzeug/gfix"), fs::perms::owner_all);
-    fs::create_symlink("/usr/bin/gbak", folder.File("werkzeug/gbak"));
-    wartung.UseToolsFolder(folder.Folder() + "werkzeug/");
+    wartung.UseToolsWith("werkzeug/", "gfix",
+                         "#!/bin/sh\necho 'Summary of validation errors'\n"
+                         "printf '\\tNumber of record level errors\\t: 1\\n'\n");
 
     const auto result = wartung.Run("sichern --ordner '" + target + "' --behalten 1 --testen '"
                                     + folder.File("lager.fdb") + "'");
