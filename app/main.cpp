@@ -9,6 +9,9 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 // Qt's own German texts, so that every built-in button, menu and dialog reads German.
@@ -24,6 +27,16 @@ void installGermanTexts(QApplication &application, QTranslator &translator)
 
 int main(int argc, char *argv[])
 {
+    // The launcher's way to show why it could not start the program: `--meldung TEXT` shows TEXT
+    // in an error box and ends, touching no settings.
+    if (argc == 3 && std::string_view(argv[1]) == "--meldung") {
+        const std::string text = argv[2];
+        QApplication application(argc, argv);
+        QTranslator germanTexts;
+        installGermanTexts(application, germanTexts);
+        SettingsMessageBoxes().ShowError(text);
+        return 1;
+    }
     // Started with SIGCHLD ignored (as some service managers start programs), the tools' exit
     // status would be lost.
     platform::RestoreChildStatus();

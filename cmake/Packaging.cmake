@@ -3,12 +3,13 @@
 # The programs live in lib/wartungskonsole/ together with their default settings files, because the
 # program looks for its settings in the working folder and then beside its executable. bin/ holds a
 # launcher for the desktop program (it gives every user a settings folder of their own) and a link to
-# the command-line tool.
+# the command-line tool. Nothing installed names the build's prefix: the launcher finds the program
+# folder from its own place, and the menu entry is written with the prefix of the installation
+# itself (CPack's /usr for the package).
 
 include(GNUInstallDirs)
 
 set(WK_PROGRAM_DIR lib/wartungskonsole)
-set(WK_PROGRAM_FOLDER ${CMAKE_INSTALL_PREFIX}/${WK_PROGRAM_DIR})
 
 # The desktop program exists only where the Qt programs are built.
 if(TARGET wartungskonsole)
@@ -17,7 +18,7 @@ endif()
 install(TARGETS wartung RUNTIME DESTINATION ${WK_PROGRAM_DIR})
 install(FILES resources/Setting.Ini resources/wartungskonsole.ini DESTINATION ${WK_PROGRAM_DIR})
 
-set(PROGRAM_FOLDER ${WK_PROGRAM_FOLDER})
+file(RELATIVE_PATH PROGRAM_FOLDER_FROM_LAUNCHER /${CMAKE_INSTALL_BINDIR} /${WK_PROGRAM_DIR})
 set(PROGRAM wartungskonsole)
 configure_file(resources/wartungskonsole-launcher.sh ${CMAKE_BINARY_DIR}/install/wartungskonsole @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/wartungskonsole DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -26,7 +27,12 @@ install(CODE "
     file(CREATE_LINK ../${WK_PROGRAM_DIR}/wartung
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wartung\" SYMBOLIC)")
 
-install(FILES resources/wartungskonsole.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(CODE "
+    set(LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wartungskonsole\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/resources/wartungskonsole.desktop\"
+                   \"${CMAKE_BINARY_DIR}/install/wartungskonsole.desktop\" @ONLY)
+    file(INSTALL \"${CMAKE_BINARY_DIR}/install/wartungskonsole.desktop\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")")
 install(FILES resources/wartungskonsole.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES resources/wartungskonsole.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -52,13 +58,18 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils")
+# What the programs load at run time, beyond what the linker sees: the Firebird client library, the
+# SVG plugins that draw the toolbar's pictures, and Qt's German texts for its buttons and dialogs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2, libqt6svg6, qt6-translations-l10n")
+# Qt's own platform plugin for Wayland desktops; without it Qt draws through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/resources/debian/conffiles ${CMAKE_SOURCE_DIR}/resources/debian/postinst
     ${CMAKE_SOURCE_DIR}/resources/debian/prerm ${CMAKE_SOURCE_DIR}/resources/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The programs without their debugging information (about a thirtieth of the size).
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
