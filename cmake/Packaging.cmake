@@ -61,8 +61,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs load at run time, beyond what the linker sees: the Firebird client library, the
 # SVG plugins that draw the toolbar's pictures, and Qt's German texts for its buttons and dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2, libqt6svg6, qt6-translations-l10n")
-# Qt's own platform plugin for Wayland desktops; without it Qt draws through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/resources/debian/conffiles ${CMAKE_SOURCE_DIR}/resources/debian/postinst
