@@ -2,6 +2,7 @@
 
 #include "support/OtherUser.h"
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -198,7 +199,8 @@ void MakeHomeFolder(const std::string &folder)
     if (asRoot())
         for (const auto &path : {folder, folder + "/runtime"})
             if (chown(path.c_str(), kNobodyUser, kNobodyGroup) != 0)
-                throw std::filesystem::filesystem_error("chown", path, std::error_code());
+                throw std::filesystem::filesystem_error(
+                    "chown", path, std::error_code(errno, std::generic_category()));
 }
 
 } // namespace packaging_test

@@ -198,13 +198,8 @@ TEST_F(Launcher, CompletesASettingsFileThatDoesNotNameTheIniFolder)
     for (const auto &[name, before, after] : cases) {
         SCOPED_TRACE(name);
         std::filesystem::remove_all(m_home + "/.config");
-        std::filesystem::create_directories(UserFolder());
-        {
-            std::ofstream(UserFile("Setting.Ini"), std::ios::binary) << before;
-        }
-        {
-            std::ofstream(UserFile("wartungskonsole.ini"), std::ios::binary) << "[System]\n";
-        }
+        m_folder.Write("home/.config/wartungskonsole/Setting.Ini", before);
+        m_folder.Write("home/.config/wartungskonsole/wartungskonsole.ini", "[System]\n");
         std::filesystem::permissions(UserFile("Setting.Ini"), std::filesystem::perms(0640));
         RunCommand("chown -R --reference='" + m_home + "' '" + m_home + "/.config'");
 
