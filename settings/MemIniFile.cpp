@@ -17,6 +17,7 @@ MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
         std::string error;
         if (!ReadWholeFile(Path(), bytes, error))
             throw IniFileError(ReadFailureMessage(Path(), error));
+        m_bytesRead = bytes;
     }
     m_byteOrderMark = TakeByteOrderMark(bytes);
     m_lineBreak = platform::LineBreakOf(bytes);
@@ -143,7 +144,11 @@ std::string MemIniFile::Text() const
 
 void MemIniFile::UpdateFile()
 {
+    const std::string bytes = Text();
+    if (m_bytesRead && bytes == *m_bytesRead)
+        return;
     std::string error;
-    if (!platform::ReplaceFileContents(Path(), Text(), error))
+    if (!platform::ReplaceFileContents(Path(), bytes, error))
         throw IniFileError(WriteFailureMessage(Path(), error));
+    m_bytesRead = bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "settings/IniFile.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ public:
     void EraseSection(const std::string &section) override;
     void DeleteKey(const std::string &section, const std::string &key) override;
     // Replaces the file atomically with Text(); throws IniFileError when it cannot, leaving the old
-    // file as it was.
+    // file as it was. A file whose bytes as read equal Text() is not touched, so settings that did
+    // not change are never rewritten (a read-only settings folder stays usable).
     void UpdateFile() override;
 
     // The bytes that UpdateFile writes.
@@ -59,4 +61,5 @@ private:
     std::vector<Section> m_sections;
     std::string m_lineBreak;
     std::string m_byteOrderMark;
+    std::optional<std::string> m_bytesRead; // the file as read; nothing when there was none
 };

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -118,6 +121,53 @@ TEST_F(MemIniFileTest, FailedWriteBackLeavesTheOldFileWholeAndTellsWhy)
     }
     EXPECT_EQ(folder.Read("Setting.Ini"), old);
     EXPECT_EQ(FileNamesIn(folder.Folder()), std::vector<std::string> {"Setting.Ini"});
+}
+
+// A file whose content would come back byte for byte is not written at all: it keeps its inode and
+// time stamp, and a disk that takes no byte more does not matter. A file written in another form
+// (comments, blanks around "=") and a changed one are written; a write that fails still throws.
+TEST_F(MemIniFileTest, AnUnchangedFileIsNotWrittenBack)
+{
+    struct Case
+    {
+        const char *what;
+        std::string content;
+        bool written;
+    };
+    const Case cases[] = {
+        {"in its own form", "[A]\r\nx=1\r\n\r\n[B]\r\ny=\r\n\r\n", false},
+        {"with a byte-order mark", "\xEF\xBB\xBF[A]\nx=1\n\n", false},
+        {"with a comment", "; Kommentar\n[A]\nx=1\n\n", true},
+        {"with blanks around the separator", "[A]\nx = 1\n\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("Setting.Ini", c.content);
+        auto identity = [&] {
+            struct stat info
+            {
+            };
+            ::stat(path.c_str(), &info);
+            return std::make_tuple(info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+        };
+        const auto before = identity();
+        MemIniFile file(path);
+        EXPECT_EQ(file.ReadString("A", "x", "-"), "1");
+        file.WriteString("A", "x", "1");
+        if (c.written) {
+            file.UpdateFile();
+            EXPECT_NE(folder.Read("Setting.Ini"), c.content);
+            continue;
+        }
+        {
+            FileSizeLimit limit(1);
+            EXPECT_NO_THROW(file.UpdateFile());
+        }
+        EXPECT_EQ(identity(), before);
+        file.WriteString("A", "x", "2");
+        FileSizeLimit limit(1);
+        EXPECT_THROW(file.UpdateFile(), IniFileError) << "a needed write still fails";
+    }
 }
 
 TEST_F(MemIniFileTest, UnreadableFileIsReportedNotTakenForEmpty)
