@@ -1,4 +1,5 @@
 #include "operations/DatabaseNames.h"
+#include "platform/ComputerName.h"
 #include "platform/TextRules.h"
 
 #include <algorithm>
@@ -33,6 +34,18 @@ std::string GetServerPrefix(const std::string &database)
     if (!secondColon && !hostAndPath)
         return {};
     return database.substr(0, colon + 1);
+}
+
+bool ServerIsThisMachine(const std::string &database)
+{
+    const std::string prefix = GetServerPrefix(database);
+    if (prefix.empty())
+        return true;
+    // A port written with the name: "host/3051:".
+    const std::string server
+        = platform::AsciiLowerText(prefix.substr(0, prefix.find_first_of("/:")));
+    return server.empty() || server == "localhost" || server == "127.0.0.1" || server == "::1"
+           || server == platform::AsciiLowerText(platform::LocalComputerName());
 }
 
 std::string StripServerAndDrive(const std::string &database)

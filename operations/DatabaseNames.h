@@ -13,6 +13,10 @@
 // The server part of a remote name including its colon; empty for a local name.
 std::string GetServerPrefix(const std::string &database);
 
+// Whether the server of a database name is this machine: a local name, or localhost, 127.0.0.1,
+// ::1 or the machine's own name, with or without port ("localhost/3051:").
+bool ServerIsThisMachine(const std::string &database);
+
 // The name without server prefix, drive and one leading "\" or "/".
 std::string StripServerAndDrive(const std::string &database);
 

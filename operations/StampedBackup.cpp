@@ -1,10 +1,10 @@
 #include "operations/StampedBackup.h"
 #include "platform/TextRules.h"
 
+#include "operations/BackupOrigin.h"
 #include "operations/BackupRestore.h"
 #include "operations/DatabaseNames.h"
 #include "operations/ToolCommands.h"
-#include "platform/ComputerName.h"
 #include "server/BackupServiceRunner.h"
 
 #include <algorithm>
@@ -149,7 +149,8 @@ std::string FailedBackupFileName(const std::string &backupFile)
 }
 
 std::vector<std::string> RemoveOlderBackups(const std::string &base, const std::string &newFile,
-                                            int keep, std::vector<std::string> &failures)
+                                            int keep, const std::string &database,
+                                            std::vector<std::string> &failures)
 {
     const std::string folder = FolderPart(base);
     const std::string baseName = FileNamePart(base);
@@ -160,7 +161,8 @@ std::vector<std::string> RemoveOlderBackups(const std::string &base, const std::
         const std::string name = entry->path().filename().string();
         std::error_code typeError;
         if (IsStampedBackupOf(name, baseName) && name != FileNamePart(newFile)
-            && entry->symlink_status(typeError).type() == fs::file_type::regular)
+            && entry->symlink_status(typeError).type() == fs::file_type::regular
+            && BackupIsOf(folder + name, database))
             others.push_back(name);
     }
     if (error)
@@ -213,17 +215,6 @@ std::string DurationText(double seconds)
     return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
 }
 
-bool ServerIsThisMachine(const std::string &database)
-{
-    std::string server = SplitServiceDatabaseName(database).serverName;
-    if (server.empty())
-        return true;
-    // A port or protocol written with the name: "host/3051", "inet://host" is not a name form here.
-    server = platform::AsciiLowerText(server.substr(0, server.find('/')));
-    return server == "localhost" || server == "127.0.0.1" || server == "::1"
-           || server == platform::AsciiLowerText(platform::LocalComputerName());
-}
-
 bool DoStampedBackup(MaintenanceContext &context, const std::string &database,
                      const StampedBackupOptions &options, const platform::DateTime &moment)
 {
@@ -269,7 +260,8 @@ bool DoStampedBackup(MaintenanceContext &context, const std::string &database,
         return false;
     }
     std::vector<std::string> failures;
-    for (const std::string &removed : RemoveOlderBackups(base, backupFile, options.keep, failures))
+    for (const std::string &removed :
+         RemoveOlderBackups(base, backupFile, options.keep, database, failures))
         context.Messages().Add("Ältere Sicherung gelöscht: " + removed);
     for (const std::string &failure : failures)
         context.Messages().Add(failure);

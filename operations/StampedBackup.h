@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/BackupTarget.h"
+#include "operations/DatabaseNames.h"
 #include "platform/DateTime.h"
 #include "runs/MaintenanceContext.h"
 
@@ -36,19 +37,18 @@ bool IsStampedBackupOf(const std::string &fileName, const std::string &baseName)
 std::string FailedBackupFileName(const std::string &backupFile);
 
 // Deletes the stamped backups of base (StampedBackupBase) except newFile and the keep - 1 newest
-// others, by their stamps; only regular files of exactly that pattern. Returns the deleted files;
-// files that could not be deleted go to failures.
+// others, by their stamps: only regular files of exactly that pattern whose gbak header names the
+// database (BackupIsOf). A backup of another database with the same file name, and one whose
+// header cannot be read, is neither deleted nor counted. Returns the deleted files; files that
+// could not be deleted go to failures.
 std::vector<std::string> RemoveOlderBackups(const std::string &base, const std::string &newFile,
-                                            int keep, std::vector<std::string> &failures);
+                                            int keep, const std::string &database,
+                                            std::vector<std::string> &failures);
 
 // "1,5 MiB" and the like, in German notation.
 std::string SizeText(std::uint64_t bytes);
 // "4,2 s", or "3 min 12 s" from a minute on.
 std::string DurationText(double seconds);
-
-// Whether the server of a database name is this machine (local names, localhost, 127.0.0.1, ::1 and
-// the machine's own name, with or without port).
-bool ServerIsThisMachine(const std::string &database);
 
 // Backs the database up into a stamped file in the folder, proves it when asked to, and then
 // removes the older stamped backups beyond the number to keep. Reports every step in the messages

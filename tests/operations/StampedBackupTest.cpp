@@ -1,4 +1,5 @@
 #include "operations/StampedBackup.h"
+#include "operations/BackupOrigin.h"
 #include "platform/ComputerName.h"
 #include "support/TempFolder.h"
 
@@ -8,6 +9,20 @@
 #include <filesystem>
 
 namespace {
+
+// The header record gbak puts at the start of a backup of the database (format, volume, database
+// name, date), followed by some of the backup's body.
+std::string BackupOf(const std::string &database)
+{
+    std::string bytes(1, '\0');
+    bytes += std::string("\x02\x04\x0a\0\0\0\x08\x04\x01\0\0\0", 12);
+    bytes += '\x07';
+    bytes += static_cast<char>(database.size());
+    bytes += database;
+    bytes += "\x01\x18Wed Dec 16 19:10:25 2026";
+    bytes += '\0';
+    return bytes + "\x01\x0e\x04\x03\0\0\0";
+}
 
 TEST(StampedBackup, NamesCarryTheStampBeforeTheExtension)
 {
@@ -58,28 +73,37 @@ TEST(StampedBackup, OnlyExactlyTheDatabasesPatternIsAStampedBackup)
         EXPECT_EQ(IsStampedBackupOf(c.fileName, "kunde"), c.stamped) << c.fileName;
 }
 
-// The new backup and the keep - 1 newest others stay; nothing outside the pattern is touched, not
-// even a folder or a link that looks like a stamped backup, and a new backup with an older stamp
-// than the others (the clock was set back) is never deleted.
-TEST(StampedBackup, RotationRemovesOnlyOlderBackupsOfThePattern)
+// The new backup and the keep - 1 newest others of the same database stay; nothing outside the
+// pattern is touched, not even a folder or a link that looks like a stamped backup, nor a stamped
+// backup of another database of the same file name or one whose header does not say whose it is
+// (these do not count among the kept ones either); and a new backup with an older stamp than the
+// others (the clock was set back) is never deleted.
+TEST(StampedBackup, RotationRemovesOnlyOlderBackupsOfThePatternAndTheDatabase)
 {
     TempFolder folder;
+    const std::string database = "/data/x/kunde.fdb";
     const char *stamped[] = {"kunde_20240101-010101.Bak", "kunde_20250101-010101.Bak",
                              "kunde_20260101-010101.Bak", "kunde_20261216-020000.Bak"};
     const char *untouched[]
         = {"kunde_20200101-000000_FEHLERHAFT.Bak", "kunde_2020.Bak", "lager_20200101-000000.Bak",
            "kunde_20200101-000000.Bak.alt",        "kunde.Bak",      "notiz.txt"};
     for (const char *name : stamped)
-        folder.Write(name, "x");
+        folder.Write(name, BackupOf(database));
     for (const char *name : untouched)
-        folder.Write(name, "x");
+        folder.Write(name, BackupOf(database));
+    const std::vector<std::string> notProven
+        = {"kunde_20100101-000000.Bak", "kunde_20110101-000000.Bak", "kunde_20120101-000000.Bak"};
+    folder.Write(notProven[0], BackupOf("/data/y/kunde.fdb"));
+    folder.Write(notProven[1], "x");
+    folder.Write(notProven[2], BackupOf(database).substr(0, 20));
     std::filesystem::create_directory(folder.Path() / "kunde_20190101-000000.Bak");
     std::filesystem::create_symlink(folder.File("notiz.txt"),
                                     folder.Path() / "kunde_20180101-000000.Bak");
 
     std::vector<std::string> failures;
-    const auto removed = RemoveOlderBackups(folder.Folder() + "kunde",
-                                            folder.File("kunde_20250101-010101.Bak"), 2, failures);
+    const auto removed
+        = RemoveOlderBackups(folder.Folder() + "kunde", folder.File("kunde_20250101-010101.Bak"), 2,
+                             "localhost:/data/x/../x/kunde.fdb", failures);
     EXPECT_TRUE(failures.empty());
     std::vector<std::string> expectedRemoved
         = {folder.File("kunde_20240101-010101.Bak"), folder.File("kunde_20260101-010101.Bak")};
@@ -93,11 +117,62 @@ TEST(StampedBackup, RotationRemovesOnlyOlderBackupsOfThePattern)
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "kunde_20190101-000000.Bak"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "kunde_20180101-000000.Bak"));
 
-    // Keeping one keeps only the new backup.
+    // Keeping one keeps only the new backup of this database.
     RemoveOlderBackups(folder.Folder() + "kunde", folder.File("kunde_20250101-010101.Bak"), 1,
-                       failures);
+                       database, failures);
     EXPECT_FALSE(std::filesystem::exists(folder.File("kunde_20261216-020000.Bak")));
     EXPECT_TRUE(std::filesystem::exists(folder.File("kunde_20250101-010101.Bak")));
+    for (const std::string &name : notProven)
+        EXPECT_TRUE(std::filesystem::exists(folder.File(name))) << name;
+}
+
+// What a backup's header says about its database, read from well-formed and broken headers.
+TEST(StampedBackup, TheHeaderNamesTheDatabaseOnlyWhenItIsWellFormed)
+{
+    TempFolder folder;
+    const std::string good = BackupOf("srv01:C:\\Daten\\kunde.gdb");
+    const struct
+    {
+        std::string bytes;
+        std::optional<std::string> name;
+    } cases[] = {
+        {good, "srv01:C:\\Daten\\kunde.gdb"},
+        {"", std::nullopt},
+        {"\x01" + good.substr(1), std::nullopt}, // another record first
+        {good.substr(0, 30), std::nullopt}, // cut inside the name
+        {good.substr(0, good.find("Wed")), std::nullopt}, // the record never ends
+        {std::string("\0\x02\x04\x0a\0\0\0\0", 8), std::nullopt}, // no name at all
+    };
+    for (const auto &c : cases) {
+        folder.Write("probe.Bak", c.bytes);
+        EXPECT_EQ(ReadBackupDatabaseName(folder.File("probe.Bak")), c.name) << c.bytes.size();
+    }
+    EXPECT_EQ(ReadBackupDatabaseName(folder.File("fehlt.Bak")), std::nullopt);
+}
+
+TEST(StampedBackup, NamesOfOneDatabaseAreTheSameDatabase)
+{
+    TempFolder folder;
+    folder.Write("kunde.fdb", "");
+    std::filesystem::create_symlink(folder.File("kunde.fdb"), folder.Path() / "verweis.fdb");
+    const struct
+    {
+        std::string first;
+        std::string second;
+        bool same;
+    } cases[] = {
+        {"/data/x/kunde.fdb", "/data/x/kunde.fdb", true},
+        {"/data/x/kunde.fdb", "localhost:/data/x/kunde.fdb", true},
+        {"/data/x/kunde.fdb", "127.0.0.1/3050:/data/./x/kunde.fdb", true},
+        {"/data/x/kunde.fdb", "/data/y/kunde.fdb", false},
+        {"/data/x/kunde.fdb", "srv01:/data/x/kunde.fdb", false},
+        {"SRV01:/data/x/kunde.fdb", "srv01:/data/x/kunde.fdb", true},
+        {"srv01:/data/x/kunde.fdb", "srv02:/data/x/kunde.fdb", false},
+        {folder.File("kunde.fdb"), folder.File("verweis.fdb"), true},
+        {folder.File("kunde.fdb"), folder.File("andere.fdb"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SameDatabase(c.first, c.second), c.same) << c.first << " / " << c.second;
 }
 
 TEST(StampedBackup, SizesAndDurationsReadTheGermanWay)
