@@ -1,5 +1,6 @@
 #include "operations/BackupRestore.h"
 
+#include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
 #include "operations/RestoredDatabaseFile.h"
 #include "operations/SystemTableRights.h"
@@ -13,6 +14,8 @@
 namespace {
 
 const char *const kBackupExtension = ".Bak";
+// How many of the service's last lines a failed service backup shows.
+constexpr std::size_t kServiceLinesShown = 10;
 
 // The file-name part of the backup file name, or the whole stripped path when folders are
 // mirrored, before its extension is changed.
@@ -26,7 +29,7 @@ std::string BackupFileBase(const MaintenanceState &state, const std::string &dat
     return target.folder + StripServerAndDrive(database);
 }
 
-// The bare backup file name the service writes beside the database.
+// The bare backup file name the service restores from, beside the database.
 std::string ServiceBackupFileName(const std::string &database)
 {
     return ReplaceExtension(FileNamePart(database), kBackupExtension);
@@ -92,7 +95,55 @@ bool RunGbak(MaintenanceContext &context, const std::string &switches, const std
     return true;
 }
 
-// The end of both operations: any output is the failure's report.
+// The service's own lines after its failure message, as many as a failed tool shows.
+void appendServiceLines(std::vector<std::string> &outputLines)
+{
+    const std::vector<std::string> &lines = LastServiceLines();
+    const std::size_t first
+        = lines.size() > kServiceLinesShown ? lines.size() - kServiceLinesShown : 0;
+    outputLines.insert(outputLines.end(), lines.begin() + static_cast<std::ptrdiff_t>(first),
+                       lines.end());
+}
+
+// Backs the database up into a side file beside the backup file (the service first with the
+// isVersion7 flag, gbak where the service manager cannot be reached) and puts it in place once
+// the tool printed nothing or the service proved its backup. On failure the old backup file stays
+// as it was and the side file is removed.
+bool backUpBesideOldFile(MaintenanceContext &context, const std::string &database,
+                         const std::string &backupFile)
+{
+    MaintenanceState &state = context.State();
+    if (backupFile.find('"') != std::string::npos) {
+        context.Messages().Add(kQuotedBackupFileName + backupFile);
+        return false;
+    }
+    state.outputLines.clear();
+    BackupSideFile side(backupFile);
+    int serviceResult = cServiceUnreachable;
+    if (state.isVersion7) {
+        const std::string &name = side.WriteName();
+        serviceResult
+            = RunBackupServiceWithPath(database, name.substr(GetServerPrefix(name).size()), true,
+                                       state.adminUser, state.adminPassword);
+        if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable) {
+            state.outputLines.push_back(ServiceMessageText(serviceResult, "DEU"));
+            appendServiceLines(state.outputLines);
+        }
+    }
+    if (serviceResult == cServiceUnreachable
+        && !RunGbak(context, "-b", database, side.WriteName(), true))
+        return false;
+    if (!ToolPrintedNothing(context)) {
+        AppendToolOutput(context);
+        return false;
+    }
+    if (!PutBackupInPlace(context, side))
+        return false;
+    context.Messages().Add(kBackupDone);
+    return true;
+}
+
+// The end of the restore: any output is the failure's report.
 bool Finish(MaintenanceContext &context, const char *doneMessage)
 {
     if (!ToolPrintedNothing(context)) {
@@ -127,44 +178,21 @@ bool DoBackup(MaintenanceContext &context, const std::string &database, const Op
         return false;
     if (!state.isVersion7 && !PrepareBackupFolder(context, backupFile))
         return false;
-    state.outputLines.clear();
-
-    int serviceResult = cServiceUnreachable;
-    if (state.isVersion7) {
-        serviceResult = RunBackupService(database, ServiceBackupFileName(database), true,
-                                         state.adminUser, state.adminPassword);
-        if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable)
-            state.outputLines.push_back(ServiceMessageText(serviceResult, "DEU"));
-    }
-    if (serviceResult == cServiceUnreachable && !RunGbak(context, "-b", database, backupFile, true))
-        return false;
-    return Finish(context, kBackupDone);
+    return backUpBesideOldFile(context, database, backupFile);
 }
 
 bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
                     const std::string &backupFile)
 {
-    MaintenanceState &state = context.State();
     SetRightsReportingFailure(context, database);
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
     if (!PrepareBackupFolder(context, backupFile))
         return false;
-    state.outputLines.clear();
-
-    int serviceResult = cServiceUnreachable;
-    if (state.isVersion7) {
-        serviceResult = RunBackupServiceWithPath(database, backupFile, true, state.adminUser,
-                                                 state.adminPassword);
-        if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable)
-            state.outputLines.push_back(ServiceMessageText(serviceResult, "DEU"));
-    }
-    // With the flag gbak hands the work to the database's service manager, which writes the file on
-    // the server: the file name then carries the database's server prefix.
-    const std::string gbakFile
-        = state.isVersion7 ? GetServerPrefix(database) + backupFile : backupFile;
-    if (serviceResult == cServiceUnreachable && !RunGbak(context, "-b", database, gbakFile, true))
-        return false;
-    return Finish(context, kBackupDone);
+    // With the flag the database's service manager writes the file on the server: its name then
+    // carries the database's server prefix.
+    const bool served = context.State().isVersion7;
+    return backUpBesideOldFile(context, database,
+                               served ? GetServerPrefix(database) + backupFile : backupFile);
 }
 
 bool DoRestore(MaintenanceContext &context, const std::string &database,

@@ -1,5 +1,6 @@
 #include "operations/Rebuild.h"
 
+#include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
 #include "operations/RestoredDatabaseFile.h"
 #include "operations/ToolCommands.h"
@@ -69,7 +70,9 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
 
     const std::string backupFile = RebuildBackupFile(state, database);
     messages.Add("Die Sicherung wird erstellt");
-    if (!runStep(context, RebuildBackupCommandLine(state, database, backupFile)))
+    BackupSideFile side(backupFile);
+    if (!runStep(context, RebuildBackupCommandLine(state, database, side.WriteName()))
+        || !PutBackupInPlace(context, side))
         return stopDisconnected(context);
 
     messages.Add("Die Datenbank wird neu erstellt");

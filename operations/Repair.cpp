@@ -1,5 +1,6 @@
 #include "operations/Repair.h"
 
+#include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
 #include "operations/RestoredDatabaseFile.h"
 #include "operations/ToolCommands.h"
@@ -124,16 +125,25 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         return stop();
 
     messages.Add("Es wird versucht, eine Sicherung zu erstellt");
+    BackupSideFile side(backupFile);
     const std::string backupTail
-        = credentials(state) + " " + BuildGbakFiles(database, backupFile, true, state.isVersion7);
+        = credentials(state) + " "
+          + BuildGbakFiles(database, side.WriteName(), true, state.isVersion7);
     context.RunTool(GbakProgram(state) + " -b -g -z -v" + backupTail);
     if (!BackupOutputOk(context)) {
-        // The second try ignores checksums (-ig; -i would mean -INACTIVE, a restore switch).
+        // The second try writes a new file, and ignores checksums (-ig; -i would mean -INACTIVE,
+        // a restore switch).
+        side.Discard();
         context.RunTool(GbakProgram(state) + " -b -g -ig -v" + backupTail);
         if (!BackupOutputOk(context)) {
             keepLastLines(context.State().outputLines, kLinesShownAfterFailedBackups);
             return stop();
         }
+    }
+    if (!PutBackupInPlace(context, side)) {
+        if (disconnected)
+            messages.Add(kStaysDisconnected);
+        return false;
     }
 
     messages.Add("Die Datenbank wird neu erstellt");

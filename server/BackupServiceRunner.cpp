@@ -14,6 +14,7 @@
 namespace {
 
 std::string g_lastServiceError;
+std::vector<std::string> g_lastServiceLines;
 
 // How long a finished service may take to end its thread.
 constexpr std::chrono::seconds kServiceThreadEndLimit {30};
@@ -28,8 +29,24 @@ bool IsRemote(const std::string &name, size_t firstColon)
 // Runs the started service to the end of its output, showing each line.
 void FollowOutput(FirebirdService &service, const std::string &caption)
 {
-    while (const auto line = service.NextLine())
+    while (const auto line = service.NextLine()) {
+        g_lastServiceLines.push_back(*line);
         UpdateMessageWindow(caption, *line);
+    }
+}
+
+// A line of the service's output without the tool's "gbak:" in front and without blanks.
+std::string lineText(const std::string &line)
+{
+    std::string text = platform::Trimmed(line);
+    if (platform::AsciiLowerText(text.substr(0, 5)) == "gbak:")
+        text = platform::Trimmed(text.substr(5));
+    return platform::AsciiLowerText(text);
+}
+
+bool startsWith(const std::string &text, const std::string &start)
+{
+    return text.compare(0, start.size(), start) == 0;
 }
 
 } // namespace
@@ -65,6 +82,7 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
     const std::string caption = isBackup ? "Interbase Backup" : "Interbase Restore";
     const ServiceTarget target = SplitServiceDatabaseName(databaseName);
     FirebirdService service(SharedFirebirdLibrary());
+    g_lastServiceLines.clear();
     ShowMessageWindow(caption, "");
 
     int code = cServiceDone;
@@ -90,6 +108,10 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
             = platform::ThreadsStartedBetween(threadsBefore, platform::ThreadsOfThisProcess());
         FollowOutput(service, caption);
         CloseMessageWindow();
+        if (isBackup && !ServiceBackupProven(g_lastServiceLines)) {
+            g_lastServiceError = kServiceBackupUnproven;
+            code = cServiceFailed;
+        }
     } catch (const std::exception &error) {
         g_lastServiceError = error.what();
         code = cServiceFailed;
@@ -110,9 +132,27 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
     return code;
 }
 
+bool ServiceBackupProven(const std::vector<std::string> &lines)
+{
+    std::string last;
+    for (const std::string &line : lines) {
+        const std::string text = lineText(line);
+        if (startsWith(text, "error") || startsWith(text, "exiting before completion"))
+            return false;
+        if (!text.empty())
+            last = text;
+    }
+    return startsWith(last, kServiceBackupClosing);
+}
+
 const std::string &LastServiceError()
 {
     return g_lastServiceError;
+}
+
+const std::vector<std::string> &LastServiceLines()
+{
+    return g_lastServiceLines;
 }
 
 std::string ServiceMessageText(int code, const std::string &language)

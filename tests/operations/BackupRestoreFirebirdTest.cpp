@@ -149,11 +149,11 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     const std::string localBackup = target + "/" + stripped + "/x/kunde.Bak";
     const std::string remoteBackup = target + "/" + stripped + "/y/kunde.Bak";
     const std::string &password = context.State().adminPassword;
-    EXPECT_EQ(context.commandLines,
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
-                          + "\" \"" + localBackup + "\" ",
+                          + "\" \"" + localBackup + kSideMark + "\" ",
                       "/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + remote
-                          + "\" \"" + remoteBackup + "\" "}));
+                          + "\" \"" + remoteBackup + kSideMark + "\" "}));
     EXPECT_EQ(Count(messages.Lines(), kBackupDone), 2);
     EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
     ASSERT_TRUE(std::filesystem::exists(localBackup));
@@ -199,12 +199,13 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     firebird_test::QueryValue(remote, "delete from ITEMS");
     EXPECT_TRUE(DoRestore(context, remote, {})) << messages.Lines().back();
     EXPECT_EQ(messages.Lines().back(), kRestoreDone);
-    EXPECT_EQ(context.commandLines, (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
-                                                + "  -se localhost:service_mgr \"" + remotePath
-                                                + "\" \"" + remoteBackup + "\" ",
-                                            "/usr/bin/gbak -rep -User SYSDBA -Password " + password
-                                                + "  -se localhost:service_mgr \"" + remoteBackup
-                                                + "\" \"" + remotePath + "\" "}));
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
+              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
+                          + "  -se localhost:service_mgr \"" + remotePath + "\" \"" + remoteBackup
+                          + kSideMark + "\" ",
+                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password
+                          + "  -se localhost:service_mgr \"" + remoteBackup + "\" \"" + remotePath
+                          + "\" "}));
     EXPECT_EQ(Rows(remote), "5");
 
     // A local name runs gbak without the service manager: the same engine in gbak's own process,
@@ -214,9 +215,9 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     ASSERT_TRUE(std::filesystem::exists(folder.File("a/kunde.Bak")));
     firebird_test::QueryValue(local, "delete from ITEMS");
     EXPECT_TRUE(DoRestore(context, local, {})) << messages.Lines().back();
-    EXPECT_EQ(context.commandLines,
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
-                          + "\" \"" + folder.File("a/kunde.Bak") + "\" ",
+                          + "\" \"" + folder.File("a/kunde.Bak") + kSideMark + "\" ",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \""
                           + folder.File("a/kunde.Bak") + "\" \"" + local + "\" "}));
     UseFirebirdLibraryForTesting({});
@@ -235,10 +236,13 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
 
     EXPECT_FALSE(DoBackup(context, database, {}));
     Lines lines = messages.Lines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "GBak meldete folgenden Fehler: " + LastServiceError());
-    EXPECT_NE(lines[1].find("cannot open backup file " + locked + "/kunde.Bak"), std::string::npos)
+    EXPECT_NE(lines[1].find("cannot open backup file " + locked + "/kunde.Bak.unfertig-"),
+              std::string::npos)
         << lines[1];
+    EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), LastServiceLines())
+        << "the service's own lines follow its message";
     EXPECT_TRUE(context.commandLines.empty()) << "no fallback to gbak";
 
     // A list restore: the first database has no backup, the second one has.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ public:
         MaintenanceContext::RunTool(commandLine);
     }
 };
+
+// A backup goes into a side file beside its backup file, "<backup file>.unfertig-<process>-<n>":
+// command lines with each such name written as "<backup file>" + kSideMark.
+inline constexpr const char *kSideMark = ".unfertig-*";
+inline std::vector<std::string> WithSideNamesMarked(std::vector<std::string> lines)
+{
+    static const std::regex sideName(R"(\.unfertig-[0-9]+-[0-9]+)");
+    for (std::string &line : lines)
+        line = std::regex_replace(line, sideName, kSideMark);
+    return lines;
+}
 
 // Real gfix and gbak from the distribution's packages, SYSDBA with the local server's password, and
 // a folder that the local server may use too.

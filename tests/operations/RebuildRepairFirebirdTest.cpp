@@ -101,9 +101,10 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
                       "Die Sicherung wird erstellt", "Die Datenbank wird neu erstellt",
                       "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
     EXPECT_EQ(
-        context.commandLines,
+        WithSideNamesMarked(context.commandLines),
         (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + database + "\"",
-                "/usr/bin/gbak -b \"" + database + "\" \"" + backup + "\" " + credentials(),
+                "/usr/bin/gbak -b \"" + database + "\" \"" + backup + kSideMark + "\" "
+                    + credentials(),
                 "/usr/bin/gbak -rep \"" + backup + "\" \"" + database + "\" " + credentials()}));
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "0")
@@ -123,9 +124,9 @@ TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
     EXPECT_TRUE(std::filesystem::exists(folder.File("dienst.Bak")))
         << "the server wrote it beside the database";
     ASSERT_EQ(context.commandLines.size(), 3u);
-    EXPECT_EQ(context.commandLines[1], "/usr/bin/gbak -b  -se localhost:service_mgr \"" + path
-                                           + "\" \"" + folder.File("dienst.Bak") + "\" "
-                                           + credentials());
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines)[1],
+              "/usr/bin/gbak -b  -se localhost:service_mgr \"" + path + "\" \""
+                  + folder.File("dienst.Bak") + kSideMark + "\" " + credentials());
     EXPECT_EQ(messages.Lines().back(), "Der Neuaufbau wurde erfolgreich abgeschlossen");
     ExpectNoPasswordShown();
 }
@@ -169,11 +170,12 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
                                         "Die Reparatur wurde erfolgreich abgeschlossen"}));
     const std::string quoted = " \"" + database + "\"";
     EXPECT_EQ(
-        context.commandLines,
+        WithSideNamesMarked(context.commandLines),
         (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + quoted,
                 "/usr/bin/gfix -m -i -user SYSDBA -password " + context.State().adminPassword
                     + quoted,
-                "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup + "\" ",
+                "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup + kSideMark
+                    + "\" ",
                 "/usr/bin/gbak -rep" + credentials() + " \"" + backup + "\"" + quoted + " "}));
     ExpectNoPasswordShown();
 }
@@ -212,10 +214,11 @@ TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIs
     EXPECT_EQ(rowCount(database), "150");
     const std::string tools = context.State().toolsFolder;
     const std::string files = " \"" + database + "\" \"" + context.State().tempFolder
-                              + "zweiter versuch_98385FFFC3.Bak\" ";
-    ASSERT_EQ(context.commandLines.size(), 5u);
-    EXPECT_EQ(context.commandLines[2], tools + "gbak -b -g -z -v" + credentials() + files);
-    EXPECT_EQ(context.commandLines[3], tools + "gbak -b -g -ig -v" + credentials() + files);
+                              + "zweiter versuch_98385FFFC3.Bak" + kSideMark + "\" ";
+    const Lines lines = WithSideNamesMarked(context.commandLines);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], tools + "gbak -b -g -z -v" + credentials() + files);
+    EXPECT_EQ(lines[3], tools + "gbak -b -g -ig -v" + credentials() + files);
     EXPECT_NE(context.commandLines[4].find("zweiter versuch_98385FFFC3.Bak"), std::string::npos);
     EXPECT_FALSE(contains(messages.Lines(), "gbak:Exiting before completion due to Errors"));
     EXPECT_EQ(messages.Lines().back(), "Die Reparatur wurde erfolgreich abgeschlossen");

@@ -92,6 +92,31 @@ TEST(BackupServiceMessages, GermanOrItalianTextPerCode)
         EXPECT_EQ(ServiceMessageText(code, "DEU"), "") << code;
 }
 
+// A service backup counts only when its output ends with the closing line and holds no error line.
+TEST(BackupServiceProof, OnlyACleanEndWithTheClosingLineProvesABackup)
+{
+    using Lines = std::vector<std::string>;
+    const std::string closing = "gbak:closing file, committing, and finishing. 1024 bytes written ";
+    const struct
+    {
+        Lines lines;
+        bool proven;
+    } cases[] = {
+        {{"gbak:readied database /d/kunde.fdb for backup", closing}, true},
+        {{"gbak:writing data for table ERRORS", "gbak:   3 records written", closing, "  "}, true},
+        {{"GBAK:Closing file, committing, and finishing. 0 bytes written"}, true},
+        {{}, false},
+        {{"gbak:readied database /d/kunde.fdb for backup", "gbak:writing data for table ITEMS"},
+         false},
+        {{closing, "gbak:writing data for table ITEMS"}, false},
+        {{"gbak: ERROR:Permission denied", closing}, false},
+        {{"gbak:Exiting before completion due to errors", closing}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ServiceBackupProven(c.lines), c.proven)
+            << (c.lines.empty() ? std::string("(none)") : c.lines.front());
+}
+
 TEST_F(BackupServiceRunnerTest, BacksUpAndRestoresLocallyAndOverTcpShowingTheServersLines)
 {
     const std::string backupFile = m_folder.File("kunde.Bak");

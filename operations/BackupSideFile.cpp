@@ -1,0 +1,101 @@
+#include "operations/BackupSideFile.h"
+
+#include "operations/DatabaseNames.h"
+#include "platform/DurableRename.h"
+#include "platform/FileOwnership.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A side name in the backup file's folder that no file has yet: the process id keeps runs apart,
+// the number the backups of one run.
+std::string freeSideName(const std::string &finalPath)
+{
+    static unsigned counter = 0;
+    for (;;) {
+        const std::string name
+            = finalPath + ".unfertig-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(name, error)))
+            return name;
+    }
+}
+
+// The replaced backup's owner, group and mode for its successor; the owner only where this user
+// may give one (root), the mode in any case.
+void takeOwnership(const std::string &sidePath, const platform::FileOwnership &old)
+{
+    if (!old.known || platform::ApplyFileOwnership(sidePath, old))
+        return;
+    platform::FileOwnership mine = platform::ReadFileOwnership(sidePath);
+    if (!mine.known)
+        return;
+    mine.mode = old.mode;
+    platform::ApplyFileOwnership(sidePath, mine);
+}
+
+} // namespace
+
+BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(backupFile)
+{
+    const std::string prefix = GetServerPrefix(backupFile);
+    if (!ServerIsThisMachine(backupFile)) {
+        m_writeName = backupFile;
+        return;
+    }
+    m_finalPath = backupFile.substr(prefix.size());
+    m_sidePath = freeSideName(m_finalPath);
+    m_writeName = prefix + m_sidePath;
+}
+
+BackupSideFile::~BackupSideFile()
+{
+    if (!m_committed)
+        Discard();
+}
+
+bool BackupSideFile::Commit(std::string &error)
+{
+    if (WritesInPlace())
+        return true;
+    std::error_code missing;
+    if (!fs::is_regular_file(fs::symlink_status(m_sidePath, missing))) {
+        error = "Die Sicherung " + m_sidePath + " ist nicht entstanden; " + m_finalName
+                + " bleibt, wie sie war";
+        Discard();
+        return false;
+    }
+    takeOwnership(m_sidePath, platform::ReadFileOwnership(m_finalPath));
+    std::string reason;
+    if (!platform::SyncAndRename(m_sidePath, m_finalPath, reason)) {
+        error = "Die neue Sicherung " + m_sidePath + " konnte nicht an die Stelle von "
+                + m_finalName + " treten (" + reason + "); die bisherige bleibt, wie sie war";
+        Discard();
+        return false;
+    }
+    m_committed = true;
+    return true;
+}
+
+void BackupSideFile::Discard()
+{
+    if (WritesInPlace())
+        return;
+    std::error_code ignored;
+    fs::remove(m_sidePath, ignored);
+}
+
+bool PutBackupInPlace(MaintenanceContext &context, BackupSideFile &side)
+{
+    std::string error;
+    if (side.Commit(error))
+        return true;
+    context.Messages().Add(error);
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "runs/MaintenanceContext.h"
+
+#include <string>
+
+// A backup that is written beside the backup file it replaces and takes that file's name only once
+// the tool or service that wrote it ended cleanly. Until then the old backup stays byte for byte;
+// a backup that fails leaves no side file behind.
+//
+// The side file lies in the backup file's own folder (one file system, so the rename is one step)
+// and is named after it: <backup file>.unfertig-<process id>-<number>, a name no other run uses.
+// A backup file on another machine (a name with the prefix of another server, written there by
+// that server's service manager) cannot be renamed from here: it is written where it stands.
+class BackupSideFile
+{
+public:
+    // backupFile as the operation forms it: a path on this machine, or with the prefix of the
+    // database's server ("localhost:/srv/db/kunde.Bak", "srv01:C:\Daten\kunde.Bak").
+    explicit BackupSideFile(const std::string &backupFile);
+    // Removes the side file unless Commit put it in place.
+    ~BackupSideFile();
+    BackupSideFile(const BackupSideFile &) = delete;
+    BackupSideFile &operator=(const BackupSideFile &) = delete;
+
+    // The name the tool writes, in the form of backupFile (with its server prefix): the side
+    // file's, or the backup file's own where it is written in place.
+    const std::string &WriteName() const { return m_writeName; }
+    // The backup file's name as given, which holds the backup after a successful Commit.
+    const std::string &FinalName() const { return m_finalName; }
+    // True for a backup file on another machine, written where it stands.
+    bool WritesInPlace() const { return m_sidePath.empty(); }
+
+    // Puts the finished side file in place of the backup file: it gets the replaced file's owner,
+    // group and mode where one stood (as far as this user may give them), its content reaches the
+    // disk, and it is renamed over the backup file in one step. False with a German line in
+    // `error` when there is no side file or it could not be put in place; the side file is then
+    // removed and the old backup is untouched. Writing in place there is nothing to do.
+    bool Commit(std::string &error);
+    // Removes what the failed tool left of the side file.
+    void Discard();
+
+private:
+    std::string m_finalName; // as given
+    std::string m_finalPath; // on this machine; empty when written in place
+    std::string m_sidePath; // on this machine; empty when written in place
+    std::string m_writeName;
+    bool m_committed = false;
+};
+
+// Commit with the reason, when it fails, added to the messages list.
+bool PutBackupInPlace(MaintenanceContext &context, BackupSideFile &side);
