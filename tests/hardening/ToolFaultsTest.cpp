@@ -12,12 +12,20 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 using Kind = UserInterface::MessageKind;
 
 const std::string kSeparator(61, '-');
+
+std::string ReadBytes(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 // No core files while a tool is killed by a signal whose default is to dump one.
 class NoCoreFiles
@@ -136,6 +144,30 @@ TEST_F(ToolFaults, ABackupStoppedByTheFileSizeLimitFailsAndTheRebuildKeepsTheDat
     EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGXFSZ)));
     EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
     EXPECT_EQ(rowCount(database), "20000");
+}
+
+// gbak writes the new backup beside the old one and is stopped part-way by a signal: the old
+// backup stays byte for byte, and nothing of the new one is left.
+TEST_F(ToolFaults, ABackupKilledPartWayOverAnExistingBackupLeavesItByteForByte)
+{
+    // Through the local server, so that gbak itself writes the backup file and meets the limit.
+    const std::string database = "localhost:" + CreateDatabase("gross.fdb", 20000);
+    const std::string target = folder.File("sicherung");
+    const OperationTexts texts {target + "/", "0"};
+    ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
+    const std::string before = ReadBytes(target + "/gross.Bak");
+    ASSERT_GT(before.size(), 256u * 1024);
+    {
+        NoCoreFiles noCore;
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(DoBackup(context, database, texts));
+    }
+    EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGXFSZ)));
+    EXPECT_TRUE(ReadBytes(target + "/gross.Bak") == before) << "the old backup is untouched";
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(target))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string> {"gross.Bak"}) << "no side file stays";
 }
 
 TEST_F(ToolFaults, AToolKilledMidRunFailsAndTheListGoesOn)

@@ -1,6 +1,10 @@
 #include "operations/BackupRestore.h"
+#include "operations/BackupSideFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 TEST(BackupFileNames, FollowTheFlagTheFolderAndTheMirrorChoice)
 {
@@ -47,4 +51,33 @@ TEST(BackupFileNames, TheTargetIsReadFromTheFirstTwoTexts)
         EXPECT_EQ(target.folder, " /sicherung ");
         EXPECT_EQ(target.mirrorFolders, c.mirrorFolders) << '"' << c.mirror << '"';
     }
+}
+
+// The side file lies beside the backup file, under the same server prefix; a backup file on
+// another machine is written where it stands. Two side files of one run never share a name.
+TEST(BackupFileNames, SideFilesLieBesideTheBackupOnThisMachineOnly)
+{
+    const struct
+    {
+        std::string backupFile;
+        bool inPlace;
+    } cases[] = {
+        {"/data/kunde.Bak", false},
+        {"localhost:/data/kunde.Bak", false},
+        {"srv01:/data/kunde.Bak", true},
+        {"srv01:C:\\Daten\\kunde.Bak", true},
+    };
+    for (const auto &c : cases) {
+        const BackupSideFile side(c.backupFile);
+        EXPECT_EQ(side.WritesInPlace(), c.inPlace) << c.backupFile;
+        EXPECT_EQ(side.FinalName(), c.backupFile);
+        if (c.inPlace)
+            EXPECT_EQ(side.WriteName(), c.backupFile);
+        else
+            EXPECT_THAT(side.WriteName(), ::testing::StartsWith(c.backupFile + ".unfertig-"
+                                                                + std::to_string(getpid()) + "-"));
+    }
+    const BackupSideFile first("/data/kunde.Bak");
+    const BackupSideFile second("/data/kunde.Bak");
+    EXPECT_NE(first.WriteName(), second.WriteName());
 }
