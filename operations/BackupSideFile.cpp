@@ -3,11 +3,10 @@
 #include "operations/DatabaseNames.h"
 #include "platform/DurableRename.h"
 #include "platform/FileOwnership.h"
+#include "platform/ProcessId.h"
 
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
@@ -19,8 +18,9 @@ std::string freeSideName(const std::string &finalPath)
 {
     static unsigned counter = 0;
     for (;;) {
-        const std::string name
-            = finalPath + ".unfertig-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        const std::string name = finalPath + ".unfertig-"
+                                 + std::to_string(platform::CurrentProcessId()) + "-"
+                                 + std::to_string(++counter);
         std::error_code error;
         if (!fs::exists(fs::symlink_status(name, error)))
             return name;
