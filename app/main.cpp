@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <exception>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,7 @@ void installGermanTexts(QApplication &application, QTranslator &translator)
         application.installTranslator(&translator);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int runProgram(int argc, char *argv[])
 {
     // The launcher's way to show why it could not start the program: `--meldung TEXT` shows TEXT
     // in an error box and ends, touching no settings.
@@ -60,4 +60,20 @@ int main(int argc, char *argv[])
     }
     ShutdownFirebirdLibrary();
     return result;
+}
+
+} // namespace
+
+// A fault nobody foresaw still ends the program with a line saying so and a failure status, never
+// with an abort.
+int main(int argc, char *argv[])
+{
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception &failure) {
+        std::cerr << "Wartungskonsole: Unerwarteter Fehler: " << failure.what() << '\n';
+    } catch (...) {
+        std::cerr << "Wartungskonsole: Unerwarteter Fehler\n";
+    }
+    return 1;
 }

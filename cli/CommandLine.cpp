@@ -153,13 +153,16 @@ ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
     CommandLine line;
     std::vector<std::string> positional;
     bool commandSeen = false;
+    bool optionsEnded = false; // after "--" every argument is the command or a name
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
-        if (argument == "--hilfe" || argument == "-h" || argument == "--help") {
-            line = CommandLine {};
-            return ParseResult {line, {}};
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
         }
-        if (argument.size() > 2 && argument.rfind("--", 0) == 0) {
+        if (!optionsEnded && (argument == "--hilfe" || argument == "-h" || argument == "--help"))
+            return ParseResult {CommandLine {}, {}};
+        if (!optionsEnded && argument.size() > 2 && argument.rfind("--", 0) == 0) {
             std::string value;
             if (takesValue(argument)) {
                 if (i + 1 >= arguments.size())

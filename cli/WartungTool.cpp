@@ -18,11 +18,13 @@
 #include "platform/FolderText.h"
 #include "platform/LocalClock.h"
 #include "platform/TemporaryFolder.h"
+#include "platform/TextRules.h"
 #include "runs/DatabaseSelection.h"
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
 #include "runs/ServerCommands.h"
 #include "server/InstallationDiscovery.h"
+#include "settings/IniText.h"
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsStore.h"
 
@@ -153,6 +155,19 @@ std::string joinLines(const std::vector<std::string> &lines)
     return text;
 }
 
+// A list file as administrators write them: a UTF-8 byte-order mark in front is skipped, and a
+// line whose first character other than a blank is "#" is a comment, neither run nor counted.
+std::string listWithoutComments(std::string bytes)
+{
+    TakeByteOrderMark(bytes);
+    auto lines = platform::SplitFileLines(bytes);
+    std::erase_if(lines, [](const platform::FileLine &line) {
+        const std::string_view text = platform::TrimmedView(line.text);
+        return !text.empty() && text.front() == '#';
+    });
+    return platform::JoinFileLines(lines);
+}
+
 // Counts a run's operations and failures; a run that reached no database failed too.
 struct RunTally
 {
@@ -269,16 +284,16 @@ bool WartungTool::readDatabaseList(const CommandLine &commandLine, std::string &
         listText = joinLines(commandLine.databases);
         return true;
     }
+    std::string bytes;
+    std::string error;
     if (*commandLine.listFile == "-") {
-        listText.assign(std::istreambuf_iterator<char>(m_in), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream file(*commandLine.listFile, std::ios::binary);
-    if (!file) {
-        m_err << "Die Datenbankliste " << *commandLine.listFile << " konnte nicht gelesen werden\n";
+        bytes.assign(std::istreambuf_iterator<char>(m_in), std::istreambuf_iterator<char>());
+    } else if (!ReadWholeFile(*commandLine.listFile, bytes, error)) {
+        m_err << "wartung: Die Datenbankliste " << *commandLine.listFile
+              << " kann nicht gelesen werden: " << error << '\n';
         return false;
     }
-    listText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    listText = listWithoutComments(bytes);
     return true;
 }
 
@@ -288,6 +303,12 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     if (!session.ReadSettings())
         return kUsageOrSettings;
     MaintenanceContext &context = session.Context();
+    // Tools that are not where the settings say are a settings error, before any database.
+    if (const std::string missing = MissingToolLine(context.State().toolsFolder);
+        !missing.empty()) {
+        m_err << "wartung: " << missing << '\n';
+        return kUsageOrSettings;
+    }
 
     if (commandLine.command == Command::Backup && commandLine.keep)
         return backUpStamped(commandLine, session.Context());

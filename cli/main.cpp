@@ -7,9 +7,12 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <iostream>
 
-int main(int argc, char *argv[])
+namespace {
+
+int runWartung(int argc, char *argv[])
 {
     // Started with SIGCHLD ignored (as some schedulers start their jobs), the tools' exit status
     // would be lost.
@@ -35,4 +38,20 @@ int main(int argc, char *argv[])
     FinishSettingsStore();
     ShutdownFirebirdLibrary();
     return status;
+}
+
+} // namespace
+
+// A fault nobody foresaw still ends the tool with a line saying so and a failure status, never
+// with an abort.
+int main(int argc, char *argv[])
+{
+    try {
+        return runWartung(argc, argv);
+    } catch (const std::exception &failure) {
+        std::cerr << "wartung: Unerwarteter Fehler: " << failure.what() << '\n';
+    } catch (...) {
+        std::cerr << "wartung: Unerwarteter Fehler\n";
+    }
+    return WartungTool::kFailures;
 }

@@ -34,9 +34,12 @@ std::string GfixCommandLine(const MaintenanceState &state, const std::string &op
 
 bool RefuseQuotedName(MaintenanceContext &context, const std::string &name)
 {
-    if (name.find('"') == std::string::npos)
+    if (name.find('"') != std::string::npos)
+        context.Messages().Add(kQuotedDatabaseName + name);
+    else if (name.starts_with('-'))
+        context.Messages().Add(kSwitchLikeDatabaseName + name);
+    else
         return false;
-    context.Messages().Add(kQuotedDatabaseName + name);
     return true;
 }
 

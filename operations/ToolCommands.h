@@ -19,11 +19,14 @@ std::string GbakProgram(const MaintenanceState &state);
 std::string GfixCommandLine(const MaintenanceState &state, const std::string &options,
                             const std::string &database);
 
-// A name with a double quote cannot be quoted on a command line: adds a line saying so and returns
-// true; the operation then runs no tool and fails.
+// A name with a double quote cannot be quoted on a command line, and one that begins with "-" would
+// reach the tool as a switch: adds a line saying so and returns true; the operation then runs no
+// tool and fails.
 bool RefuseQuotedName(MaintenanceContext &context, const std::string &name);
 inline constexpr const char *kQuotedDatabaseName
     = "Der Datenbankname darf kein Anführungszeichen enthalten: ";
+inline constexpr const char *kSwitchLikeDatabaseName
+    = "Der Datenbankname darf nicht mit \"-\" beginnen: ";
 
 // Checks the temp folder, where backup files go while the isVersion7 flag is off: a folder with a
 // double quote is refused as above, and the user's private temporary folder (the one used when no

@@ -18,18 +18,11 @@ bool fileExists(const std::string &path)
 // Both tools must be there before any database is touched.
 bool toolsPresent(MaintenanceContext &context)
 {
-    const std::string &folder = context.State().toolsFolder;
-    if (!fileExists(folder + platform::kGfixFileName)) {
-        context.Messages().Add("Das Hilfsprogramm GFix konnte nicht im Verzeichnis " + folder
-                               + " gefunden werden");
-        return false;
-    }
-    if (!fileExists(folder + platform::kGbakFileName)) {
-        context.Messages().Add("Das Hilfsprogramm GBak konnte nicht im Verzeichnis " + folder
-                               + " gefunden werden");
-        return false;
-    }
-    return true;
+    const std::string missing = MissingToolLine(context.State().toolsFolder);
+    if (missing.empty())
+        return true;
+    context.Messages().Add(missing);
+    return false;
 }
 
 // An operation that throws counts as failed; the run goes on and still ends properly.
@@ -105,6 +98,17 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
 }
 
 } // namespace
+
+std::string MissingToolLine(const std::string &toolsFolder)
+{
+    if (!fileExists(toolsFolder + platform::kGfixFileName))
+        return "Das Hilfsprogramm GFix konnte nicht im Verzeichnis " + toolsFolder
+               + " gefunden werden";
+    if (!fileExists(toolsFolder + platform::kGbakFileName))
+        return "Das Hilfsprogramm GBak konnte nicht im Verzeichnis " + toolsFolder
+               + " gefunden werden";
+    return {};
+}
 
 void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const Operation &operation, const std::string &text1, const std::string &text2,

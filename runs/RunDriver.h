@@ -16,6 +16,10 @@ void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const std::string &text2 = {}, const std::string &text3 = {},
                     const std::string &text4 = {}, const std::string &text5 = {});
 
+// The line that says which of the tools (gfix first, then gbak) the tools folder lacks; empty when
+// both are there. A run starts only with both.
+std::string MissingToolLine(const std::string &toolsFolder);
+
 inline constexpr const char *kSeparator
     = "-------------------------------------------------------------";
 inline constexpr const char *kNoDatabase = "Es muss eine Datenbank angegeben werden";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(AddTrailingBackslash, AppendsASeparatorToFoldersOfThreeOrMoreCharacters)
+TEST(AddTrailingBackslash, AppendsASeparatorToEveryFolderButADrive)
 {
     const struct
     {
@@ -13,8 +13,11 @@ TEST(AddTrailingBackslash, AppendsASeparatorToFoldersOfThreeOrMoreCharacters)
         {"D:\\ib\\bin", "D:\\ib\\bin/"},
         {"D:\\ib\\bin\\", "D:\\ib\\bin\\"},
         {"C:", "C:"},
-        {"ab", "ab"},
+        {"ab", "ab/"},
         {"abc", "abc/"},
+        {"/b", "/b/"},
+        {"b", "b/"},
+        {"/", "/"},
         {"", ""},
     };
     for (const auto &c : cases) {

@@ -1,0 +1,169 @@
+// What administrators write for `wartung`: every usage and settings error ends with status 2 and a
+// German line on standard error; names that begin with "-" never reach a tool as a switch, and "--"
+// ends the options; list files with a byte-order mark and comment lines; short backup folders.
+#include "WartungFixture.h"
+
+#include "support/FirebirdTestDatabase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+void ReplaceSetting(const WartungRun &wartung, const std::string &from, const std::string &to)
+{
+    std::string settings = wartung.Folder().Read("Setting.Ini");
+    settings.replace(settings.find(from), from.size(), to);
+    wartung.Folder().Write("Setting.Ini", settings);
+}
+
+TEST(WartungInput, EveryUsageAndSettingsErrorEndsWithStatusTwo)
+{
+    const struct
+    {
+        std::string arguments;
+        std::function<void(const WartungRun &)> prepare;
+        std::string error;
+    } cases[] = {
+        {"", {}, "Es wurde kein Befehl angegeben"},
+        {"loeschen x.fdb", {}, "Unbekannter Befehl: loeschen"},
+        {"pruefen", {}, "Es muss eine Datenbank oder --liste angegeben werden"},
+        {"pruefen a.fdb --liste l.txt", {}, "Datenbanken und --liste können nicht zusammen"},
+        {"pruefen --ordner /x a.fdb", {}, "Unbekannte Option: --ordner"},
+        {"sichern --ordner", {}, "Der Option --ordner fehlt ihr Wert"},
+        {"verzeichnis", {}, "Der Befehl verzeichnis braucht genau einen Basisordner"},
+        {"dienst-starten extra", {}, "Unerwartetes Argument: extra"},
+        {"log-zusammenfassung --stand /x", {}, "Die Option --stand gilt nur zusammen mit --neu"},
+        {"sichern --behalten 0 a.fdb", {}, "Der Wert von --behalten muss eine ganze Zahl"},
+        {"sichern --testen a.fdb", {}, "Die Option --testen gilt nur zusammen mit --behalten"},
+        {"dienst-beenden", {}, "Der Dienst wird nur mit --ja beendet"},
+        {"pruefen --liste .", {}, "Die Datenbankliste . kann nicht gelesen werden: "},
+        {"pruefen --liste fehlt.txt",
+         {},
+         "Die Datenbankliste fehlt.txt kann nicht gelesen werden: "},
+        {"--einstellungen /gibt/es/nicht pruefen a.fdb", {}, "Der Einstellungsordner"},
+        {"pruefen a.fdb",
+         [](const WartungRun &w) { std::filesystem::remove(w.Folder().File("Setting.Ini")); },
+         "Setting.Ini"},
+        {"pruefen a.fdb",
+         [](const WartungRun &w) {
+             std::filesystem::remove(w.Folder().File("wartungskonsole.ini"));
+         },
+         "wartungskonsole.ini"},
+        {"pruefen a.fdb",
+         [](const WartungRun &w) { w.UseToolsFolder(w.Folder().Folder() + "fehlt/"); },
+         "Das Hilfsprogramm GFix konnte nicht im Verzeichnis "},
+        {"sichern --behalten 2 a.fdb",
+         [](const WartungRun &w) {
+             std::filesystem::create_directory(w.Folder().File("ohne-gbak"));
+             std::filesystem::create_symlink("/usr/bin/gfix", w.Folder().File("ohne-gbak/gfix"));
+             w.UseToolsFolder(w.Folder().Folder() + "ohne-gbak/");
+         },
+         "Das Hilfsprogramm GBak konnte nicht im Verzeichnis "},
+        {"sichern --ordner /tmp a.fdb",
+         [](const WartungRun &w) { ReplaceSetting(w, "isVersion7=False", "isVersion7=True"); },
+         "Mit isVersion7 sichert der Server selbst"},
+        {"sichern --behalten 2 a.fdb",
+         [](const WartungRun &w) {
+             ReplaceSetting(w, "BackupPath=" + w.Folder().Folder() + "sicherung/", "BackupPath=");
+         },
+         "Für Sicherungen mit --behalten muss ein Ordner angegeben werden"},
+        {"log-zusammenfassung --datei /dev/null --neu --stand .",
+         {},
+         "Die Statusdatei . kann nicht gelesen werden"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        WartungRun wartung;
+        if (c.prepare)
+            c.prepare(wartung);
+        const auto result = wartung.Run(c.arguments);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_THAT(result.err, HasSubstr(c.error));
+    }
+}
+
+// A name that begins with "-" would reach gfix as a switch ("-shut" shuts the database down): it
+// is refused with a German line and counted as a failure, while the other names of the run are
+// validated by the real gfix. After "--" nothing is an option any more.
+TEST(WartungInput, NamesThatBeginWithADashNeverReachATool)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
+    folder.Write("liste.txt", "-shut\n" + folder.File("gut.fdb") + "\n");
+
+    const struct
+    {
+        std::string arguments;
+        std::string refused;
+    } cases[] = {
+        {"pruefen --liste liste.txt", "-shut"},
+        {"pruefen -- '" + folder.File("gut.fdb") + "' --liste", "--liste"},
+        {"-- pruefen '" + folder.File("gut.fdb") + "' -online", "-online"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto result = wartung.Run(c.arguments);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_THAT(result.out, HasSubstr("Der Datenbankname darf nicht mit \"-\" beginnen: "
+                                          + c.refused + "\n"));
+        EXPECT_THAT(result.out, HasSubstr("Überprüfe " + folder.File("gut.fdb")
+                                          + "\nEs wurden keine Fehler gefunden\n"));
+        EXPECT_THAT(result.out, HasSubstr("Bei 1 von 2 Aktionen wurden Fehler festgestellt"));
+    }
+    // The database is still open to everyone: no "-shut" reached gfix.
+    EXPECT_EQ(firebird_test::QueryValue(folder.File("gut.fdb"),
+                                        "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0");
+}
+
+// A list as an administrator writes it under /etc: saved by an editor with a byte-order mark, with
+// comment lines (also indented) and a blank line. Comments are neither run nor counted; blank lines
+// count, as in the window's list.
+TEST(WartungInput, ListFilesSkipTheByteOrderMarkAndComments)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    firebird_test::CreateDatabase(folder.File("eins.fdb"), 5);
+    firebird_test::CreateDatabase(folder.File("zwei.fdb"), 5);
+    const std::string list = "\xEF\xBB\xBF" + folder.File("eins.fdb")
+                             + "\r\n# Lager, nachts nicht\r\n\t  #" + folder.File("fehlt.fdb")
+                             + "\r\n\r\n" + folder.File("zwei.fdb") + "\r\n";
+
+    for (const std::string arguments : {"pruefen --liste liste.txt", "pruefen --liste -"}) {
+        SCOPED_TRACE(arguments);
+        folder.Write("liste.txt", list);
+        const auto result = wartung.Run(arguments, list);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_THAT(result.out, StartsWith("Überprüfe " + folder.File("eins.fdb")
+                                           + "\nEs wurden keine Fehler gefunden\n"));
+        EXPECT_THAT(result.out, HasSubstr("Überprüfe " + folder.File("zwei.fdb")));
+        EXPECT_THAT(result.out, Not(HasSubstr("fehlt.fdb")));
+        EXPECT_THAT(result.out, HasSubstr("\n3 Aktionen erfolgreich abgeschlossen\n"));
+    }
+}
+
+// A backup folder of one or two characters is a folder like any other: the backup goes into it.
+TEST(WartungInput, ShortBackupFoldersGetTheirSeparator)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    firebird_test::CreateDatabase(folder.File("kunde.fdb"), 5);
+    std::filesystem::create_directory(folder.File("b"));
+
+    const auto result = wartung.Run("sichern --ordner b '" + folder.File("kunde.fdb") + "'");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("b/kunde.Bak"))) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("bkunde.Bak")));
+}
+
+} // namespace
