@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "operations/HealthVerdict.h"
+
 #include <functional>
 #include <map>
 #include <set>
@@ -25,6 +27,7 @@ const std::map<std::string, Command> &commandNames()
         {"dienst-beenden", Command::StopServer},
         {"dienst-starten", Command::StartServer},
         {"verzeichnis", Command::Directory},
+        {"zustand", Command::Health},
     };
     return names;
 }
@@ -45,6 +48,8 @@ std::set<std::string> optionsOf(Command command)
         return {"--ja"};
     case Command::Directory:
         return {"--filter", "--endung", "--server"};
+    case Command::Health:
+        return {"--tsv", "--abstand", "--alter", "--liste"};
     case Command::StartServer:
     case Command::Help:
         return {};
@@ -56,8 +61,8 @@ std::set<std::string> optionsOf(Command command)
 bool takesValue(const std::string &option)
 {
     static const std::set<std::string> withValue
-        = {"--einstellungen", "--liste",  "--ordner", "--datei",   "--filter",
-           "--endung",        "--server", "--stand",  "--behalten"};
+        = {"--einstellungen", "--liste", "--ordner",   "--datei",   "--filter", "--endung",
+           "--server",        "--stand", "--behalten", "--abstand", "--alter"};
     return withValue.count(option) > 0;
 }
 
@@ -69,6 +74,12 @@ int countOf(const std::string &text)
         return 0;
     const int count = std::stoi(text);
     return count <= 100000 ? count : 0;
+}
+
+// A threshold of zustand; 0 for anything but a whole number above 0, which the checks refuse.
+std::uint64_t thresholdOf(const std::string &text)
+{
+    return ParseThreshold(text).value_or(0);
 }
 
 void applyOption(CommandLine &line, const std::string &option, const std::string &value)
@@ -92,6 +103,10 @@ void applyOption(CommandLine &line, const std::string &option, const std::string
             {"--filter", [](CommandLine &l, const std::string &v) { l.filter = v; }},
             {"--endung", [](CommandLine &l, const std::string &v) { l.extension = v; }},
             {"--server", [](CommandLine &l, const std::string &v) { l.server = v; }},
+            {"--abstand",
+             [](CommandLine &l, const std::string &v) { l.gapThreshold = thresholdOf(v); }},
+            {"--alter",
+             [](CommandLine &l, const std::string &v) { l.ageThreshold = thresholdOf(v); }},
         };
     setters.at(option)(line, value);
 }
@@ -109,7 +124,13 @@ std::string missingArguments(const CommandLine &line, const std::vector<std::str
             return "Der Befehl verzeichnis braucht genau einen Basisordner";
         return {};
     }
-    if (line.RunsOnDatabases()) {
+    if (line.command == Command::Health) {
+        if (line.gapThreshold == 0u)
+            return "Der Wert von --abstand muss eine ganze Zahl über 0 sein";
+        if (line.ageThreshold == 0u)
+            return "Der Wert von --alter muss eine ganze Zahl über 0 sein (Minuten)";
+    }
+    if (line.RunsOnDatabases() || line.command == Command::Health) {
         if (line.keep && *line.keep < 1)
             return "Der Wert von --behalten muss eine ganze Zahl von 1 bis 100000 sein";
         if (line.test && !line.keep)
@@ -230,6 +251,11 @@ std::string UsageText()
            "  dienst-starten      Firebird-Dienst starten\n"
            "  verzeichnis BASISORDNER [--filter MASKE] [--endung ENDUNG] [--server NAME]\n"
            "                      Datenbanken unterhalb eines Ordners auflisten\n"
+           "  zustand [--tsv] [--abstand N] [--alter MINUTEN] DATENBANK... | --liste DATEI\n"
+           "                      Zustand der Datenbank(en): Transaktionszähler, Abstand,\n"
+           "                      Sweep, Forced Writes, Abschaltung, älteste Transaktion;\n"
+           "                      Rückgabewert 3 bei Warnung oder Kritisch, 1 wenn eine\n"
+           "                      Datenbank nicht gelesen werden konnte\n"
            "\n"
            "Optionen:\n"
            "  --einstellungen ORDNER  Ordner mit \"Setting.Ini\"; wird Arbeitsordner\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct CommandLine
         StopServer,
         StartServer,
         Directory,
+        Health,
     };
 
     Command command = Command::Help;
@@ -49,6 +51,10 @@ struct CommandLine
     std::optional<std::string> filter; // --filter
     std::optional<std::string> extension; // --endung
     std::optional<std::string> server; // --server
+
+    // zustand: thresholds for this call; 0 when the value given was no whole number above 0
+    std::optional<std::uint64_t> gapThreshold; // --abstand N
+    std::optional<std::uint64_t> ageThreshold; // --alter MINUTEN
 
     // The operations that run on databases: validate to restore.
     bool RunsOnDatabases() const;

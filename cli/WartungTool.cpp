@@ -1,5 +1,6 @@
 #include "cli/WartungTool.h"
 
+#include "cli/HealthTable.h"
 #include "cli/LogReadStateFile.h"
 #include "cli/PrintingMessagesList.h"
 #include "cli/SummaryTable.h"
@@ -12,6 +13,8 @@
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
 #include "operations/DatabaseNames.h"
+#include "operations/HealthReader.h"
+#include "operations/HealthVerdict.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "operations/StampedBackup.h"
@@ -23,6 +26,7 @@
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
 #include "runs/ServerCommands.h"
+#include "server/FirebirdLibrary.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/IniText.h"
 #include "settings/SettingsMessages.h"
@@ -204,6 +208,8 @@ int WartungTool::Run(const CommandLine &commandLine)
         return runOnDatabases(commandLine);
     if (commandLine.command == Command::StopServer || commandLine.command == Command::StartServer)
         return controlServer(commandLine);
+    if (commandLine.command == Command::Health)
+        return checkHealth(commandLine);
     return summarizeLog(commandLine);
 }
 
@@ -409,4 +415,49 @@ int WartungTool::listDirectory(const CommandLine &commandLine)
              commandLine.baseFolder, filter, commandLine.extension.value_or(""), server))
         m_out << name << '\n';
     return kSuccess;
+}
+
+int WartungTool::checkHealth(const CommandLine &commandLine)
+{
+    ToolSession session(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
+    if (!session.ReadSettings())
+        return kUsageOrSettings;
+    HealthThresholds thresholds;
+    try {
+        if (!OpenSettings())
+            return kUsageOrSettings;
+        thresholds = ReadHealthThresholds();
+        CloseSettings();
+    } catch (const std::exception &failure) {
+        m_err << failure.what() << '\n';
+        return kUsageOrSettings;
+    }
+    thresholds.gap = commandLine.gapThreshold.value_or(thresholds.gap);
+    if (commandLine.ageThreshold)
+        thresholds.ageMinutes = static_cast<std::int64_t>(*commandLine.ageThreshold);
+
+    std::string listText;
+    if (!readDatabaseList(commandLine, listText))
+        return kUsageOrSettings;
+    const MaintenanceState &state = session.Context().State();
+    HealthReader reader(SharedFirebirdLibrary(), state.adminUser, state.adminPassword);
+    std::vector<DatabaseHealth> databases;
+    for (const std::string &line : platform::SplitLines(listText)) {
+        const std::string name = platform::Trimmed(line);
+        if (name.empty())
+            continue;
+        databases.push_back(reader.Read(name));
+        JudgeHealth(databases.back(), thresholds);
+    }
+    if (databases.empty()) {
+        m_err << "wartung: Es muss mindestens eine Datenbank angegeben werden\n";
+        return kUsageOrSettings;
+    }
+    m_out << FormatHealthTable(databases, commandLine.tabSeparated);
+    HealthLevel worst = HealthLevel::eOk;
+    for (const DatabaseHealth &health : databases)
+        worst = std::max(worst, health.level);
+    if (worst == HealthLevel::eError)
+        return kFailures;
+    return worst == HealthLevel::eOk ? kSuccess : kHealthWarnings;
 }

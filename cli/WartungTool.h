@@ -19,6 +19,7 @@ public:
         kUsageOrSettings = 2,
         kValidationFindings = 3,
         kDatabaseEntries = 3, // log-zusammenfassung --neu: new entries of type "Database"
+        kHealthWarnings = 3, // zustand: a database with a warning or critical
     };
 
     WartungTool(std::istream &in, std::ostream &out, std::ostream &err, bool progressIsTerminal);
@@ -29,6 +30,7 @@ private:
     int runOnDatabases(const CommandLine &commandLine);
     int listDirectory(const CommandLine &commandLine);
     int controlServer(const CommandLine &commandLine);
+    int checkHealth(const CommandLine &commandLine);
     int summarizeLog(const CommandLine &commandLine);
     int summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
                             const SummaryOptions &options, bool tabSeparated);

@@ -3,6 +3,7 @@
 #include "server/ParameterBlock.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,14 +64,15 @@ public:
         Descriptor()->sqln = std::max<short>(columns, 1);
     }
 
-    void Bind()
+    // Binds the columns; the first one, or with allAsText every one, is asked for as text.
+    void Bind(bool allAsText)
     {
         XSQLDA *descriptor = Descriptor();
         m_buffers.assign(static_cast<size_t>(descriptor->sqld), {});
         m_nulls.assign(static_cast<size_t>(descriptor->sqld), 0);
         for (short i = 0; i < descriptor->sqld; ++i) {
             XSQLVAR &column = descriptor->sqlvar[i];
-            if (i == 0) {
+            if (i == 0 || allAsText) {
                 column.sqltype = SQL_VARYING + 1;
                 column.sqllen = std::max(column.sqllen, kMinimumTextLength);
             }
@@ -83,22 +85,58 @@ public:
         }
     }
 
-    std::string FirstColumnText() const
+    std::string FirstColumnText() const { return ColumnText(0).value_or(std::string()); }
+
+    // The text of a column bound as text; none when it is NULL.
+    std::optional<std::string> ColumnText(size_t index) const
     {
-        if (m_nulls.empty() || m_nulls[0] != 0)
-            return {};
-        const char *data = m_buffers[0].data();
-        unsigned short length = 0;
-        length = static_cast<unsigned short>(static_cast<unsigned char>(data[0])
-                                             | (static_cast<unsigned char>(data[1]) << 8));
+        if (index >= m_nulls.size() || m_nulls[index] != 0)
+            return std::nullopt;
+        const char *data = m_buffers[index].data();
+        const auto length = static_cast<unsigned short>(
+            static_cast<unsigned char>(data[0]) | (static_cast<unsigned char>(data[1]) << 8));
         return std::string(data + 2, length);
     }
+
+    size_t Columns() const { return m_nulls.size(); }
 
 private:
     std::vector<char> m_descriptor;
     std::vector<std::vector<char>> m_buffers;
     std::vector<short> m_nulls;
 };
+
+// Prepares and opens the query and hands each fetched row's output area to `row`.
+void FetchRows(FirebirdLibrary &library, isc_db_handle &database, isc_tr_handle &transaction,
+               const std::string &sql, bool allAsText,
+               const std::function<void(const OutputArea &)> &row)
+{
+    Statement statement(library, database);
+    OutputArea output(1);
+    ISC_STATUS_ARRAY status {};
+    library.prepare(status, &transaction, statement.Handle(), 0, sql.c_str(), kDialect,
+                    output.Descriptor());
+    library.Check(status);
+    const short columns = output.Descriptor()->sqld;
+    if (columns > output.Descriptor()->sqln) {
+        output.Allocate(columns);
+        library.describe(status, statement.Handle(), SQLDA_VERSION1, output.Descriptor());
+        library.Check(status);
+    }
+    output.Bind(allAsText);
+    library.execute(status, &transaction, statement.Handle(), SQLDA_VERSION1, nullptr);
+    library.Check(status);
+    if (columns == 0)
+        return;
+    while (true) {
+        const ISC_STATUS result
+            = library.fetch(status, statement.Handle(), SQLDA_VERSION1, output.Descriptor());
+        if (result == kEndOfCursor)
+            return;
+        library.Check(status);
+        row(output);
+    }
+}
 
 } // namespace
 
@@ -145,12 +183,24 @@ void FirebirdConnection::Close()
 
 void FirebirdConnection::StartTransaction()
 {
+    static const char parameters[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_nowait};
+    startTransaction(parameters, sizeof parameters);
+}
+
+void FirebirdConnection::StartReadOnlyTransaction()
+{
+    static const char parameters[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                      isc_tpb_rec_version, isc_tpb_nowait};
+    startTransaction(parameters, sizeof parameters);
+}
+
+void FirebirdConnection::startTransaction(const char *parameters, unsigned short length)
+{
     if (!m_database)
         throw FirebirdError("Keine Verbindung zur Datenbank");
     if (m_transaction)
         throw FirebirdError("Es ist bereits eine Transaktion aktiv");
-    static const char parameters[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_nowait};
-    TransactionEntry entry {&m_database, sizeof parameters, parameters};
+    TransactionEntry entry {&m_database, length, parameters};
     ISC_STATUS_ARRAY status {};
     m_library.startMultiple(status, &m_transaction, 1, &entry);
     if (status[0] == 1 && status[1] != 0)
@@ -189,31 +239,36 @@ void FirebirdConnection::ForEachFirstColumn(const std::string &sql,
                                             const std::function<void(const std::string &)> &row)
 {
     requireTransaction();
-    Statement statement(m_library, m_database);
-    OutputArea output(1);
+    FetchRows(m_library, m_database, m_transaction, sql, false,
+              [&row](const OutputArea &output) { row(output.FirstColumnText()); });
+}
+
+void FirebirdConnection::ForEachRow(const std::string &sql,
+                                    const std::function<void(const Row &)> &row)
+{
+    requireTransaction();
+    FetchRows(m_library, m_database, m_transaction, sql, true, [&row](const OutputArea &output) {
+        Row columns;
+        for (size_t index = 0; index < output.Columns(); ++index)
+            columns.push_back(output.ColumnText(index));
+        row(columns);
+    });
+}
+
+std::vector<unsigned char> FirebirdConnection::DatabaseInfo(const std::vector<unsigned char> &items)
+{
+    if (!m_database)
+        throw FirebirdError("Keine Verbindung zur Datenbank");
+    // Room for far more than the numbers asked for; a reply cut short ends in isc_info_truncated,
+    // which the reader of the reply refuses.
+    std::vector<unsigned char> reply(2048, 0);
     ISC_STATUS_ARRAY status {};
-    m_library.prepare(status, &m_transaction, statement.Handle(), 0, sql.c_str(), kDialect,
-                      output.Descriptor());
+    m_library.databaseInfo(status, &m_database, static_cast<short>(items.size()),
+                           reinterpret_cast<const char *>(items.data()),
+                           static_cast<short>(reply.size()),
+                           reinterpret_cast<char *>(reply.data()));
     m_library.Check(status);
-    const short columns = output.Descriptor()->sqld;
-    if (columns > output.Descriptor()->sqln) {
-        output.Allocate(columns);
-        m_library.describe(status, statement.Handle(), SQLDA_VERSION1, output.Descriptor());
-        m_library.Check(status);
-    }
-    output.Bind();
-    m_library.execute(status, &m_transaction, statement.Handle(), SQLDA_VERSION1, nullptr);
-    m_library.Check(status);
-    if (columns == 0)
-        return;
-    while (true) {
-        const ISC_STATUS result
-            = m_library.fetch(status, statement.Handle(), SQLDA_VERSION1, output.Descriptor());
-        if (result == kEndOfCursor)
-            return;
-        m_library.Check(status);
-        row(output.FirstColumnText());
-    }
+    return reply;
 }
 
 void FirebirdConnection::requireTransaction() const

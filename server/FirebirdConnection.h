@@ -3,7 +3,9 @@
 #include "server/DatabaseConnection.h"
 #include "server/FirebirdLibrary.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 // A DatabaseConnection through the Firebird client: the character set WIN1252, SQL dialect 3, and
 // transactions with concurrency and nowait. Whatever is still open when it is destroyed is rolled
@@ -29,8 +31,22 @@ public:
     void ForEachFirstColumn(const std::string &sql,
                             const std::function<void(const std::string &)> &row) override;
 
+    // A transaction that only reads and sees what others committed, without a snapshot of its
+    // own: the server counts it as committed from its start, so it never holds back the oldest
+    // active transaction or the garbage collection.
+    void StartReadOnlyTransaction();
+    // The database information items asked for (isc_info_page_size, ...) as the server answers
+    // them: the raw reply, items each with a two-byte length, ending in isc_info_end.
+    std::vector<unsigned char> DatabaseInfo(const std::vector<unsigned char> &items);
+
+    // One row of a query: every column as the server writes it as text, none where it is NULL.
+    using Row = std::vector<std::optional<std::string>>;
+    // Opens a query in the active transaction and hands every row to `row`.
+    void ForEachRow(const std::string &sql, const std::function<void(const Row &)> &row);
+
 private:
     void requireTransaction() const;
+    void startTransaction(const char *parameters, unsigned short length);
 
     FirebirdLibrary &m_library;
     std::string m_user;

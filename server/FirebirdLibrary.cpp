@@ -83,6 +83,7 @@ bool FirebirdLibrary::resolveFunctions(std::string &missing)
 {
     Resolve(m_handle, "isc_attach_database", attachDatabase, missing);
     Resolve(m_handle, "isc_detach_database", detachDatabase, missing);
+    Resolve(m_handle, "isc_database_info", databaseInfo, missing);
     Resolve(m_handle, "isc_start_multiple", startMultiple, missing);
     Resolve(m_handle, "isc_commit_transaction", commitTransaction, missing);
     Resolve(m_handle, "isc_rollback_transaction", rollbackTransaction, missing);
@@ -130,7 +131,7 @@ void FirebirdLibrary::Check(const ISC_STATUS *status) const
     std::string text = MessageText(status);
     if (text.empty())
         text = "Firebird-Fehler " + std::to_string(status[1]);
-    throw FirebirdError(text);
+    throw FirebirdError(text, status[1]);
 }
 
 FirebirdLibrary &SharedFirebirdLibrary()

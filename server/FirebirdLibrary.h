@@ -29,11 +29,13 @@ public:
 
     // The error texts of a status vector, one line per message, as the server words them.
     std::string MessageText(const ISC_STATUS *status) const;
-    // Throws FirebirdError with MessageText() when the status vector holds an error.
+    // Throws FirebirdError with MessageText() and the first error code when the status vector holds
+    // an error.
     void Check(const ISC_STATUS *status) const;
 
     decltype(&isc_attach_database) attachDatabase = nullptr;
     decltype(&isc_detach_database) detachDatabase = nullptr;
+    decltype(&isc_database_info) databaseInfo = nullptr;
     decltype(&isc_start_multiple) startMultiple = nullptr;
     decltype(&isc_commit_transaction) commitTransaction = nullptr;
     decltype(&isc_rollback_transaction) rollbackTransaction = nullptr;

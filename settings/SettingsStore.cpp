@@ -303,6 +303,12 @@ void EraseSharedSection(const std::string &section)
     EraseIniSection(store().SharedFile(), errorCallback(), section);
 }
 
+std::string ReadProgramString(const std::string &section, const std::string &key,
+                              const std::string &defaultValue)
+{
+    return ReadIniString(store().ProgramFile(), errorCallback(), section, key, defaultValue);
+}
+
 bool ReadProgramBool(const std::string &section, const std::string &key, bool defaultValue)
 {
     return ReadIniBool(store().ProgramFile(), errorCallback(), section, key, defaultValue);

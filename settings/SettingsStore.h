@@ -52,6 +52,8 @@ void WriteSharedString(const std::string &section, const std::string &key,
                        const std::string &value);
 void ReadSharedSection(const std::string &section, std::vector<std::string> &list);
 void EraseSharedSection(const std::string &section);
+std::string ReadProgramString(const std::string &section, const std::string &key,
+                              const std::string &defaultValue);
 bool ReadProgramBool(const std::string &section, const std::string &key, bool defaultValue);
 void WriteProgramString(const std::string &section, const std::string &key,
                         const std::string &value);

@@ -1,0 +1,209 @@
+#include "operations/HealthReader.h"
+
+#include "operations/DatabaseNames.h"
+#include "server/FirebirdConnection.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+// The client's code for a server that does not answer: the local name is then opened without it.
+constexpr long kNetworkError = isc_network_error;
+
+const std::vector<unsigned char> &infoItems()
+{
+    static const std::vector<unsigned char> items = {
+        isc_info_page_size,     isc_info_ods_version,      isc_info_ods_minor_version,
+        isc_info_allocation,    isc_info_next_transaction, isc_info_oldest_transaction,
+        isc_info_oldest_active, isc_info_oldest_snapshot,  isc_info_sweep_interval,
+        isc_info_forced_writes, isc_info_db_read_only,     isc_info_end,
+    };
+    return items;
+}
+
+// A number of the reply: little-endian, as long as its item says.
+std::uint64_t replyNumber(const unsigned char *data, size_t length)
+{
+    std::uint64_t value = 0;
+    for (size_t i = 0; i < length && i < 8; ++i)
+        value |= static_cast<std::uint64_t>(data[i]) << (8 * i);
+    return value;
+}
+
+void applyItem(DatabaseFigures &figures, unsigned char item, std::uint64_t value)
+{
+    switch (item) {
+    case isc_info_page_size:
+        figures.pageSize = static_cast<int>(value);
+        break;
+    case isc_info_ods_version:
+        figures.odsMajor = static_cast<int>(value);
+        break;
+    case isc_info_ods_minor_version:
+        figures.odsMinor = static_cast<int>(value);
+        break;
+    case isc_info_allocation:
+        figures.pages = value;
+        break;
+    case isc_info_next_transaction:
+        figures.nextTransaction = value;
+        break;
+    case isc_info_oldest_transaction:
+        figures.oldestTransaction = value;
+        break;
+    case isc_info_oldest_active:
+        figures.oldestActive = value;
+        break;
+    case isc_info_oldest_snapshot:
+        figures.oldestSnapshot = value;
+        break;
+    case isc_info_sweep_interval:
+        figures.sweepInterval = value;
+        break;
+    case isc_info_forced_writes:
+        figures.forcedWrites = value != 0;
+        break;
+    case isc_info_db_read_only:
+        figures.readOnly = value != 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void readInfoItems(FirebirdConnection &connection, DatabaseFigures &figures)
+{
+    const std::vector<unsigned char> reply = connection.DatabaseInfo(infoItems());
+    size_t position = 0;
+    while (position < reply.size() && reply[position] != isc_info_end) {
+        const unsigned char item = reply[position];
+        if (item == isc_info_truncated || item == isc_info_error || position + 3 > reply.size())
+            throw FirebirdError("Die Datenbankinformationen konnten nicht gelesen werden");
+        const size_t length = reply[position + 1] | (reply[position + 2] << 8);
+        if (position + 3 + length > reply.size())
+            throw FirebirdError("Die Datenbankinformationen konnten nicht gelesen werden");
+        applyItem(figures, item, replyNumber(reply.data() + position + 3, length));
+        position += 3 + length;
+    }
+}
+
+std::int64_t wholeNumber(const std::optional<std::string> &text)
+{
+    if (!text)
+        return 0;
+    try {
+        return std::stoll(*text);
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+std::string textOf(const std::optional<std::string> &text)
+{
+    std::string value = text.value_or(std::string());
+    while (!value.empty() && value.back() == ' ')
+        value.pop_back();
+    return value;
+}
+
+// The oldest transaction that holds the OAT back: an active one that is not read-only read
+// committed (those count as committed from their start), not this reading's own.
+const char *const kOwnerQuery
+    = "select first 1 t.mon$transaction_id, a.mon$user, a.mon$remote_address, "
+      "a.mon$remote_process, substring(cast(t.mon$timestamp as varchar(24)) from 1 for 19), "
+      "datediff(second from t.mon$timestamp to current_timestamp) "
+      "from mon$transactions t join mon$attachments a on a.mon$attachment_id = t.mon$attachment_id "
+      "where t.mon$state = 1 and t.mon$transaction_id <> current_transaction "
+      "and not (t.mon$read_only = 1 and t.mon$isolation_mode in (2, 3)) "
+      "order by t.mon$transaction_id";
+const char *const kDatabaseQuery = "select mon$shutdown_mode, mon$backup_state from mon$database";
+const char *const kAttachmentsQuery
+    = "select count(*) from mon$attachments where mon$system_flag = 0 "
+      "and mon$attachment_id <> current_connection";
+
+void readMonitoringTables(FirebirdConnection &connection, DatabaseFigures &figures)
+{
+    connection.ForEachRow(kDatabaseQuery, [&figures](const FirebirdConnection::Row &row) {
+        figures.shutdown = static_cast<ShutdownMode>(wholeNumber(row.at(0)) & 3);
+        const std::int64_t backup = wholeNumber(row.at(1));
+        figures.backup = backup == 1   ? BackupState::eStalled
+                         : backup == 2 ? BackupState::eMerge
+                                       : BackupState::eNormal;
+    });
+    connection.ForEachRow(kAttachmentsQuery, [&figures](const FirebirdConnection::Row &row) {
+        figures.otherAttachments = static_cast<int>(wholeNumber(row.at(0)));
+    });
+    connection.ForEachRow(kOwnerQuery, [&figures](const FirebirdConnection::Row &row) {
+        TransactionOwner owner;
+        owner.transaction = static_cast<std::uint64_t>(wholeNumber(row.at(0)));
+        owner.user = textOf(row.at(1));
+        owner.remoteAddress = textOf(row.at(2));
+        owner.remoteProcess = textOf(row.at(3));
+        owner.start = textOf(row.at(4));
+        owner.ageSeconds = wholeNumber(row.at(5));
+        figures.oldestActiveOwner = owner;
+    });
+}
+
+// Opens the database through the local server where it runs, else (local names) directly.
+void openDatabase(FirebirdConnection &connection, const std::string &database)
+{
+    const std::string throughServer = ThroughLocalServer(database);
+    if (throughServer == database) {
+        connection.Open(database);
+        return;
+    }
+    try {
+        connection.Open(throughServer);
+    } catch (const FirebirdError &error) {
+        if (error.Code() != kNetworkError)
+            throw;
+        connection.Open(database);
+    }
+}
+
+} // namespace
+
+HealthReader::HealthReader(FirebirdLibrary &library, std::string user, std::string password)
+    : m_library(library), m_user(std::move(user)), m_password(std::move(password))
+{
+}
+
+DatabaseHealth HealthReader::Read(const std::string &database)
+{
+    DatabaseHealth health;
+    health.database = database;
+    FirebirdConnection connection(m_library, m_user, m_password);
+    try {
+        openDatabase(connection, database);
+        DatabaseFigures figures;
+        readInfoItems(connection, figures);
+        connection.StartReadOnlyTransaction();
+        readMonitoringTables(connection, figures);
+        connection.Commit();
+        connection.Close();
+        health.figures = figures;
+    } catch (const std::exception &error) {
+        health.error = error.what();
+        if (health.error.empty())
+            health.error = "Die Datenbank konnte nicht gelesen werden";
+    }
+    return health;
+}
+
+std::string ThroughLocalServer(const std::string &database)
+{
+    if (database.empty() || !GetServerPrefix(database).empty())
+        return database;
+    // A name with a colon that is not a server's (a drive, "inet://...") is left to the client.
+    if (database.find(':') != std::string::npos)
+        return database;
+    std::filesystem::path path(database);
+    const bool alias = database.find('/') == std::string::npos && !std::filesystem::exists(path);
+    if (alias)
+        return "localhost:" + database;
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    return "localhost:" + (failure ? database : absolute.lexically_normal().string());
+}
