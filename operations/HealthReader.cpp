@@ -107,14 +107,15 @@ std::string textOf(const std::optional<std::string> &text)
     return value;
 }
 
-// The oldest transaction that holds the OAT back: an active one that is not read-only read
-// committed (those count as committed from their start), not this reading's own.
+// The oldest transaction that holds the OAT back: every transaction the monitoring tables list is
+// active (running a statement or idle); read-only read-committed ones count as committed from
+// their start and hold nothing back, nor does this reading's own.
 const char *const kOwnerQuery
     = "select first 1 t.mon$transaction_id, a.mon$user, a.mon$remote_address, "
       "a.mon$remote_process, substring(cast(t.mon$timestamp as varchar(24)) from 1 for 19), "
       "datediff(second from t.mon$timestamp to current_timestamp) "
       "from mon$transactions t join mon$attachments a on a.mon$attachment_id = t.mon$attachment_id "
-      "where t.mon$state = 1 and t.mon$transaction_id <> current_transaction "
+      "where t.mon$transaction_id <> current_transaction "
       "and not (t.mon$read_only = 1 and t.mon$isolation_mode in (2, 3)) "
       "order by t.mon$transaction_id";
 const char *const kDatabaseQuery = "select mon$shutdown_mode, mon$backup_state from mon$database";
