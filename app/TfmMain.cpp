@@ -8,9 +8,11 @@
 #include "logview/gui/TfmLogView.h"
 #include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
+#include "operations/HealthCheck.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "operations/gui/QtBackupDialogs.h"
+#include "operations/gui/TfmHealth.h"
 #include "runs/ExclusiveRun.h"
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
@@ -48,11 +50,11 @@
 
 namespace {
 
-constexpr int kImageCount = 14;
+constexpr int kImageCount = 15;
 constexpr const char *kImageFiles[kImageCount] = {
     "00-validate",     "01-disconnect",    "02-sweep-off", "03-sweep-on",      "04-sweep",
     "05-rebuild",      "06-repair",        "07-info",      "08-configuration", "09-find-databases",
-    "10-service-stop", "11-service-start", "12-backup",    "13-restore",
+    "10-service-stop", "11-service-start", "12-backup",    "13-restore",       "14-health",
 };
 
 struct ActionRow
@@ -267,6 +269,8 @@ void TfmMain::createActions()
         {&TfmMain::acDoOnline, "acDoOnline", "&Freigeben",
          "Datenbank wieder für alle Benutzer freigeben", "Datenbank", 11,
          &TfmMain::acDoOnlineExecute},
+        {&TfmMain::acDoHealth, "acDoHealth", "&Zustand", "Zustand der Datenbank anzeigen",
+         "Datenbank", 14, &TfmMain::acDoHealthExecute},
         {&TfmMain::acDoValidate, "acDoValidate", "Auf &Fehler prüfen",
          "Datenbank(en) auf eventuelle Fehler überprüften", "Aktionen", 0,
          &TfmMain::acDoValidateExecute},
@@ -311,7 +315,7 @@ void TfmMain::createMainMenu()
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
 
     QMenu *database = MainMenu->addMenu(QStringLiteral("&Datenbank"));
-    database->addActions({acDoValidate, acDoShutdown, acDoOnline});
+    database->addActions({acDoValidate, acDoShutdown, acDoOnline, acDoHealth});
     database->addSeparator();
     database->addActions({acDoRestruct, acRepair, acDoBackup, acDoRestore});
 
@@ -561,6 +565,31 @@ void TfmMain::acDoOnlineExecute()
     runExclusively([this] { RunOnSelection(*m_context, *this, DoOnline); });
 }
 
+void TfmMain::acDoHealthExecute()
+{
+    runExclusively([this] {
+        HealthThresholds thresholds;
+        try {
+            if (OpenSettings()) {
+                thresholds = ReadHealthThresholds();
+                CloseSettings();
+            }
+        } catch (const std::exception &failure) {
+            showSettingsFailure(failure);
+        }
+        HealthCheck check(thresholds);
+        RunOnSelection(*m_context, *this, check.AsOperation());
+        if (check.Results().empty())
+            return;
+        // The window reads again with the credentials of this run, also after the settings change.
+        const MaintenanceState &state = m_context->State();
+        TfmHealth::Open(check.Results(), [user = state.adminUser, password = state.adminPassword,
+                                          thresholds](const std::string &database) {
+            return ReadDatabaseHealth(user, password, database, thresholds);
+        });
+    });
+}
+
 void TfmMain::acDoValidateExecute()
 {
     runExclusively([this] { RunOnSelection(*m_context, *this, DoValidate); });
@@ -612,6 +641,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
         return;
     }
     TfmLogView::CloseAll();
+    TfmHealth::CloseAll();
     QMainWindow::closeEvent(event);
 }
 

@@ -75,6 +75,7 @@ public slots:
     void acDoSweepExecute();
     void acDoShutdownExecute();
     void acDoOnlineExecute();
+    void acDoHealthExecute();
     void acDoValidateExecute();
     void acDoRestructExecute();
     void acStopServerExecute();
@@ -139,6 +140,7 @@ private:
     QAction *acDoSweep = nullptr;
     QAction *acDoShutdown = nullptr;
     QAction *acDoOnline = nullptr;
+    QAction *acDoHealth = nullptr;
     QAction *acDoValidate = nullptr;
     QAction *acDoRestruct = nullptr;
     QAction *acStopServer = nullptr;

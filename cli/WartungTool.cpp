@@ -13,8 +13,7 @@
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
 #include "operations/DatabaseNames.h"
-#include "operations/HealthReader.h"
-#include "operations/HealthVerdict.h"
+#include "operations/HealthCheck.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "operations/StampedBackup.h"
@@ -26,7 +25,6 @@
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
 #include "runs/ServerCommands.h"
-#include "server/FirebirdLibrary.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/IniText.h"
 #include "settings/SettingsMessages.h"
@@ -440,14 +438,13 @@ int WartungTool::checkHealth(const CommandLine &commandLine)
     if (!readDatabaseList(commandLine, listText))
         return kUsageOrSettings;
     const MaintenanceState &state = session.Context().State();
-    HealthReader reader(SharedFirebirdLibrary(), state.adminUser, state.adminPassword);
     std::vector<DatabaseHealth> databases;
     for (const std::string &line : platform::SplitLines(listText)) {
         const std::string name = platform::Trimmed(line);
         if (name.empty())
             continue;
-        databases.push_back(reader.Read(name));
-        JudgeHealth(databases.back(), thresholds);
+        databases.push_back(
+            ReadDatabaseHealth(state.adminUser, state.adminPassword, name, thresholds));
     }
     if (databases.empty()) {
         m_err << "wartung: Es muss mindestens eine Datenbank angegeben werden\n";

@@ -82,3 +82,41 @@ std::string ReasonsText(const DatabaseHealth &health)
     }
     return text;
 }
+
+std::string DurationText(std::int64_t seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const std::int64_t hours = seconds / 3600;
+    const std::int64_t minutes = seconds / 60 % 60;
+    std::string text;
+    if (hours > 0)
+        text += std::to_string(hours) + " Std. ";
+    if (hours > 0 || minutes > 0)
+        text += std::to_string(minutes) + " Min. ";
+    return text + std::to_string(seconds % 60) + " Sek.";
+}
+
+std::string HealthDetailsText(const DatabaseHealth &health)
+{
+    std::string text = health.database + "\nZustand: " + HealthLevelText(health.level) + "\n";
+    for (const std::string &reason : health.reasons)
+        text += "  - " + reason + "\n";
+    if (!health.figures)
+        return text;
+    const DatabaseFigures &figures = *health.figures;
+    if (const auto &owner = figures.oldestActiveOwner) {
+        text += "Älteste aktive Transaktion: " + std::to_string(owner->transaction) + "\n";
+        text += "  Benutzer: " + owner->user + "\n";
+        text += "  Adresse: " + (owner->remoteAddress.empty() ? "lokal" : owner->remoteAddress)
+                + "\n";
+        text += "  Prozess: " + owner->remoteProcess + "\n";
+        text += "  Beginn: " + owner->start + " (seit " + DurationText(owner->ageSeconds) + ")\n";
+    } else {
+        text += "Keine andere aktive Transaktion\n";
+    }
+    text += "Andere Verbindungen: " + std::to_string(figures.otherAttachments) + "\n";
+    text += std::string("Nur lesen: ") + (figures.readOnly ? "ja" : "nein") + "\n";
+    text += std::string("nbackup-Zustand: ") + BackupStateText(figures.backup) + "\n";
+    return text;
+}

@@ -74,3 +74,8 @@ std::string OdsText(const DatabaseFigures &figures);
 std::string OwnerText(const TransactionOwner &owner);
 // The reasons joined by "; ".
 std::string ReasonsText(const DatabaseHealth &health);
+// The details of one database for the health window: verdict and reasons, the owner of the oldest
+// active transaction, the other attachments, read-only and the nbackup state; one item a line.
+std::string HealthDetailsText(const DatabaseHealth &health);
+// "2 Std. 5 Min. 3 Sek.", "5 Min. 3 Sek.", "3 Sek."
+std::string DurationText(std::int64_t seconds);

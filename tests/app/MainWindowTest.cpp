@@ -443,6 +443,7 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
         {"acDoSweep", "Manueller &Sweep", "Aktionen", 4},
         {"acDoShutdown", "&Alle Benutzer trennen", "Aktionen", 1},
         {"acDoOnline", "&Freigeben", "Datenbank", 11},
+        {"acDoHealth", "&Zustand", "Datenbank", 14},
         {"acDoValidate", "Auf &Fehler prüfen", "Aktionen", 0},
         {"acDoRestruct", "&Neuaufbau", "Aktionen", 5},
         {"acStopServer", "Interbase Dienst beenden (nur NT)", "Aktionen", 10},
@@ -456,7 +457,7 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
     };
     const auto &actions = window->ActionList();
     ASSERT_EQ(actions.size(), std::size(expected));
-    ASSERT_EQ(window->ImageList().size(), 14u);
+    ASSERT_EQ(window->ImageList().size(), 15u);
     for (std::size_t i = 0; i < actions.size(); ++i) {
         EXPECT_EQ(actions[i]->objectName(), expected[i].name);
         EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].caption));
@@ -470,6 +471,11 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
     }
     EXPECT_EQ(actions[3]->toolTip(), "Alle Benutzer von der/den Datenbank(en) trennen ");
     EXPECT_EQ(actions[4]->toolTip(), "Datenbank wieder für alle Benutzer freigeben");
+    EXPECT_EQ(actions[5]->toolTip(), "Zustand der Datenbank anzeigen");
+    // The health look has a picture of its own.
+    for (std::size_t i = 0; i < window->ImageList().size() - 1; ++i)
+        EXPECT_NE(window->ImageList()[i].pixmap(32, 32).toImage(),
+                  window->ImageList()[14].pixmap(32, 32).toImage());
 }
 
 TEST_F(MainWindow, HasTheMainMenu)
@@ -485,7 +491,8 @@ TEST_F(MainWindow, HasTheMainMenu)
     }
     EXPECT_EQ(
         menus.join("\n").toStdString(),
-        "&Datenbank: Auf &Fehler prüfen, &Alle Benutzer trennen, &Freigeben, -, &Neuaufbau, "
+        "&Datenbank: Auf &Fehler prüfen, &Alle Benutzer trennen, &Freigeben, &Zustand, -, "
+        "&Neuaufbau, "
         "&Reparieren, "
         "&Sichern, &Wiederherstellen\n"
         "Dien&st: Interbase Dienst starten, Interbase Dienst beenden\n"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "operations/DatabaseHealth.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <vector>
+
+// The health figures of several databases as a table: German captions, the verdict with its colour
+// and icon, the reasons as every cell's tooltip. Qt::UserRole gives the value to sort by (numbers
+// as numbers, the verdict by its severity).
+class HealthTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        cDatabase,
+        cLevel,
+        cPageSize,
+        cOds,
+        cSize,
+        cNext,
+        cOit,
+        cOat,
+        cOst,
+        cGap,
+        cSweep,
+        cForcedWrites,
+        cShutdown,
+        cAttachments,
+        cOwner,
+        cColumnCount
+    };
+
+    explicit HealthTableModel(QObject *parent = nullptr);
+
+    void SetResults(std::vector<DatabaseHealth> results);
+    const std::vector<DatabaseHealth> &Results() const { return m_results; }
+
+    // The colour that marks a verdict.
+    static QColor LevelColor(HealthLevel level);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QString displayText(const DatabaseHealth &health, int column) const;
+    QVariant sortValue(const DatabaseHealth &health, int column) const;
+
+    std::vector<DatabaseHealth> m_results;
+};

@@ -1,0 +1,183 @@
+#include "MainWindowFixture.h"
+
+#include "operations/gui/HealthTableModel.h"
+#include "operations/gui/TfmHealth.h"
+#include "support/FirebirdTestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+using Kind = UserInterface::MessageKind;
+
+// The main window on the real tools and the local server, in list mode.
+class HealthWindow : public MainWindowFixture
+{
+protected:
+    TempFolder databases;
+    std::unique_ptr<TfmMain> window;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        firebird_test::GiveToServer(databases.Path().string());
+        install("[interbase]\r\nOutputText=" + databases.Folder() + "Output.Txt\r\nTempPath="
+                + databases.Folder() + "\r\nPath=/usr/bin\r\nAdminUser=SYSDBA\r\nAdminPassword="
+                + firebird_test::SysdbaPassword() + "\r\n");
+        window = open();
+    }
+
+    void TearDown() override
+    {
+        TfmHealth::CloseAll();
+        window.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    void Gfix(const std::string &arguments, const std::string &database)
+    {
+        const std::string command = "ISC_USER=SYSDBA ISC_PASSWORD='"
+                                    + firebird_test::SysdbaPassword() + "' gfix " + arguments
+                                    + " 'localhost:" + database + "' 2>&1";
+        FILE *pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::array<char, 512> buffer {};
+        std::string output;
+        while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            output.append(buffer.data(), read);
+        ::pclose(pipe);
+        ASSERT_EQ(output, "") << command;
+    }
+
+    TfmHealth *RunOnList(const std::string &list)
+    {
+        window->findChild<QToolButton *>("sbDatenbank")->click();
+        window->findChild<QPlainTextEdit *>("meDBList")->setPlainText(QString::fromLocal8Bit(list));
+        window->findChild<QAction *>("acDoHealth")->trigger();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *health = qobject_cast<TfmHealth *>(widget))
+                return health;
+        return nullptr;
+    }
+
+    // The shown row of a database, -1 when it is not in the table.
+    static int RowOf(TfmHealth &health, const std::string &database)
+    {
+        QAbstractItemModel *model = health.grHealth->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, HealthTableModel::cDatabase).data().toString().toStdString()
+                == database)
+                return row;
+        return -1;
+    }
+
+    static QVariant Cell(TfmHealth &health, int row, int column, int role = Qt::DisplayRole)
+    {
+        return health.grHealth->model()->index(row, column).data(role);
+    }
+};
+
+} // namespace
+
+TEST_F(HealthWindow, TheActionOnAListFillsTheTableAndTheDetailsFollowTheSelection)
+{
+    const std::string healthy = firebird_test::CreateDatabase(databases.File("gesund.fdb"), 3);
+    const std::string async = firebird_test::CreateDatabase(databases.File("async.fdb"), 3);
+    const std::string missing = databases.File("fehlt.fdb");
+    Gfix("-write async", async);
+
+    TfmHealth *health = RunOnList(healthy + "\n" + async + "\n\n" + missing + "\n");
+    ASSERT_NE(health, nullptr) << "the health window opened";
+    EXPECT_EQ(health->objectName(), "fmHealth");
+    EXPECT_TRUE(health->isVisible());
+    EXPECT_FALSE(health->isModal());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, Kind::Error);
+    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 4 Aktionen wurden Fehler festgestellt");
+    ASSERT_EQ(ui.progressShown.size(), 1u) << "the list ran with the progress window";
+
+    ASSERT_EQ(health->grHealth->model()->rowCount(), 3);
+    const struct
+    {
+        std::string database;
+        HealthLevel level;
+        const char *reason;
+    } expected[] = {
+        {healthy, HealthLevel::eOk, ""},
+        {async, HealthLevel::eWarning, "Forced Writes ist ausgeschaltet"},
+        {missing, HealthLevel::eError, "fehlt.fdb"},
+    };
+    for (const auto &row : expected) {
+        SCOPED_TRACE(row.database);
+        const int shown = RowOf(*health, row.database);
+        ASSERT_GE(shown, 0);
+        EXPECT_EQ(Cell(*health, shown, HealthTableModel::cLevel).toString().toStdString(),
+                  HealthLevelText(row.level));
+        EXPECT_EQ(
+            Cell(*health, shown, HealthTableModel::cLevel, Qt::BackgroundRole).value<QColor>(),
+            HealthTableModel::LevelColor(row.level));
+        EXPECT_FALSE(Cell(*health, shown, HealthTableModel::cLevel, Qt::DecorationRole)
+                         .value<QIcon>()
+                         .isNull());
+        EXPECT_TRUE(Cell(*health, shown, HealthTableModel::cNext, Qt::ToolTipRole)
+                        .toString()
+                        .contains(QString::fromUtf8(row.reason)));
+
+        health->grHealth->selectRow(shown);
+        const std::string details = health->meDetails->toPlainText().toStdString();
+        EXPECT_EQ(details.rfind(row.database + "\nZustand: " + HealthLevelText(row.level), 0), 0u)
+            << details;
+        EXPECT_NE(details.find(row.reason), std::string::npos) << details;
+    }
+    EXPECT_EQ(Cell(*health, RowOf(*health, async), HealthTableModel::cForcedWrites).toString(),
+              "aus");
+    EXPECT_NE(health->meDetails->toPlainText().indexOf("I/O error"), -1);
+
+    // Sorted by the verdict, the most serious comes first or last.
+    health->grHealth->sortByColumn(HealthTableModel::cLevel, Qt::DescendingOrder);
+    EXPECT_EQ(RowOf(*health, missing), 0);
+    EXPECT_EQ(RowOf(*health, healthy), 2);
+
+    // "Aktualisieren" reads again: the database has forced writes back, the selection stays.
+    health->grHealth->selectRow(RowOf(*health, async));
+    Gfix("-write sync", async);
+    health->sbRefresh->click();
+    const int shown = RowOf(*health, async);
+    EXPECT_EQ(Cell(*health, shown, HealthTableModel::cLevel).toString(), "OK");
+    EXPECT_EQ(Cell(*health, shown, HealthTableModel::cForcedWrites).toString(), "an");
+    EXPECT_EQ(health->grHealth->selectionModel()->currentIndex().row(), shown);
+    EXPECT_EQ(health->meDetails->toPlainText().toStdString().rfind(async + "\nZustand: OK", 0), 0u);
+}
+
+TEST_F(HealthWindow, TheComboDatabaseOpensAWindowOfItsOwnThatKeepsItsPlace)
+{
+    const std::string database = firebird_test::CreateDatabase(databases.File("eine.fdb"), 3);
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    window->findChild<QAction *>("acDoHealth")->trigger();
+    TfmHealth *health = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<TfmHealth *>(widget))
+            health = found;
+    ASSERT_NE(health, nullptr);
+    ASSERT_EQ(health->Results().size(), 1u);
+    EXPECT_EQ(health->Results()[0].level, HealthLevel::eOk) << ReasonsText(health->Results()[0]);
+    EXPECT_TRUE(ui.messages.empty()) << "a single database ends without a box";
+    const std::string shown
+        = window->findChild<QPlainTextEdit *>("meInfo")->toPlainText().toStdString();
+    EXPECT_EQ(shown, "Zustand von " + database + ": OK");
+
+    health->move(123, 77);
+    health->resize(700, 300);
+    health->close();
+    window.reset(); // the positions are written when the main window ends
+    EXPECT_NE(sharedFile().find("fmHealth="), std::string::npos) << sharedFile();
+}
