@@ -438,14 +438,12 @@ int WartungTool::checkHealth(const CommandLine &commandLine)
     if (!readDatabaseList(commandLine, listText))
         return kUsageOrSettings;
     const MaintenanceState &state = session.Context().State();
-    std::vector<DatabaseHealth> databases;
-    for (const std::string &line : platform::SplitLines(listText)) {
-        const std::string name = platform::Trimmed(line);
-        if (name.empty())
-            continue;
-        databases.push_back(
-            ReadDatabaseHealth(state.adminUser, state.adminPassword, name, thresholds));
-    }
+    std::vector<std::string> names;
+    for (const std::string &line : platform::SplitLines(listText))
+        if (const std::string name = platform::Trimmed(line); !name.empty())
+            names.push_back(name);
+    const std::vector<DatabaseHealth> databases
+        = ReadDatabasesHealth(state.adminUser, state.adminPassword, names, thresholds);
     if (databases.empty()) {
         m_err << "wartung: Es muss mindestens eine Datenbank angegeben werden\n";
         return kUsageOrSettings;

@@ -3,6 +3,18 @@
 #include "operations/HealthReader.h"
 #include "server/FirebirdLibrary.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Attachments read at the same time: enough to keep the server busy while each waits for its
+// answers, few enough not to crowd a small server.
+constexpr std::size_t kParallelReadings = 8;
+
+} // namespace
+
 bool HealthCheck::Check(MaintenanceContext &context, const std::string &database)
 {
     const MaintenanceState &state = context.State();
@@ -28,4 +40,26 @@ DatabaseHealth ReadDatabaseHealth(const std::string &user, const std::string &pa
     DatabaseHealth health = reader.Read(database);
     JudgeHealth(health, thresholds);
     return health;
+}
+
+std::vector<DatabaseHealth> ReadDatabasesHealth(const std::string &user,
+                                                const std::string &password,
+                                                const std::vector<std::string> &databases,
+                                                const HealthThresholds &thresholds)
+{
+    std::vector<DatabaseHealth> results(databases.size());
+    SharedFirebirdLibrary(); // loaded once, before the readers share it
+    std::atomic<std::size_t> next {0};
+    const auto read = [&] {
+        for (std::size_t index = next++; index < databases.size(); index = next++)
+            results[index] = ReadDatabaseHealth(user, password, databases[index], thresholds);
+    };
+    std::vector<std::thread> readers;
+    const std::size_t count = std::min(kParallelReadings, databases.size());
+    for (std::size_t i = 1; i < count; ++i)
+        readers.emplace_back(read);
+    read();
+    for (std::thread &reader : readers)
+        reader.join();
+    return results;
 }

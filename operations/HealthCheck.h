@@ -32,3 +32,10 @@ private:
 // Reads and judges one database with the given credentials (what "Aktualisieren" does again).
 DatabaseHealth ReadDatabaseHealth(const std::string &user, const std::string &password,
                                   const std::string &database, const HealthThresholds &thresholds);
+
+// Reads and judges several databases, some at the same time (each attachment waits mostly for the
+// server), and gives the results in the order of the names.
+std::vector<DatabaseHealth> ReadDatabasesHealth(const std::string &user,
+                                                const std::string &password,
+                                                const std::vector<std::string> &databases,
+                                                const HealthThresholds &thresholds);

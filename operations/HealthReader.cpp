@@ -107,42 +107,44 @@ std::string textOf(const std::optional<std::string> &text)
     return value;
 }
 
-// The oldest transaction that holds the OAT back: every transaction the monitoring tables list is
-// active (running a statement or idle); read-only read-committed ones count as committed from
-// their start and hold nothing back, nor does this reading's own.
-const char *const kOwnerQuery
-    = "select first 1 t.mon$transaction_id, a.mon$user, a.mon$remote_address, "
-      "a.mon$remote_process, substring(cast(t.mon$timestamp as varchar(24)) from 1 for 19), "
-      "datediff(second from t.mon$timestamp to current_timestamp) "
+// All the monitoring tables give in one statement, one round trip: the database's shutdown mode
+// and nbackup state, the other user attachments, and the oldest transaction that holds the OAT
+// back. Every transaction the monitoring tables list is active (running a statement or idle);
+// read-only read-committed ones count as committed from their start and hold nothing back, nor
+// does this reading's own.
+const char *const kMonitoringQuery
+    = "select d.mon$shutdown_mode, d.mon$backup_state, "
+      "(select count(*) from mon$attachments a where a.mon$system_flag = 0 "
+      "and a.mon$attachment_id <> current_connection), "
+      "o.tid, o.usr, o.address, o.process, o.started, o.age "
+      "from mon$database d left join ("
+      "select first 1 t.mon$transaction_id tid, a.mon$user usr, a.mon$remote_address address, "
+      "a.mon$remote_process process, "
+      "substring(cast(t.mon$timestamp as varchar(24)) from 1 for 19) started, "
+      "datediff(second from t.mon$timestamp to current_timestamp) age "
       "from mon$transactions t join mon$attachments a on a.mon$attachment_id = t.mon$attachment_id "
       "where t.mon$transaction_id <> current_transaction "
       "and not (t.mon$read_only = 1 and t.mon$isolation_mode in (2, 3)) "
-      "order by t.mon$transaction_id";
-const char *const kDatabaseQuery = "select mon$shutdown_mode, mon$backup_state from mon$database";
-const char *const kAttachmentsQuery
-    = "select count(*) from mon$attachments where mon$system_flag = 0 "
-      "and mon$attachment_id <> current_connection";
+      "order by t.mon$transaction_id) o on 1 = 1";
 
 void readMonitoringTables(FirebirdConnection &connection, DatabaseFigures &figures)
 {
-    connection.ForEachRow(kDatabaseQuery, [&figures](const FirebirdConnection::Row &row) {
+    connection.ForEachRow(kMonitoringQuery, [&figures](const FirebirdConnection::Row &row) {
         figures.shutdown = static_cast<ShutdownMode>(wholeNumber(row.at(0)) & 3);
         const std::int64_t backup = wholeNumber(row.at(1));
         figures.backup = backup == 1   ? BackupState::eStalled
                          : backup == 2 ? BackupState::eMerge
                                        : BackupState::eNormal;
-    });
-    connection.ForEachRow(kAttachmentsQuery, [&figures](const FirebirdConnection::Row &row) {
-        figures.otherAttachments = static_cast<int>(wholeNumber(row.at(0)));
-    });
-    connection.ForEachRow(kOwnerQuery, [&figures](const FirebirdConnection::Row &row) {
+        figures.otherAttachments = static_cast<int>(wholeNumber(row.at(2)));
+        if (!row.at(3))
+            return;
         TransactionOwner owner;
-        owner.transaction = static_cast<std::uint64_t>(wholeNumber(row.at(0)));
-        owner.user = textOf(row.at(1));
-        owner.remoteAddress = textOf(row.at(2));
-        owner.remoteProcess = textOf(row.at(3));
-        owner.start = textOf(row.at(4));
-        owner.ageSeconds = wholeNumber(row.at(5));
+        owner.transaction = static_cast<std::uint64_t>(wholeNumber(row.at(3)));
+        owner.user = textOf(row.at(4));
+        owner.remoteAddress = textOf(row.at(5));
+        owner.remoteProcess = textOf(row.at(6));
+        owner.start = textOf(row.at(7));
+        owner.ageSeconds = wholeNumber(row.at(8));
         figures.oldestActiveOwner = owner;
     });
 }

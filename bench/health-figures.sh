@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Measures the health look of many databases: `wartung zustand --liste` reading the figures of
+# every database through the running server against a shell loop of `fbstat -h` over the same
+# files, which reads only each file's header page and judges nothing. The program attaches to each
+# database through the server, reads the information items and the monitoring tables in one
+# transaction and detaches.
+# Target: the health look takes at most 1.5 times the shell loop.
+#
+# Usage: bench/health-figures.sh [build folder]
+#   WK_BENCH_DATABASES  number of databases (default 50)
+#   WK_BENCH_ROUNDS     turns of the loop and the health look (default 7)
+#   WK_BENCH_DIR        where the databases are kept (default /tmp/wk-bench-health)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
+COUNT="${WK_BENCH_DATABASES:-50}"
+ROUNDS="${WK_BENCH_ROUNDS:-7}"
+WORK="${WK_BENCH_DIR:-/tmp/wk-bench-health}"
+source "$ROOT/scripts/lib/common.sh"
+
+export CCACHE_BASEDIR="$ROOT"
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j2 --target wartung >/dev/null
+WARTUNG="$BUILD_DIR/bin/wartung"
+start_firebird_server
+
+# Small databases, one made by isql and copied; the server may read and write them all.
+mkdir -p "$WORK/db"
+chmod 755 "$WORK" "$WORK/db"
+if [ ! -f "$WORK/db/vorlage.fdb" ]; then
+    isql-fb -q >/dev/null <<SQL
+create database '$WORK/db/vorlage.fdb';
+create table ITEMS (ID integer not null primary key, NAME varchar(40));
+commit;
+SQL
+fi
+: >"$WORK/liste.txt"
+for number in $(seq "$COUNT"); do
+    database="$WORK/db/klein$number.fdb"
+    [ -f "$database" ] || cp "$WORK/db/vorlage.fdb" "$database"
+    echo "$database" >>"$WORK/liste.txt"
+done
+chown -R firebird:firebird "$WORK/db"
+
+PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+cat >"$WORK/Setting.Ini" <<INI
+[INI-DATEI]
+Global=.
+
+[interbase]
+Path=/usr/bin/
+OutputText=$WORK/Output.Txt
+isVersion7=False
+AdminUser=SYSDBA
+AdminPassword=$PASSWORD
+INI
+chmod 600 "$WORK/Setting.Ini"
+printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$WORK/wartungskonsole.ini"
+
+shell_loop() {
+    while IFS= read -r database; do
+        fbstat -h "$database" >"$WORK/loop.txt" 2>&1
+    done <"$WORK/liste.txt"
+}
+
+health_look() {
+    "$WARTUNG" --einstellungen "$WORK" zustand --tsv --liste "$WORK/liste.txt" >"$WORK/zustand.txt" 2>&1
+}
+
+# Both must do the work before they are timed: every database read and judged OK.
+shell_loop
+health_look || { echo "Der Zustand konnte nicht gelesen werden:"; cat "$WORK/zustand.txt"; exit 1; }
+judged=$(cut -f2 "$WORK/zustand.txt" | grep -c '^OK$' || true)
+if [ "$judged" != "$COUNT" ]; then
+    echo "wartung zustand hat $judged von $COUNT Datenbanken als OK gelesen:"
+    cat "$WORK/zustand.txt"
+    exit 1
+fi
+
+# The machine is shared and its speed drifts: loop and health look take turns, ROUNDS times, and
+# the best of each counts.
+TIMEFORMAT=%3R
+seconds() { { time "$@" >/dev/null 2>&1; } 2>&1; }
+echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $COUNT Datenbanken, $ROUNDS Durchgänge"
+best_loop=""
+best_look=""
+for round in $(seq "$ROUNDS"); do
+    loop_wall=$(seconds shell_loop)
+    look_wall=$(seconds health_look)
+    echo "Durchgang $round: fbstat-Schleife ${loop_wall} s, wartung zustand ${look_wall} s"
+    best_loop=$(echo "$loop_wall $best_loop" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+    best_look=$(echo "$look_wall $best_look" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+done
+ratio=$(awk -v look="$best_look" -v loop="$best_loop" 'BEGIN { printf "%.3f", look / loop }')
+echo "Bestwerte: fbstat-Schleife ${best_loop} s, wartung zustand ${best_look} s, Verhältnis ${ratio} (Ziel <= 1.5)"
+awk -v ratio="$ratio" 'BEGIN { exit !(ratio <= 1.5) }'
