@@ -3,7 +3,8 @@
 # toolbar button more than its first row holds (docs/main-window.png), the backup dialog
 # (docs/backup-dialog.png), and a log viewer on a generated server log, once with its long lines
 # wrapped on the page "Logdatei" (docs/log-page.png) and once with its summary
-# (docs/log-summary.png).
+# (docs/log-summary.png), and the health window on four databases of the local server, one held back by
+# an open isql transaction (docs/health-window.png).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
@@ -12,7 +13,8 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD_DIR" --target wk_main_window_screenshot wk_log_summary_screenshot generate-log
+cmake --build "$BUILD_DIR" --target wk_main_window_screenshot wk_log_summary_screenshot generate-log \
+    wk_health_window_screenshot
 
 # A short, stable folder, since the picture shows the database's path.
 WORK="${TMPDIR:-/tmp}/wartungskonsole"
@@ -65,3 +67,34 @@ XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_log_summary_screenshot" "$ROOT/docs/log-page.png" "$WORK/firebird.log" logdatei
 XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_log_summary_screenshot" "$ROOT/docs/log-summary.png" "$WORK/firebird.log"
+
+# The health window: databases of the local server, through it with SYSDBA; one without forced
+# writes, one whose oldest transaction an isql session keeps open while others commit, one missing.
+start_firebird_server
+HEALTH="$WORK/zustand"
+mkdir -p "$HEALTH/db"
+chmod 755 "$WORK" "$HEALTH" "$HEALTH/db"
+for name in kunden lager buchhaltung; do
+    echo "create database '$HEALTH/db/$name.fdb'; create table POSTEN (ID integer); commit;" |
+        isql-fb -q >/dev/null
+done
+chown -R firebird:firebird "$HEALTH/db"
+PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+printf '[INI-DATEI]\nGlobal=.\n\n[interbase]\nAdminUser=SYSDBA\nAdminPassword=%s\n' "$PASSWORD" \
+    >"$HEALTH/Setting.Ini"
+chmod 600 "$HEALTH/Setting.Ini"
+printf '[System]\nDatumsformatDeutschErzwingen=False\n\n[Zustand]\nAbstand=20\nAlter=60\n' \
+    >"$HEALTH/wartungskonsole.ini"
+ISC_USER=SYSDBA ISC_PASSWORD="$PASSWORD" gfix -write async "localhost:$HEALTH/db/lager.fdb"
+# isql reads and keeps its transaction open in the background while 30 others commit.
+(echo "select count(*) from POSTEN;"; sleep 8; echo "rollback; quit;") |
+    ISC_USER=SYSDBA ISC_PASSWORD="$PASSWORD" isql-fb -q "localhost:$HEALTH/db/buchhaltung.fdb" >/dev/null &
+ISQL=$!
+sleep 1
+for commit in $(seq 30); do
+    echo "insert into POSTEN values ($commit); commit;"
+done | ISC_USER=SYSDBA ISC_PASSWORD="$PASSWORD" isql-fb -q "localhost:$HEALTH/db/buchhaltung.fdb" >/dev/null
+(cd "$HEALTH" && XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
+    "$BUILD_DIR/bin/wk_health_window_screenshot" "$ROOT/docs/health-window.png" \
+    "$HEALTH/db/kunden.fdb" "$HEALTH/db/lager.fdb" "$HEALTH/db/buchhaltung.fdb" "$HEALTH/db/archiv.fdb")
+wait "$ISQL"
