@@ -1,5 +1,5 @@
 // The database name rules on arbitrary names:
-// - the server prefix leads the name and ends in its only colon, and the backup service splits
+// - the server prefix leads the name and ends in a colon or slash, and the backup service splits
 //   every name by the same rule;
 // - folder part and file-name part make up the name, and a replaced extension keeps the folder;
 // - the gbak file arguments of names without a double quote reach gbak as exactly the expected
@@ -8,6 +8,7 @@
 #include "operations/DatabaseNames.h"
 #include "platform/CommandLine.h"
 #include "server/BackupServiceRunner.h"
+#include "server/ServerPrefix.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -31,15 +32,10 @@ void checkPrefix(const std::string &name)
 {
     const std::string prefix = GetServerPrefix(name);
     const ServiceTarget target = SplitServiceDatabaseName(name);
-    if (prefix.empty()) {
-        FUZZ_CHECK(target.serverName.empty());
-        FUZZ_CHECK(target.databaseName == name);
-        return;
-    }
-    FUZZ_CHECK(startsWith(name, prefix));
-    FUZZ_CHECK(prefix.find(':') == prefix.size() - 1);
-    FUZZ_CHECK(target.serverName + ":" == prefix);
+    FUZZ_CHECK(target.serverPrefix == prefix);
     FUZZ_CHECK(prefix + target.databaseName == name);
+    if (!prefix.empty())
+        FUZZ_CHECK(prefix.back() == ':' || prefix.back() == '/');
 }
 
 void checkFileNameRules(const std::string &name, const std::string &extension)
@@ -79,7 +75,7 @@ void checkGbakWords(const std::string &database, const std::string &backup, bool
     std::string backupWord = backup;
     if (startsWith(files, " -se ")) {
         FUZZ_CHECK(isVersion7 && !prefix.empty());
-        expected = {"-se", prefix + "service_mgr"};
+        expected = {"-se", ServiceManagerName(prefix)};
         // Each name loses the database's prefix where it matches letter for letter.
         for (std::string *word : {&databaseWord, &backupWord}) {
             const size_t at = prefix.empty() ? std::string::npos : word->find(prefix);

@@ -1,6 +1,7 @@
 #include "operations/DatabaseNames.h"
 #include "platform/ComputerName.h"
 #include "platform/TextRules.h"
+#include "server/ServerPrefix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,15 +26,7 @@ std::string quoted(const std::string &name)
 
 std::string GetServerPrefix(const std::string &database)
 {
-    const size_t colon = database.find(':');
-    if (colon == std::string::npos)
-        return {};
-    const bool secondColon = database.find(':', colon + 1) != std::string::npos;
-    // A Linux server's path follows the colon directly: "host:/path".
-    const bool hostAndPath = colon > 1 && colon + 1 < database.size() && database[colon + 1] == '/';
-    if (!secondColon && !hostAndPath)
-        return {};
-    return database.substr(0, colon + 1);
+    return ServerPrefixOf(database);
 }
 
 bool ServerIsThisMachine(const std::string &database)
@@ -41,17 +34,16 @@ bool ServerIsThisMachine(const std::string &database)
     const std::string prefix = GetServerPrefix(database);
     if (prefix.empty())
         return true;
-    // A port written with the name: "host/3051:".
-    const std::string server
-        = platform::AsciiLowerText(prefix.substr(0, prefix.find_first_of("/:")));
+    const std::string server = platform::AsciiLowerText(ServerHostOf(prefix));
     return server.empty() || server == "localhost" || server == "127.0.0.1" || server == "::1"
            || server == platform::AsciiLowerText(platform::LocalComputerName());
 }
 
 std::string StripServerAndDrive(const std::string &database)
 {
-    const size_t lastColon = database.rfind(':');
-    std::string rest = lastColon == std::string::npos ? database : database.substr(lastColon + 1);
+    const std::string name = database.substr(GetServerPrefix(database).size());
+    const size_t lastColon = name.rfind(':');
+    std::string rest = lastColon == std::string::npos ? name : name.substr(lastColon + 1);
     if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
         rest.erase(0, 1);
     return rest;
@@ -69,7 +61,7 @@ std::string BuildGbakFiles(const std::string &database, const std::string &backu
     // Without the switch the same engine does the same work in gbak's own process.
     if (isVersion7 && !prefix.empty()
         && platform::EqualsIgnoringCase(prefix, GetServerPrefix(backupFile))) {
-        result = " -se " + prefix + "service_mgr ";
+        result = " -se " + ServiceManagerName(prefix) + " ";
         removeFirst(databaseName, prefix);
         removeFirst(backupName, prefix);
     }

@@ -5,16 +5,16 @@
 // Database names as the user writes them, taken apart for the server's tools, and the file-name
 // rules that derive backup file names from them.
 //
-// A name is remote when a second colon follows its first ("srv01:C:\Daten\kunde.gdb"), or when the
-// part before its first colon is longer than one character and the part after it begins with "/"
-// ("srv01:/data/kunde.fdb", "srv01/3051:/data/kunde.fdb"). A drive letter alone ("C:\x.gdb") is
-// local.
+// A name is remote when it has a server prefix as server/ServerPrefix.h reads it
+// ("srv01:C:\Daten\kunde.gdb", "srv01:/data/kunde.fdb", "srv01/3051:kunden", "[::1]:/data/k.fdb",
+// "inet://srv01//data/k.fdb"). A drive letter alone ("C:\x.gdb") is local.
 
-// The server part of a remote name including its colon; empty for a local name.
+// The server part of a remote name including the separator after it; empty for a local name.
 std::string GetServerPrefix(const std::string &database);
 
 // Whether the server of a database name is this machine: a local name, or localhost, 127.0.0.1,
-// ::1 or the machine's own name, with or without port ("localhost/3051:").
+// ::1 or the machine's own name, with or without port and protocol ("localhost/3051:",
+// "[::1]:", "inet://localhost/").
 bool ServerIsThisMachine(const std::string &database);
 
 // The name without server prefix, drive and one leading "\" or "/".
@@ -22,8 +22,9 @@ std::string StripServerAndDrive(const std::string &database);
 
 // The file arguments of one gbak line: source and target in double quotes, each followed by a
 // blank, the database first when backupDirection is true. With isVersion7 and the same server on
-// both sides of a remote name (ignoring letter case), they are led by " -se " + server prefix +
-// "service_mgr " and lose the prefix; local names never get the switch.
+// both sides of a remote name (ignoring letter case), they are led by " -se " + the server's
+// service manager ("srv01:service_mgr", "inet://srv01/service_mgr") + " " and lose the prefix;
+// local names never get the switch.
 std::string BuildGbakFiles(const std::string &database, const std::string &backupFile,
                            bool backupDirection, bool isVersion7);
 

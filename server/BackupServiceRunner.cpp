@@ -4,6 +4,7 @@
 #include "platform/ProcessThreads.h"
 #include "server/FirebirdService.h"
 #include "server/MessageWindow.h"
+#include "server/ServerPrefix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,13 +19,6 @@ std::vector<std::string> g_lastServiceLines;
 
 // How long a finished service may take to end its thread.
 constexpr std::chrono::seconds kServiceThreadEndLimit {30};
-
-bool IsRemote(const std::string &name, size_t firstColon)
-{
-    if (name.find(':', firstColon + 1) != std::string::npos)
-        return true;
-    return firstColon > 1 && firstColon + 1 < name.size() && name[firstColon + 1] == '/';
-}
 
 // Runs the started service to the end of its output, showing each line.
 void FollowOutput(FirebirdService &service, const std::string &caption)
@@ -53,10 +47,8 @@ bool startsWith(const std::string &text, const std::string &start)
 
 ServiceTarget SplitServiceDatabaseName(const std::string &databaseName)
 {
-    const size_t colon = databaseName.find(':');
-    if (colon == std::string::npos || !IsRemote(databaseName, colon))
-        return {"", databaseName};
-    return {databaseName.substr(0, colon), databaseName.substr(colon + 1)};
+    const std::string prefix = ServerPrefixOf(databaseName);
+    return {prefix, databaseName.substr(prefix.size())};
 }
 
 std::string ServiceBackupPath(const std::string &databasePath, const std::string &backupFileName)
@@ -87,7 +79,7 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
 
     int code = cServiceDone;
     try {
-        service.Attach(target.serverName, user, password);
+        service.Attach(target.serverPrefix, user, password);
     } catch (const std::exception &error) {
         g_lastServiceError = error.what();
         CloseMessageWindow();

@@ -15,13 +15,12 @@ enum BackupServiceResult {
                         // backup is not proven
 };
 
-// Where a database name sends the service: the server's name (empty for the local service manager)
-// and the database's path on that server. A name is remote when a second colon follows its first
-// one (srv01:C:\Daten\kunde.gdb), and also when the part before its only colon is longer than one
-// character and the part after it begins with "/" (srv01:/data/kunde.fdb, srv01/3051:/data/k.fdb).
+// Where a database name sends the service: the server prefix as server/ServerPrefix.h reads it
+// ("srv01:", "[::1]:", "inet://srv01/"; empty for the local service manager) and the database's
+// path on that server.
 struct ServiceTarget
 {
-    std::string serverName;
+    std::string serverPrefix;
     std::string databaseName;
 };
 ServiceTarget SplitServiceDatabaseName(const std::string &databaseName);

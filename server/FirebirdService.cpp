@@ -1,12 +1,12 @@
 #include "server/FirebirdService.h"
 
 #include "server/ParameterBlock.h"
+#include "server/ServerPrefix.h"
 
 #include <vector>
 
 namespace {
 
-const char *const kServiceManager = "service_mgr";
 // Large enough for any line a backup or restore writes.
 const unsigned short kAnswerSize = 32000;
 
@@ -28,14 +28,13 @@ FirebirdService::~FirebirdService()
     }
 }
 
-void FirebirdService::Attach(const std::string &serverName, const std::string &user,
+void FirebirdService::Attach(const std::string &server, const std::string &user,
                              const std::string &password)
 {
     m_library.RequireLoaded();
     if (m_service)
         throw FirebirdError("Der Dienst ist bereits verbunden");
-    const std::string name
-        = serverName.empty() ? kServiceManager : serverName + ":" + kServiceManager;
+    const std::string name = ServiceManagerName(server);
     ParameterBlock parameters;
     parameters.Tag(isc_spb_version)
         .Tag(isc_spb_current_version)

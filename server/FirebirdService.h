@@ -17,10 +17,10 @@ public:
     FirebirdService(const FirebirdService &) = delete;
     FirebirdService &operator=(const FirebirdService &) = delete;
 
-    // Attaches to the service manager of the named server over TCP, or to the local one (the
-    // embedded engine where no server runs) when the server name is empty.
-    void Attach(const std::string &serverName, const std::string &user,
-                const std::string &password);
+    // Attaches to the service manager of the server, given by its name ("srv01") or as the prefix
+    // of a database name ("srv01:", "[::1]:", "inet://srv01/"), or to the local one (the embedded
+    // engine where no server runs) when the server is empty.
+    void Attach(const std::string &server, const std::string &user, const std::string &password);
     bool IsAttached() const { return m_service != 0; }
     // Detaches; throws FirebirdError when the server reports an error (the attachment is gone
     // anyway).

@@ -166,4 +166,33 @@ TEST(WartungInput, ShortBackupFoldersGetTheirSeparator)
     EXPECT_FALSE(std::filesystem::exists(folder.File("bkunde.Bak")));
 }
 
+// Server names as Firebird 3 reads them, through the local server on 127.0.0.1: an IPv6 address in
+// brackets (the IPv6 form of 127.0.0.1), with or without port, and URL-style names. The real
+// gfix validates through each; with isVersion7 the server's own backup service writes the backup
+// beside the database.
+TEST(WartungInput, ServerNamesAsFirebirdReadsThem)
+{
+    WartungRun validation;
+    WartungRun service(true);
+    for (const WartungRun *wartung : {&validation, &service}) {
+        const TempFolder &folder = wartung->Folder();
+        firebird_test::CreateDatabase(folder.File("kunde.fdb"), 5);
+        for (const std::string prefix :
+             {"[::ffff:127.0.0.1]:", "[::ffff:127.0.0.1]/3050:", "inet://localhost/",
+              "inet://127.0.0.1:3050/", "localhost/3050:"}) {
+            const std::string database = prefix + folder.File("kunde.fdb");
+            SCOPED_TRACE(database);
+            std::filesystem::remove(folder.File("kunde.Bak"));
+            const auto result = wartung->Run((wartung == &validation ? "pruefen '" : "sichern '")
+                                             + database + "'");
+            EXPECT_EQ(result.status, 0) << result.out << result.err;
+            if (wartung == &validation)
+                EXPECT_THAT(result.out, HasSubstr("Es wurden keine Fehler gefunden"));
+            else
+                EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("kunde.Bak")))
+                    << result.out;
+        }
+    }
+}
+
 } // namespace

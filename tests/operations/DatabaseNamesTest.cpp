@@ -25,6 +25,15 @@ TEST(DatabaseNames, ServerPrefixAndStrippedName)
         {"\\\\host\\share\\x.gdb", "", "\\host\\share\\x.gdb"},
         {"a:b:c:d", "a:", "d"},
         {"srv:", "", ""},
+        // As Firebird 3 reads them: a server with its port, IPv6 addresses, URL-style names.
+        {"srv01/3051:kunden", "srv01/3051:", "kunden"},
+        {"[::1]:/data/kunde.fdb", "[::1]:", "data/kunde.fdb"},
+        {"[fe80::1]/3051:C:\\Daten\\k.gdb", "[fe80::1]/3051:", "Daten\\k.gdb"},
+        {"inet://srv01//data/kunde.fdb", "inet://srv01/", "data/kunde.fdb"},
+        {"inet://srv01:3051/kunden", "inet://srv01:3051/", "kunden"},
+        {"inet6://[::1]//data/k.fdb", "inet6://[::1]/", "data/k.fdb"},
+        {"inet:///data/k.fdb", "inet://", "data/k.fdb"},
+        {"xnet://kunden", "xnet://", "kunden"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(GetServerPrefix(c.name), c.prefix) << c.name;
@@ -63,6 +72,10 @@ TEST(DatabaseNames, GbakFileArguments)
         // Only the first occurrence of the prefix goes.
         {"a:b:a:c.gdb", "a:b:a:c.Bak", true, true,
          " -se a:service_mgr \"b:a:c.gdb\" \"b:a:c.Bak\" "},
+        {"[::1]:/data/k.fdb", "[::1]:/data/k.Bak", true, true,
+         " -se [::1]:service_mgr \"/data/k.fdb\" \"/data/k.Bak\" "},
+        {"inet://srv01//data/k.fdb", "inet://srv01//data/k.Bak", true, true,
+         " -se inet://srv01/service_mgr \"/data/k.fdb\" \"/data/k.Bak\" "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BuildGbakFiles(c.database, c.backup, c.backupDirection, c.isVersion7), c.expected)

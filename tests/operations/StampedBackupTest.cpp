@@ -194,10 +194,20 @@ TEST(StampedBackup, TellsTheServersOfThisMachineFromOthers)
         std::string database;
         bool here;
     } cases[] = {
-        {"/data/kunde.fdb", true},           {"C:\\Daten\\kunde.gdb", true},
-        {"localhost:/data/kunde.fdb", true}, {"LOCALHOST/3051:/data/kunde.fdb", true},
-        {"127.0.0.1:/data/kunde.fdb", true}, {self + ":/data/kunde.fdb", true},
-        {"srv01:/data/kunde.fdb", false},    {"srv01:C:\\Daten\\kunde.gdb", false},
+        {"/data/kunde.fdb", true},
+        {"C:\\Daten\\kunde.gdb", true},
+        {"localhost:/data/kunde.fdb", true},
+        {"LOCALHOST/3051:/data/kunde.fdb", true},
+        {"127.0.0.1:/data/kunde.fdb", true},
+        {self + ":/data/kunde.fdb", true},
+        {"srv01:/data/kunde.fdb", false},
+        {"srv01:C:\\Daten\\kunde.gdb", false},
+        {"[::1]:/data/kunde.fdb", true},
+        {"[::1]/3051:/data/kunde.fdb", true},
+        {"inet://localhost//data/k.fdb", true},
+        {"inet://srv01:3051//data/k.fdb", false},
+        {"xnet://kunden", true},
+        {"[fe80::1]:/data/kunde.fdb", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ServerIsThisMachine(c.database), c.here) << c.database;

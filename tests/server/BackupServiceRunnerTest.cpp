@@ -52,10 +52,13 @@ TEST(BackupServiceSplit, RemoteNamesGoToTheirServerAndTheBackupLiesBesideTheData
     {
         std::string name, server, database, backupPath;
     } cases[] = {
-        {"srv01:C:\\Daten\\kunde.gdb", "srv01", "C:\\Daten\\kunde.gdb", "C:\\Daten\\kunde.Bak"},
+        {"srv01:C:\\Daten\\kunde.gdb", "srv01:", "C:\\Daten\\kunde.gdb", "C:\\Daten\\kunde.Bak"},
         {"C:\\Daten\\kunde.gdb", "", "C:\\Daten\\kunde.gdb", "C:\\Daten\\kunde.Bak"},
-        {"srv01:/data/kunde.fdb", "srv01", "/data/kunde.fdb", "/data/kunde.Bak"},
-        {"srv01/3051:/data/kunde.fdb", "srv01/3051", "/data/kunde.fdb", "/data/kunde.Bak"},
+        {"srv01:/data/kunde.fdb", "srv01:", "/data/kunde.fdb", "/data/kunde.Bak"},
+        {"srv01/3051:/data/kunde.fdb", "srv01/3051:", "/data/kunde.fdb", "/data/kunde.Bak"},
+        {"srv01/3051:kunden", "srv01/3051:", "kunden", "kunde.Bak"},
+        {"[::1]:/data/kunde.fdb", "[::1]:", "/data/kunde.fdb", "/data/kunde.Bak"},
+        {"inet://srv01//data/kunde.fdb", "inet://srv01/", "/data/kunde.fdb", "/data/kunde.Bak"},
         {"/data/kunde.fdb", "", "/data/kunde.fdb", "/data/kunde.Bak"},
         {"C:/data/kunde.fdb", "", "C:/data/kunde.fdb", "C:/data/kunde.Bak"},
         {"\\\\host\\share\\kunde.gdb", "", "\\\\host\\share\\kunde.gdb",
@@ -65,7 +68,7 @@ TEST(BackupServiceSplit, RemoteNamesGoToTheirServerAndTheBackupLiesBesideTheData
     };
     for (const auto &c : cases) {
         const ServiceTarget target = SplitServiceDatabaseName(c.name);
-        EXPECT_EQ(target.serverName, c.server) << c.name;
+        EXPECT_EQ(target.serverPrefix, c.server) << c.name;
         EXPECT_EQ(target.databaseName, c.database) << c.name;
         EXPECT_EQ(ServiceBackupPath(target.databaseName, "kunde.Bak"), c.backupPath) << c.name;
     }
