@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -78,13 +81,22 @@ TEST(WartungInput, EveryUsageAndSettingsErrorEndsWithStatusTwo)
         {"log-zusammenfassung --datei /dev/null --neu --stand .",
          {},
          "Die Statusdatei . kann nicht gelesen werden"},
+        // The private temporary folder of --testen is a link someone else could have laid.
+        {"sichern --behalten 2 --testen a.fdb",
+         [](const WartungRun &w) {
+             std::filesystem::create_directory_symlink(
+                 "/tmp", w.Folder().File("tmp/wartungskonsole-" + std::to_string(geteuid())));
+         },
+         "ist ein symbolischer Link; er wird nicht verwendet"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments);
         WartungRun wartung;
+        std::filesystem::create_directory(wartung.Folder().File("tmp"));
         if (c.prepare)
             c.prepare(wartung);
-        const auto result = wartung.Run(c.arguments);
+        const auto result
+            = wartung.Run(c.arguments, {}, "TMPDIR='" + wartung.Folder().File("tmp") + "'");
         EXPECT_EQ(result.status, 2) << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_THAT(result.err, HasSubstr(c.error));
