@@ -39,6 +39,8 @@ protected:
     void TearDown() override
     {
         TfmHealth::CloseAll();
+        // Closed health windows delete themselves later; the next test must not find them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.reset();
         MainWindowFixture::TearDown();
     }
