@@ -2,14 +2,16 @@
 
 #include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
-#include "operations/RestoredDatabaseFile.h"
+#include "operations/SideRestore.h"
 #include "operations/SystemTableRights.h"
 #include "operations/ToolCommands.h"
+#include "platform/FileReplace.h"
 #include "server/BackupServiceRunner.h"
 
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,8 @@ void SetRightsReportingFailure(MaintenanceContext &context, const std::string &d
 }
 
 // Creates the backup file's folder with all missing levels; false (with the message) when the
-// name has no folder part. A folder that cannot be made is left to gbak to report.
+// name has no folder part, or when the folder cannot be made: then no tool runs, rather than gbak
+// failing on it after the access rights were set.
 bool PrepareBackupFolder(MaintenanceContext &context, const std::string &backupFile)
 {
     const std::string folder = FolderPart(backupFile);
@@ -55,9 +58,14 @@ bool PrepareBackupFolder(MaintenanceContext &context, const std::string &backupF
                                + " konnte nicht angelegt werden");
         return false;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return true;
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (std::filesystem::is_directory(folder))
+        return true;
+    context.Messages().Add("Das Verzeichnis für " + backupFile + " konnte nicht angelegt werden: "
+                           + (failure ? platform::DescribeSystemError(failure.value())
+                                      : std::string("Der Pfad ist kein Ordner")));
+    return false;
 }
 
 // Two databases of one run never share a backup file: the later one would overwrite the earlier
@@ -143,15 +151,63 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
     return true;
 }
 
-// The end of the restore: any output is the failure's report.
-bool Finish(MaintenanceContext &context, const char *doneMessage)
+// A restore does not disconnect users: the database is shut down only when nobody is attached
+// (gfix -shut full -attach 0), so that no engine holds it while the restored file takes its place.
+// False with gfix's answer and a line saying so when others use it; `tookDown` tells whether it was
+// online before.
+bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
+                            bool &tookDown)
 {
-    if (!ToolPrintedNothing(context)) {
-        AppendToolOutput(context);
-        return false;
+    context.RunTool(GfixCommandLine(context.State(), "-shut full -attach 0", database));
+    if (DisconnectDone(context)) {
+        tookDown = ToolPrintedNothing(context);
+        return true;
     }
-    context.Messages().Add(doneMessage);
-    return true;
+    AppendToolOutput(context);
+    context.Messages().Add("Die Datenbank " + database
+                           + " wird noch benutzt und wird nicht wiederhergestellt; sie ist "
+                             "unverändert.");
+    return false;
+}
+
+// Releases a database that the restore took down and left as it was.
+void BringBackOnline(MaintenanceContext &context, const std::string &database)
+{
+    context.RunTool(GfixCommandLine(context.State(), "-online", database));
+    if (ToolPrintedNothing(context))
+        context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
+    else
+        AppendToolOutput(context);
+}
+
+// Restores the backup of the database into the target name (the database's own or the side name
+// beside it): through the server's backup service with the isVersion7 flag on, gbak otherwise or
+// where the service cannot be reached. True only when the work is proven: gbak printed nothing
+// and ended with code 0, or the service's output ends its work as it should and holds no error.
+bool RestoreInto(MaintenanceContext &context, const std::string &database,
+                 const std::string &target, const std::string &backupFile)
+{
+    MaintenanceState &state = context.State();
+    state.outputLines.clear();
+    if (state.isVersion7) {
+        const std::string backupPath = ServiceBackupPath(
+            SplitServiceDatabaseName(database).databaseName, ServiceBackupFileName(database));
+        const int serviceResult = RunBackupServiceWithPath(target, backupPath, false,
+                                                           state.adminUser, state.adminPassword);
+        if (serviceResult == cServiceDone && ServiceRestoreProven(LastServiceLines()))
+            return true;
+        if (serviceResult != cServiceUnreachable) {
+            state.outputLines.push_back(serviceResult == cServiceDone
+                                            ? kServiceRestoreUnproven
+                                            : ServiceMessageText(serviceResult, "DEU"));
+            appendServiceLines(state.outputLines);
+            return false;
+        }
+    }
+    // -rep, not -r: newer servers refuse -r over an existing database.
+    if (!RunGbak(context, "-rep", target, backupFile, false))
+        return false;
+    return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
 }
 
 } // namespace
@@ -201,22 +257,30 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
     MaintenanceState &state = context.State();
     const std::string backupFile = RestoreFileName(state, database, ReadBackupTarget(texts));
     context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
-    if (RefuseBackupFileOfRun(context, database, backupFile, false))
+    if (RefuseBackupFileOfRun(context, database, backupFile, false)
+        || RefuseQuotedName(context, database))
         return false;
-    state.outputLines.clear();
-
-    const RestoredDatabaseFile restored(database);
-    int serviceResult = cServiceUnreachable;
-    if (state.isVersion7) {
-        serviceResult = RunBackupService(database, ServiceBackupFileName(database), false,
-                                         state.adminUser, state.adminPassword);
-        if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable)
-            state.outputLines = {ServiceMessageText(serviceResult, "DEU")};
+    if (backupFile.find('"') != std::string::npos) {
+        context.Messages().Add(kQuotedBackupFileName + backupFile);
+        return false;
     }
-    // -rep, not -r: newer servers refuse -r over an existing database.
-    if (serviceResult == cServiceUnreachable
-        && !RunGbak(context, "-rep", database, backupFile, false))
+    SideRestore restore(context, database);
+    if (!restore.CheckRoom())
         return false;
-    restored.KeepOwnership(context);
-    return Finish(context, kRestoreDone);
+    bool tookDown = false;
+    if (restore.IsLocal() && std::filesystem::exists(database)
+        && !TakeDownWithoutForcing(context, database, tookDown))
+        return false;
+
+    const SideRestore::Result result = restore.Run([&](const std::string &target) {
+        return RestoreInto(context, database, target, backupFile);
+    });
+    if (result == SideRestore::Result::Replaced) {
+        context.Messages().Add(kRestoreDone);
+        return true;
+    }
+    if (tookDown && result == SideRestore::Result::OriginalUnchanged)
+        BringBackOnline(context, database);
+    context.Messages().Add("Die Daten liegen weiterhin in der Sicherung " + backupFile + ".");
+    return false;
 }

@@ -32,11 +32,18 @@ bool DoBackup(MaintenanceContext &context, const std::string &database,
 bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
                     const std::string &backupFile);
 
+// Restores beside the database and puts the restored one in its place only when proven (see
+// SideRestore). A database of this machine that exists is first shut down without forcing anyone
+// off; when others are attached the restore is refused and nothing changes. After a failed restore
+// a database it shut down is released again.
 bool DoRestore(MaintenanceContext &context, const std::string &database,
                const OperationTexts &texts);
 
 inline constexpr const char *kRightsFailed = "Fehler beim Setzen der Rechte für Interbase XE";
 inline constexpr const char *kBackupDone = "Sicherung abgeschlossen";
 inline constexpr const char *kRestoreDone = "Wiederherstellung abgeschlossen";
+inline constexpr const char *kServiceRestoreUnproven
+    = "Die Wiederherstellung durch den Server endete ohne ihre Abschlussmeldung und gilt als "
+      "fehlgeschlagen.";
 inline constexpr const char *kQuotedBackupFileName
     = "Der Name der Sicherungsdatei darf kein Anführungszeichen enthalten: ";

@@ -2,7 +2,8 @@
 
 #include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
-#include "operations/RestoredDatabaseFile.h"
+#include "operations/FailedRestore.h"
+#include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
 
 namespace {
@@ -27,6 +28,13 @@ bool stopDisconnected(MaintenanceContext &context)
 {
     context.Messages().Add(kStaysDisconnected);
     return false;
+}
+
+// The restore step of a rebuild or repair: gbak printed nothing and ended by itself with code 0.
+bool restoreProven(MaintenanceContext &context, const std::string &commandLine)
+{
+    context.RunTool(commandLine);
+    return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
 }
 
 } // namespace
@@ -60,6 +68,9 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         return false;
     MessagesList &messages = context.Messages();
     messages.Add("Beginne Neuaufbau von " + database);
+    SideRestore restore(context, database);
+    if (!restore.CheckRoom())
+        return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
     // A database that is disconnected already goes on: the step's aim is reached.
     context.RunTool(GfixCommandLine(state, "-shut -force 1", database));
@@ -76,11 +87,12 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         return stopDisconnected(context);
 
     messages.Add("Die Datenbank wird neu erstellt");
-    const RestoredDatabaseFile restored(database);
-    const bool restoreOk = runStep(context, RebuildRestoreCommandLine(state, database, backupFile));
-    restored.KeepOwnership(context);
-    if (!restoreOk)
-        return stopDisconnected(context);
+    const SideRestore::Result result = restore.Run([&](const std::string &target) {
+        return restoreProven(context, RebuildRestoreCommandLine(state, target, backupFile));
+    });
+    if (result != SideRestore::Result::Replaced)
+        return ReportFailedRestore(context, database, backupFile,
+                                   result == SideRestore::Result::OriginalUnchanged);
 
     messages.Add("Der Neuaufbau wurde erfolgreich abgeschlossen");
     return true;

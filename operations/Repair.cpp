@@ -2,7 +2,8 @@
 
 #include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
-#include "operations/RestoredDatabaseFile.h"
+#include "operations/FailedRestore.h"
+#include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
 #include "platform/LocalClock.h"
 #include "platform/TextRules.h"
@@ -105,6 +106,9 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         return false;
     MessagesList &messages = context.Messages();
     messages.Add("Beginne Reparatur von " + database);
+    SideRestore restore(context, database);
+    if (!restore.CheckRoom())
+        return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
     // Whatever the disconnect says, the repair goes on.
     context.RunTool(GfixCommandLine(state, "-shut -force 1", database));
@@ -117,7 +121,10 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         return false;
     };
 
-    const std::string backupFile = RepairBackupFile(state, database, RepairStamp(now));
+    const std::string stamp = RepairStamp(now);
+    const std::string backupFile = RepairBackupFile(state, database, stamp);
+    // A specialist may still get something out of the damaged file.
+    restore.KeepReplacedAs(database + ".beschaedigt" + stamp);
     messages.Add("Die Datenbank wird für die Sicherung vorbereited");
     context.RunTool(GfixProgram(state) + " -m -i -user " + state.adminUser + " -password "
                     + state.adminPassword + " \"" + database + "\"");
@@ -146,13 +153,23 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         return false;
     }
 
+    if (!disconnected) {
+        // Never put a file in place under a database that others may still hold open.
+        messages.Add("Die Datenbank " + database
+                     + " konnte nicht getrennt werden und wird daher nicht ersetzt; die Sicherung "
+                       "liegt in "
+                     + backupFile + ".");
+        return false;
+    }
     messages.Add("Die Datenbank wird neu erstellt");
-    const RestoredDatabaseFile restored(database);
-    context.RunTool(GbakProgram(state) + " -rep" + credentials(state) + " "
-                    + BuildGbakFiles(database, backupFile, false, state.isVersion7));
-    restored.KeepOwnership(context);
-    if (!ToolPrintedNothing(context))
-        return stop();
+    const SideRestore::Result result = restore.Run([&](const std::string &target) {
+        context.RunTool(GbakProgram(state) + " -rep" + credentials(state) + " "
+                        + BuildGbakFiles(target, backupFile, false, state.isVersion7));
+        return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
+    });
+    if (result != SideRestore::Result::Replaced)
+        return ReportFailedRestore(context, database, backupFile,
+                                   result == SideRestore::Result::OriginalUnchanged);
     messages.Add("Die Reparatur wurde erfolgreich abgeschlossen");
     return true;
 }

@@ -10,15 +10,16 @@ RestoredDatabaseFile::RestoredDatabaseFile(const std::string &database)
     m_before = platform::ReadFileOwnership(m_path);
 }
 
-void RestoredDatabaseFile::KeepOwnership(MaintenanceContext &context) const
+void RestoredDatabaseFile::KeepOwnership(MaintenanceContext &context,
+                                         const std::string &restoredPath) const
 {
-    if (m_path.empty() || !platform::ReadFileOwnership(m_path).known)
+    if (m_path.empty() || !platform::ReadFileOwnership(restoredPath).known)
         return;
     if (!m_before.known) {
-        platform::TakeFolderGroup(m_path);
+        platform::TakeFolderGroup(restoredPath);
         return;
     }
-    if (!platform::ApplyFileOwnership(m_path, m_before))
+    if (!platform::ApplyFileOwnership(restoredPath, m_before))
         context.Messages().Add("Besitzer, Gruppe und Rechte von " + m_path
                                + " konnten nach der Wiederherstellung nicht übernommen werden.");
 }

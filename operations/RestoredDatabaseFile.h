@@ -15,9 +15,14 @@ class RestoredDatabaseFile
 public:
     explicit RestoredDatabaseFile(const std::string &database);
 
-    // Adds a line to the messages when the restored file could not get its old owner, group and
-    // mode back; the restore itself stays as it ended.
-    void KeepOwnership(MaintenanceContext &context) const;
+    // True when a file stood at the database's path when this was made.
+    bool Existed() const { return m_before.known; }
+
+    // Gives the restored file at `restoredPath` (the database's own path, or the file written
+    // beside it that is to take its place) what the database's file had. Adds a line to the
+    // messages when it could not get the old owner, group and mode back; the restore itself stays
+    // as it ended.
+    void KeepOwnership(MaintenanceContext &context, const std::string &restoredPath) const;
 
 private:
     std::string m_path; // empty for a remote name

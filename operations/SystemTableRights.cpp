@@ -153,6 +153,9 @@ void SystemTableRights::GrantAllToOwner(const std::string &table)
 void SetSystemTableRights(const MaintenanceState &state, const std::string &database)
 {
     FirebirdConnection connection(SharedFirebirdLibrary(), state.adminUser, state.adminPassword);
+    // A database with a linger time would otherwise stay open in this process after the step, and
+    // gbak, an engine of its own, could not open it for the backup that follows.
+    connection.LeaveWithoutLinger();
     SystemTableRights(connection).SetSystemTableRights(database);
 }
 

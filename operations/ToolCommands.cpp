@@ -1,7 +1,11 @@
 #include "operations/ToolCommands.h"
 
+#include "platform/FileReplace.h"
 #include "platform/ServerTools.h"
 #include "platform/TemporaryFolder.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -54,10 +58,24 @@ bool RefuseUnusableTempFolder(MaintenanceContext &context)
     }
     std::string privateFolder;
     std::string error;
-    if (folder != platform::PrivateTemporaryFolderName()
-        || platform::MakePrivateTemporaryFolder(privateFolder, error))
+    if (folder == platform::PrivateTemporaryFolderName()) {
+        if (platform::MakePrivateTemporaryFolder(privateFolder, error))
+            return false;
+        context.Messages().Add(error);
+        return true;
+    }
+    // A folder of the user's choice that is missing is made now, before anything is changed; the
+    // backup could not be written otherwise, after every user was disconnected.
+    std::error_code failure;
+    if (folder.empty() || std::filesystem::is_directory(folder, failure))
         return false;
-    context.Messages().Add(error);
+    std::filesystem::create_directories(folder, failure);
+    if (std::filesystem::is_directory(folder))
+        return false;
+    context.Messages().Add("Der Ordner für temporäre Dateien " + folder
+                           + " fehlt und konnte nicht angelegt werden: "
+                           + (failure ? platform::DescribeSystemError(failure.value())
+                                      : std::string("Der Pfad ist kein Ordner")));
     return true;
 }
 

@@ -32,7 +32,7 @@ inline constexpr const char *kSwitchLikeDatabaseName
 // double quote is refused as above, and the user's private temporary folder (the one used when no
 // temp folder is set) is made ready, or refused with the reason when it belongs to someone else or
 // is a link. A refusal adds a line and returns true; the operation then runs no tool and fails. A
-// folder the user set is used as it is.
+// folder the user set is created when it is missing, or refused with the reason when it cannot be.
 bool RefuseUnusableTempFolder(MaintenanceContext &context);
 inline constexpr const char *kQuotedTempFolder
     = "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: ";

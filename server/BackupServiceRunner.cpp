@@ -17,6 +17,9 @@ namespace {
 std::string g_lastServiceError;
 std::vector<std::string> g_lastServiceLines;
 
+// The line with which the server's restore service says it finished its work, after "gbak:".
+const char *const kRestoreClosing = "finishing, closing, and going home";
+
 // How long a finished service may take to end its thread.
 constexpr std::chrono::seconds kServiceThreadEndLimit {30};
 
@@ -135,6 +138,18 @@ bool ServiceBackupProven(const std::vector<std::string> &lines)
             last = text;
     }
     return startsWith(last, kServiceBackupClosing);
+}
+
+bool ServiceRestoreProven(const std::vector<std::string> &lines)
+{
+    bool closed = false;
+    for (const std::string &line : lines) {
+        const std::string text = lineText(line);
+        if (startsWith(text, "error") || startsWith(text, "exiting before completion"))
+            return false;
+        closed = closed || text == kRestoreClosing;
+    }
+    return closed;
 }
 
 const std::string &LastServiceError()

@@ -57,6 +57,11 @@ inline constexpr const char *kServiceBackupUnproven
     = "Die Ausgabe des Sicherungsdienstes endet nicht mit seiner Schlusszeile; die Sicherung "
       "gilt nicht als vollständig";
 
+// A restore through the service is proven in the same way: no error line, and the service's own
+// closing line, "gbak:finishing, closing, and going home", among its lines. A service whose output
+// merely ends (as it does when the backup file was cut off) has proven nothing.
+bool ServiceRestoreProven(const std::vector<std::string> &lines);
+
 // The text for a result code: German, or Italian for the language code "ITA" (any letter case).
 // Code 2 carries the last service error; codes outside 1 to 6 give an empty text.
 std::string ServiceMessageText(int code, const std::string &language);

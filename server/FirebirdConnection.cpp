@@ -161,6 +161,8 @@ void FirebirdConnection::Open(const std::string &database)
         .ShortText(isc_dpb_password, m_password)
         .ShortText(isc_dpb_lc_ctype, kCharacterSet)
         .SizedNumber(isc_dpb_sql_dialect, kDialect);
+    if (m_noLinger)
+        parameters.Tag(isc_dpb_nolinger).Tag(0);
     if (database.size() > 32767)
         throw FirebirdError("Der Datenbankname ist zu lang");
     ISC_STATUS_ARRAY status {};
@@ -169,6 +171,17 @@ void FirebirdConnection::Open(const std::string &database)
     if (status[0] == 1 && status[1] != 0)
         m_database = 0;
     m_library.Check(status);
+}
+
+void FirebirdConnection::Drop()
+{
+    Rollback();
+    if (!m_database)
+        throw FirebirdError("Keine Verbindung zur Datenbank");
+    ISC_STATUS_ARRAY status {};
+    m_library.dropDatabase(status, &m_database);
+    m_library.Check(status);
+    m_database = 0;
 }
 
 void FirebirdConnection::Close()

@@ -18,9 +18,16 @@ public:
     FirebirdConnection(const FirebirdConnection &) = delete;
     FirebirdConnection &operator=(const FirebirdConnection &) = delete;
 
+    // Connections opened after this let the database go at their close even when it has a linger
+    // time: a look at a database that is about to be renamed or dropped leaves no engine holding
+    // it.
+    void LeaveWithoutLinger() { m_noLinger = true; }
+
     void Open(const std::string &database) override;
     bool IsOpen() const override { return m_database != 0; }
     void Close() override;
+    // Drops the open database, file and all; throws FirebirdError (the connection stays open then).
+    void Drop();
 
     void StartTransaction() override;
     bool InTransaction() const override { return m_transaction != 0; }
@@ -53,4 +60,5 @@ private:
     std::string m_password;
     isc_db_handle m_database = 0;
     isc_tr_handle m_transaction = 0;
+    bool m_noLinger = false;
 };

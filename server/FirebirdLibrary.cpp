@@ -84,6 +84,7 @@ bool FirebirdLibrary::resolveFunctions(std::string &missing)
     Resolve(m_handle, "isc_attach_database", attachDatabase, missing);
     Resolve(m_handle, "isc_detach_database", detachDatabase, missing);
     Resolve(m_handle, "isc_database_info", databaseInfo, missing);
+    Resolve(m_handle, "isc_drop_database", dropDatabase, missing);
     Resolve(m_handle, "isc_start_multiple", startMultiple, missing);
     Resolve(m_handle, "isc_commit_transaction", commitTransaction, missing);
     Resolve(m_handle, "isc_rollback_transaction", rollbackTransaction, missing);

@@ -36,6 +36,7 @@ public:
     decltype(&isc_attach_database) attachDatabase = nullptr;
     decltype(&isc_detach_database) detachDatabase = nullptr;
     decltype(&isc_database_info) databaseInfo = nullptr;
+    decltype(&isc_drop_database) dropDatabase = nullptr;
     decltype(&isc_start_multiple) startMultiple = nullptr;
     decltype(&isc_commit_transaction) commitTransaction = nullptr;
     decltype(&isc_rollback_transaction) rollbackTransaction = nullptr;

@@ -207,6 +207,28 @@ TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
     EXPECT_THAT(backup.out + restore.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
 }
 
+// The server's restore service reads a cut-off backup to its end without an error; the restore is
+// not proven then, fails with status 1, and the database keeps every row.
+TEST(WartungEndToEnd, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
+{
+    WartungRun wartung(true);
+    const TempFolder &folder = wartung.Folder();
+    const std::string path = firebird_test::CreateDatabase(folder.File("halb.fdb"), 20000);
+    for (const std::string &database : {path, "localhost:" + path}) {
+        SCOPED_TRACE(database);
+        std::filesystem::remove(folder.File("halb.Bak"));
+        const auto backup = wartung.Run("sichern '" + database + "'");
+        ASSERT_EQ(backup.status, 0) << backup.out << backup.err;
+        std::filesystem::resize_file(folder.File("halb.Bak"),
+                                     std::filesystem::file_size(folder.File("halb.Bak")) / 2);
+        const auto restore = wartung.Run("wiederherstellen '" + database + "'");
+        EXPECT_EQ(restore.status, 1) << restore.out << restore.err;
+        EXPECT_THAT(restore.out, HasSubstr("endete ohne ihre Abschlussmeldung"));
+        EXPECT_THAT(restore.out, Not(HasSubstr("Wiederherstellung abgeschlossen")));
+        EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "20000");
+    }
+}
+
 TEST(WartungEndToEnd, ReleasesDisconnectedDatabasesOfAList)
 {
     WartungRun wartung;

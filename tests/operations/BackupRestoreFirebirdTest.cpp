@@ -118,7 +118,10 @@ TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBeside
     firebird_test::QueryValue(remote, "delete from ITEMS where ID > 1");
     firebird_test::GiveToServer(folder.File("a/kunde.Bak"));
     acDoRestoreExecute(context, selection, dialogs);
-    EXPECT_TRUE(context.commandLines.empty());
+    EXPECT_EQ(context.commandLines,
+              (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password "
+                      + context.State().adminPassword + " \"" + local + "\""}))
+        << "the service restored; gfix only took the local database down";
     const Lines restoreLines = messages.Lines();
     EXPECT_EQ(Count(restoreLines,
                     "Beginne Wiederherstellung von " + folder.File("a/kunde.Bak") + " => " + local),
@@ -163,9 +166,13 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     firebird_test::QueryValue(remote, "delete from ITEMS");
     context.commandLines.clear();
     acDoRestoreExecute(context, selection, dialogs);
-    EXPECT_EQ(context.commandLines,
-              (Lines {"/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + localBackup
-                          + "\" \"" + local + "\" ",
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
+              (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password " + password
+                          + " \"" + local + "\"",
+                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + localBackup
+                          + "\" \"" + local + ".wiederherstellung-*\" ",
+                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + remoteBackup
+                          + "\" \"" + remote + ".wiederherstellung-*\" ",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + remoteBackup
                           + "\" \"" + remote + "\" "}));
     EXPECT_EQ(Count(messages.Lines(), kRestoreDone), 2) << messages.Lines().back();
@@ -196,16 +203,14 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     EXPECT_EQ(lines[3], kBackupDone);
     const std::string remotePath = folder.File("b/kunde.fdb");
     const std::string remoteBackup = folder.File("b/kunde.Bak");
-    firebird_test::QueryValue(remote, "delete from ITEMS");
-    EXPECT_TRUE(DoRestore(context, remote, {})) << messages.Lines().back();
-    EXPECT_EQ(messages.Lines().back(), kRestoreDone);
-    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
-              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
-                          + "  -se localhost:service_mgr \"" + remotePath + "\" \"" + remoteBackup
-                          + kSideMark + "\" ",
-                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password
-                          + "  -se localhost:service_mgr \"" + remoteBackup + "\" \"" + remotePath
-                          + "\" "}));
+    // Without the client library a restore on the server could be neither checked nor its copy
+    // dropped: it is refused, and the database keeps its rows.
+    EXPECT_FALSE(DoRestore(context, remote, {}));
+    EXPECT_EQ(messages.Lines().back(),
+              "Die Daten liegen weiterhin in der Sicherung localhost:" + remoteBackup + ".");
+    EXPECT_EQ(context.commandLines, (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
+                                            + "  -se localhost:service_mgr \"" + remotePath
+                                            + "\" \"" + remoteBackup + kSideMark + "\" "}));
     EXPECT_EQ(Rows(remote), "5");
 
     // A local name runs gbak without the service manager: the same engine in gbak's own process,
@@ -215,11 +220,14 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     ASSERT_TRUE(std::filesystem::exists(folder.File("a/kunde.Bak")));
     firebird_test::QueryValue(local, "delete from ITEMS");
     EXPECT_TRUE(DoRestore(context, local, {})) << messages.Lines().back();
-    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
-              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
-                          + "\" \"" + folder.File("a/kunde.Bak") + kSideMark + "\" ",
-                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \""
-                          + folder.File("a/kunde.Bak") + "\" \"" + local + "\" "}));
+    EXPECT_EQ(
+        WithSideNamesMarked(context.commandLines),
+        (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local + "\" \""
+                    + folder.File("a/kunde.Bak") + kSideMark + "\" ",
+                "/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password " + password + " \""
+                    + local + "\"",
+                "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \""
+                    + folder.File("a/kunde.Bak") + "\" \"" + local + ".wiederherstellung-*\" "}));
     UseFirebirdLibraryForTesting({});
     EXPECT_EQ(Rows(local), "3");
     ExpectNoPasswordShown();
@@ -258,12 +266,17 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
         lines,
         (Lines {"Beginne Wiederherstellung von localhost:" + locked + "/kunde.Bak => " + database,
                 "GBak meldete folgenden Fehler: " + LastServiceError(),
+                "Die Datenbank " + database + " ist unverändert.",
+                "Die Daten liegen weiterhin in der Sicherung localhost:" + locked + "/kunde.Bak.",
                 "-------------------------------------------------------------",
                 "Beginne Wiederherstellung von " + folder.File("frei/kunde.Bak") + " => "
                     + restorable,
                 kRestoreDone, "-------------------------------------------------------------"}));
     EXPECT_EQ(LastBox(), "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
-    EXPECT_TRUE(context.commandLines.empty());
+    EXPECT_EQ(context.commandLines,
+              (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password "
+                      + context.State().adminPassword + " \"" + restorable + "\""}))
+        << "the service restored; gfix only took the local database down";
     EXPECT_EQ(Rows(restorable), "8");
     EXPECT_EQ(Rows(database), "2");
     ExpectNoPasswordShown();
@@ -301,6 +314,16 @@ TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
     EXPECT_EQ(messages.Lines().back(), kBackupDone);
     EXPECT_TRUE(std::filesystem::exists(folder.File("neu/tief/kunde.Bak")));
 
+    // A folder that cannot be made (a file stands in its way) is refused before any tool runs.
+    folder.Write("datei", "kein Ordner");
+    dialogs.folder = folder.File("datei/unter");
+    context.commandLines.clear();
+    acDoBackupExecute(context, selection, dialogs);
+    EXPECT_EQ(messages.Lines().back(), "Das Verzeichnis für " + folder.File("datei/unter")
+                                           + "/kunde.Bak konnte nicht angelegt werden: Ein Teil "
+                                             "des Pfades ist kein Ordner");
+    EXPECT_TRUE(context.commandLines.empty());
+
     // A folder with a double quote cannot be quoted on the command line.
     dialogs.folder = folder.File("mit\"zeichen");
     context.commandLines.clear();
@@ -312,8 +335,11 @@ TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
     // gbak's own answer is the failure report.
     dialogs.folder = folder.File("leer");
     acDoRestoreExecute(context, selection, dialogs);
-    ASSERT_EQ(context.commandLines.size(), 1u);
-    EXPECT_NE(messages.Lines().back(), kRestoreDone);
+    ASSERT_EQ(context.commandLines.size(), 3u) << "down, restore, online again";
+    EXPECT_EQ(messages.Lines().back(),
+              "Die Daten liegen weiterhin in der Sicherung " + folder.File("leer/kunde.Bak") + ".");
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0");
     EXPECT_EQ(Rows(database), "2");
     ExpectNoPasswordShown();
 }

@@ -27,14 +27,20 @@ public:
     }
 };
 
-// A backup goes into a side file beside its backup file, "<backup file>.unfertig-<process>-<n>":
-// command lines with each such name written as "<backup file>" + kSideMark.
+// A backup goes into a side file beside its backup file, "<backup file>.unfertig-<process>-<n>",
+// a restore into one beside its database, "<database>.wiederherstellung-<process>-<n>": command
+// lines with each such name written as "<backup file>" + kSideMark or "<database>" +
+// kRestoreSideMark.
 inline constexpr const char *kSideMark = ".unfertig-*";
+inline constexpr const char *kRestoreSideMark = ".wiederherstellung-*";
 inline std::vector<std::string> WithSideNamesMarked(std::vector<std::string> lines)
 {
     static const std::regex sideName(R"(\.unfertig-[0-9]+-[0-9]+)");
-    for (std::string &line : lines)
+    static const std::regex restoreSideName(R"(\.wiederherstellung-[0-9]+-[0-9]+)");
+    for (std::string &line : lines) {
         line = std::regex_replace(line, sideName, kSideMark);
+        line = std::regex_replace(line, restoreSideName, kRestoreSideMark);
+    }
     return lines;
 }
 

@@ -34,6 +34,16 @@ mode_t modeOf(const std::string &path)
     return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
+// The names in the folder, sorted.
+Lines filesIn(const std::string &folderPath)
+{
+    Lines names;
+    for (const auto &entry : std::filesystem::directory_iterator(folderPath))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool contains(const Lines &lines, const std::string &line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -100,12 +110,14 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
                       "Alle Benutzer werden von der Datenbank getrennt",
                       "Die Sicherung wird erstellt", "Die Datenbank wird neu erstellt",
                       "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
-    EXPECT_EQ(
-        WithSideNamesMarked(context.commandLines),
-        (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + database + "\"",
-                "/usr/bin/gbak -b \"" + database + "\" \"" + backup + kSideMark + "\" "
-                    + credentials(),
-                "/usr/bin/gbak -rep \"" + backup + "\" \"" + database + "\" " + credentials()}));
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
+              (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + database + "\"",
+                      "/usr/bin/gbak -b \"" + database + "\" \"" + backup + kSideMark + "\" "
+                          + credentials(),
+                      "/usr/bin/gbak -rep \"" + backup + "\" \"" + database
+                          + ".wiederherstellung-*\" " + credentials()}));
+    EXPECT_EQ(filesIn(folder.Folder()), (Lines {"Output.Txt", "neu aufbauen.fdb", "temp"}))
+        << "the restored file took the database's place";
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "0")
         << "the restored database is online";
@@ -123,10 +135,18 @@ TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
     EXPECT_EQ(rowCount(database), "300");
     EXPECT_TRUE(std::filesystem::exists(folder.File("dienst.Bak")))
         << "the server wrote it beside the database";
-    ASSERT_EQ(context.commandLines.size(), 3u);
+    ASSERT_EQ(context.commandLines.size(), 4u);
     EXPECT_EQ(WithSideNamesMarked(context.commandLines)[1],
               "/usr/bin/gbak -b  -se localhost:service_mgr \"" + path + "\" \""
                   + folder.File("dienst.Bak") + kSideMark + "\" " + credentials());
+    // On the server: first into the side name, then, proven, over the database itself.
+    EXPECT_EQ(WithSideNamesMarked({context.commandLines[2], context.commandLines[3]}),
+              (Lines {"/usr/bin/gbak -rep  -se localhost:service_mgr \"" + folder.File("dienst.Bak")
+                          + "\" \"" + path + ".wiederherstellung-*\" " + credentials(),
+                      "/usr/bin/gbak -rep  -se localhost:service_mgr \"" + folder.File("dienst.Bak")
+                          + "\" \"" + path + "\" " + credentials()}));
+    EXPECT_EQ(filesIn(folder.Folder()), (Lines {"Output.Txt", "dienst.Bak", "dienst.fdb", "temp"}))
+        << "the side database was dropped";
     EXPECT_EQ(messages.Lines().back(), "Der Neuaufbau wurde erfolgreich abgeschlossen");
     ExpectNoPasswordShown();
 }
@@ -162,21 +182,24 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
     EXPECT_EQ(rowCount(database), "200");
     const std::string backup = context.State().tempFolder + "gesund_98385FFFC3.Bak";
     EXPECT_TRUE(std::filesystem::exists(backup));
-    EXPECT_EQ(messages.Lines(), (Lines {"Beginne Reparatur von " + database,
-                                        "Alle Benutzer werden von der Datenbank getrennt",
-                                        "Die Datenbank wird für die Sicherung vorbereited",
-                                        "Es wird versucht, eine Sicherung zu erstellt",
-                                        "Die Datenbank wird neu erstellt",
-                                        "Die Reparatur wurde erfolgreich abgeschlossen"}));
-    const std::string quoted = " \"" + database + "\"";
     EXPECT_EQ(
-        WithSideNamesMarked(context.commandLines),
-        (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + quoted,
-                "/usr/bin/gfix -m -i -user SYSDBA -password " + context.State().adminPassword
-                    + quoted,
-                "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup + kSideMark
-                    + "\" ",
-                "/usr/bin/gbak -rep" + credentials() + " \"" + backup + "\"" + quoted + " "}));
+        messages.Lines(),
+        (Lines {
+            "Beginne Reparatur von " + database, "Alle Benutzer werden von der Datenbank getrennt",
+            "Die Datenbank wird für die Sicherung vorbereited",
+            "Es wird versucht, eine Sicherung zu erstellt", "Die Datenbank wird neu erstellt",
+            "Die ersetzte Datenbank bleibt als " + database + ".beschaedigt_98385FFFC3 erhalten.",
+            "Die Reparatur wurde erfolgreich abgeschlossen"}));
+    EXPECT_EQ(rowCount(database + ".beschaedigt_98385FFFC3"), "200");
+    const std::string quoted = " \"" + database + "\"";
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
+              (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + quoted,
+                      "/usr/bin/gfix -m -i -user SYSDBA -password " + context.State().adminPassword
+                          + quoted,
+                      "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup
+                          + kSideMark + "\" ",
+                      "/usr/bin/gbak -rep" + credentials() + " \"" + backup + "\" \"" + database
+                          + ".wiederherstellung-*\" "}));
     ExpectNoPasswordShown();
 }
 
@@ -349,6 +372,32 @@ TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
         Lines {
             "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: /tmp/\"x\"/"});
     EXPECT_TRUE(context.commandLines.empty());
+}
+
+// A temp folder of the user's choice that is missing is made before anyone is disconnected; one
+// that cannot be made refuses the run before anything changes.
+TEST_F(RebuildRepairTest, AMissingTempFolderIsMadeOrTheRunIsRefusedBeforeTheDisconnect)
+{
+    const std::string database = CreateDatabase("ordner.fdb", 60);
+    context.State().tempFolder = folder.File("neu/temp") + "/";
+    EXPECT_TRUE(rebuild(database)) << testing::PrintToString(messages.Lines());
+    EXPECT_TRUE(std::filesystem::exists(folder.File("neu/temp/ordner.Bak")));
+
+    folder.Write("datei", "kein Ordner");
+    context.State().tempFolder = folder.File("datei/temp") + "/";
+    for (const bool repairing : {false, true}) {
+        messages.Clear();
+        context.commandLines.clear();
+        EXPECT_FALSE(repairing ? repair(database) : rebuild(database));
+        EXPECT_EQ(messages.Lines(),
+                  Lines {"Der Ordner für temporäre Dateien " + folder.File("datei/temp")
+                         + "/ fehlt und konnte nicht angelegt werden: Ein Teil des Pfades ist "
+                           "kein Ordner"});
+        EXPECT_TRUE(context.commandLines.empty()) << "nobody was disconnected";
+    }
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0");
+    EXPECT_EQ(rowCount(database), "60");
 }
 
 // Without a temp folder of the user's choice, the backup lies in the user's private folder below

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Measures what the restore beside the database costs a rebuild: `wartung neuaufbau` (disconnect,
+# backup, restore into a file beside the database, check it, exchange it with the database, read
+# it through the server, remove the old file) against the same tools run in place by a shell:
+# gfix -shut -force 1, gbak -b, gbak -rep straight over the database, as a rebuild did before.
+# The shell does not start a program or read settings, so the comparison errs against wartung.
+# Target: the rebuild with the restore beside the database takes at most 1.05 times the one in
+# place.
+#
+# Usage: bench/side-restore-rebuild.sh [build folder]
+#   WK_BENCH_ROWS    rows of the database (default 600000, about 100 MB)
+#   WK_BENCH_ROUNDS  turns of each rebuild (default 3)
+#   WK_BENCH_DIR     where the database is kept (default /tmp/wk-bench-side-restore)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
+ROWS="${WK_BENCH_ROWS:-600000}"
+ROUNDS="${WK_BENCH_ROUNDS:-3}"
+WORK="${WK_BENCH_DIR:-/tmp/wk-bench-side-restore}"
+
+export CCACHE_BASEDIR="$ROOT"
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j2 --target wartung >/dev/null
+WARTUNG="$BUILD_DIR/bin/wartung"
+
+mkdir -p "$WORK/temp"
+DATABASE="$WORK/kunde.fdb"
+if [ ! -f "$DATABASE" ]; then
+    isql-fb -q >/dev/null <<SQL
+create database '$DATABASE' page_size 8192;
+create table ITEMS (ID integer not null primary key, NAME varchar(160));
+set term ^;
+execute block as declare i integer = 0; begin
+  while (i < $ROWS) do begin
+    insert into ITEMS values (:i, uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid())
+                                  || uuid_to_char(gen_uuid()) || :i);
+    i = i + 1;
+  end
+end^
+set term ;^
+commit;
+SQL
+fi
+echo "Datenbank: $(du -m "$DATABASE" | cut -f1) MB, $ROWS Zeilen"
+
+PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+cat >"$WORK/Setting.Ini" <<INI
+[INI-DATEI]
+Global=.
+
+[interbase]
+Path=/usr/bin/
+OutputText=$WORK/Output.Txt
+TempPath=$WORK/temp/
+isVersion7=False
+AdminUser=SYSDBA
+AdminPassword=$PASSWORD
+INI
+chmod 600 "$WORK/Setting.Ini"
+printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$WORK/wartungskonsole.ini"
+
+in_place() {
+    export ISC_PASSWORD="$PASSWORD"
+    /usr/bin/gfix -shut -force 1 -User SYSDBA "$DATABASE" >"$WORK/inplace.txt" 2>&1 || true
+    /usr/bin/gbak -b "$DATABASE" "$WORK/temp/kunde.Bak" -User SYSDBA >>"$WORK/inplace.txt" 2>&1
+    /usr/bin/gbak -rep "$WORK/temp/kunde.Bak" "$DATABASE" -User SYSDBA >>"$WORK/inplace.txt" 2>&1
+    [ ! -s "$WORK/inplace.txt" ] || grep -q '^Target shutdown mode is invalid' "$WORK/inplace.txt"
+}
+
+beside() {
+    "$WARTUNG" --einstellungen "$WORK" neuaufbau "$DATABASE" >"$WORK/wartung.txt" 2>&1
+}
+
+rows() {
+    echo "select count(*) from ITEMS;" | ISC_PASSWORD="$PASSWORD" isql-fb -q -user SYSDBA "$DATABASE" \
+        | tr -d ' \n' | sed 's/COUNT=*//'
+}
+
+# Both must work, and keep every row, before they are timed.
+in_place || { echo "Der Neuaufbau an Ort und Stelle ist fehlgeschlagen:"; cat "$WORK/inplace.txt"; exit 1; }
+beside || { echo "Der Neuaufbau mit Wiederherstellung daneben ist fehlgeschlagen:"; cat "$WORK/wartung.txt"; exit 1; }
+[ "$(rows)" = "$ROWS" ] || { echo "Nach dem Neuaufbau fehlen Zeilen: $(rows) von $ROWS"; exit 1; }
+
+# The machine is shared and its speed drifts: the two take turns, ROUNDS times, and the best of each
+# counts.
+TIMEFORMAT=%3R
+seconds() { { time "$@" >/dev/null 2>&1; } 2>&1; }
+echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $ROUNDS Durchgänge"
+best_place=""
+best_beside=""
+for round in $(seq "$ROUNDS"); do
+    place_wall=$(seconds in_place)
+    beside_wall=$(seconds beside)
+    echo "Durchgang $round: an Ort und Stelle ${place_wall} s, daneben ${beside_wall} s"
+    best_place=$(echo "$place_wall $best_place" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+    best_beside=$(echo "$beside_wall $best_beside" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+done
+[ "$(rows)" = "$ROWS" ] || { echo "Nach den Durchgängen fehlen Zeilen: $(rows) von $ROWS"; exit 1; }
+ratio=$(awk -v beside="$best_beside" -v place="$best_place" 'BEGIN { printf "%.3f", beside / place }')
+echo "Bestwerte: an Ort und Stelle ${best_place} s, daneben ${best_beside} s, Verhältnis ${ratio} (Ziel <= 1.05)"
+awk -v ratio="$ratio" 'BEGIN { exit !(ratio <= 1.05) }'

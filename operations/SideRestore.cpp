@@ -1,0 +1,249 @@
+#include "operations/SideRestore.h"
+
+#include "operations/DatabaseNames.h"
+#include "operations/ToolCommands.h"
+#include "platform/FileReplace.h"
+#include "platform/FileSwap.h"
+#include "server/DatabaseProbe.h"
+#include "server/FirebirdError.h"
+#include "server/FirebirdLibrary.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const char *const kSideMark = "wiederherstellung";
+
+std::string folderOf(const std::string &path)
+{
+    const std::string folder = FolderPart(path);
+    return folder.empty() ? std::string("./") : folder;
+}
+
+// The way users reach a database of this machine: through the local server when one answers, the
+// engine of this process otherwise.
+DatabaseHeader readAsUsersDo(const MaintenanceState &state, const std::string &path)
+{
+    try {
+        return ReadDatabaseHeader("localhost:" + path, state.adminUser, state.adminPassword);
+    } catch (const FirebirdError &error) {
+        const std::string text = error.what();
+        // A server that still holds the replaced file, shut down, refuses it; one that cannot
+        // open the file at all never held it.
+        if (!IsNoServerAnswer(text) && text.find("shutdown") != std::string::npos)
+            throw;
+    }
+    return ReadDatabaseHeader(path, state.adminUser, state.adminPassword);
+}
+
+} // namespace
+
+SideRestore::SideRestore(MaintenanceContext &context, const std::string &database)
+    : m_context(context),
+      m_database(database),
+      m_local(GetServerPrefix(database).empty()),
+      m_file(database)
+{
+    m_side = platform::SideFileName(database, kSideMark, m_local);
+}
+
+bool SideRestore::CheckRoom()
+{
+    if (!m_local)
+        return true;
+    const std::int64_t needed = platform::FileSizeOf(m_database);
+    const std::int64_t free = platform::FreeBytesInFolder(folderOf(m_database));
+    if (needed < 0 || free < 0 || free >= needed)
+        return true;
+    m_context.Messages().Add(
+        "Im Ordner " + folderOf(m_database)
+        + " ist nicht genug Platz für eine zweite Kopie der Datenbank: benötigt "
+        + std::to_string(needed) + " Bytes, frei " + std::to_string(free) + " Bytes. Die Datenbank "
+        + m_database + " wurde nicht verändert.");
+    return false;
+}
+
+SideRestore::Result SideRestore::Run(const RestoreStep &step)
+{
+    return m_local ? runLocal(step) : runRemote(step);
+}
+
+SideRestore::Result SideRestore::unchanged()
+{
+    m_context.Messages().Add("Die Datenbank " + m_database + " ist unverändert.");
+    return Result::OriginalUnchanged;
+}
+
+// The restored database opens, reads its header and is online; its creation time tells it apart.
+bool SideRestore::proveSide(std::string &creationTime)
+{
+    const MaintenanceState &state = m_context.State();
+    if (m_local && ClientLibraryMissing()) {
+        // Without the client library the restore's own proof stands, and the file must begin
+        // with a database's header page.
+        if (HasDatabaseHeaderPage(m_side))
+            return true;
+        m_context.Messages().Add("Die wiederhergestellte Datei " + m_side
+                                 + " ist keine Datenbank.");
+        return false;
+    }
+    try {
+        const DatabaseHeader header
+            = ReadDatabaseHeader(m_side, state.adminUser, state.adminPassword);
+        if (header.shutdownMode == 0) {
+            creationTime = header.creationTime;
+            return true;
+        }
+        m_context.Messages().Add("Die wiederhergestellte Datenbank " + m_side
+                                 + " ist nicht online.");
+    } catch (const FirebirdError &error) {
+        m_context.Messages().Add("Die wiederhergestellte Datenbank " + m_side
+                                 + " lässt sich nicht öffnen: " + error.what());
+    }
+    return false;
+}
+
+// Users now reach the restored database at the database's path, and it is online.
+bool SideRestore::proveServed(const std::string &creationTime)
+{
+    if (ClientLibraryMissing())
+        return true; // nothing to read it with; the database was shut down before the exchange
+    std::string reason;
+    try {
+        const DatabaseHeader header = readAsUsersDo(m_context.State(), m_database);
+        if (header.creationTime == creationTime && header.shutdownMode == 0)
+            return true;
+        reason = "es antwortet eine andere Datenbank";
+    } catch (const FirebirdError &error) {
+        reason = error.what();
+    }
+    m_context.Messages().Add("Unter " + m_database
+                             + " ist nach dem Austausch nicht die wiederhergestellte Datenbank zu "
+                               "erreichen: "
+                             + reason);
+    return false;
+}
+
+void SideRestore::removeLocalSide()
+{
+    std::error_code error;
+    std::filesystem::remove(m_side, error);
+    if (error && std::filesystem::exists(m_side))
+        m_context.Messages().Add("Die Datei " + m_side + " konnte nicht entfernt werden: "
+                                 + platform::DescribeSystemError(error.value()));
+    platform::SyncFolder(folderOf(m_side));
+}
+
+SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
+{
+    MessagesList &messages = m_context.Messages();
+    std::string creationTime;
+    if (!step(m_side)) {
+        AppendToolOutput(m_context);
+        removeLocalSide();
+        return unchanged();
+    }
+    if (!proveSide(creationTime)) {
+        removeLocalSide();
+        return unchanged();
+    }
+    m_file.KeepOwnership(m_context, m_side);
+    platform::SyncFile(m_side);
+
+    std::string error;
+    if (!m_file.Existed()) {
+        if (platform::MoveFile(m_side, m_database, error))
+            return Result::Replaced;
+        messages.Add("Die wiederhergestellte Datenbank konnte nicht nach " + m_database
+                     + " umbenannt werden: " + error);
+        removeLocalSide();
+        return unchanged();
+    }
+    if (!platform::ExchangeFiles(m_database, m_side, error)) {
+        messages.Add("Die wiederhergestellte Datenbank konnte nicht an die Stelle von " + m_database
+                     + " gesetzt werden: " + error);
+        removeLocalSide();
+        return unchanged();
+    }
+    // From here the side name holds the replaced database.
+    if (!proveServed(creationTime)) {
+        if (!platform::ExchangeFiles(m_database, m_side, error)) {
+            messages.Add("Der Austausch ließ sich nicht zurücknehmen (" + error
+                         + "); die bisherige Datenbank liegt unter " + m_side + ".");
+            return Result::OriginalChanged;
+        }
+        removeLocalSide();
+        return unchanged();
+    }
+    if (m_keepAs.empty()) {
+        removeLocalSide();
+    } else if (platform::MoveFile(m_side, m_keepAs, error)) {
+        messages.Add("Die ersetzte Datenbank bleibt als " + m_keepAs + " erhalten.");
+    } else {
+        messages.Add("Die ersetzte Datenbank bleibt als " + m_side + " erhalten.");
+    }
+    return Result::Replaced;
+}
+
+void SideRestore::dropRemoteSide(bool failed)
+{
+    const MaintenanceState &state = m_context.State();
+    try {
+        DropDatabase(m_side, state.adminUser, state.adminPassword);
+    } catch (const FirebirdError &error) {
+        if (failed && IsMissingFile(error.what()))
+            return; // the restore never made it
+        m_context.Messages().Add((failed ? "Die unvollständige Wiederherstellung " : "Die Kopie ")
+                                 + m_side + " konnte nicht entfernt werden: " + error.what());
+    }
+}
+
+SideRestore::Result SideRestore::runRemote(const RestoreStep &step)
+{
+    if (ClientLibraryMissing()) {
+        // Neither the check of the restored copy nor its removal could be done.
+        m_context.Messages().Add(SharedFirebirdLibrary().LoadError());
+        m_context.Messages().Add("Ohne die Firebird-Client-Bibliothek lässt sich eine "
+                                 "Wiederherstellung auf dem Server nicht prüfen; "
+                                 + m_database + " wird nicht ersetzt.");
+        return unchanged();
+    }
+    std::string creationTime;
+    if (!step(m_side)) {
+        AppendToolOutput(m_context);
+        dropRemoteSide(true);
+        return unchanged();
+    }
+    if (!proveSide(creationTime)) {
+        dropRemoteSide(true);
+        return unchanged();
+    }
+    const MaintenanceState &state = m_context.State();
+    bool replaced = step(m_database);
+    if (!replaced) {
+        AppendToolOutput(m_context);
+    } else {
+        try {
+            replaced
+                = ReadDatabaseHeader(m_database, state.adminUser, state.adminPassword).shutdownMode
+                  == 0;
+            if (!replaced)
+                m_context.Messages().Add("Die wiederhergestellte Datenbank " + m_database
+                                         + " ist nicht online.");
+        } catch (const FirebirdError &error) {
+            m_context.Messages().Add("Die wiederhergestellte Datenbank " + m_database
+                                     + " lässt sich nicht öffnen: " + error.what());
+            replaced = false;
+        }
+    }
+    if (!replaced) {
+        m_context.Messages().Add("Die Wiederherstellung über " + m_database
+                                 + " ist fehlgeschlagen; eine vollständige Kopie der Datenbank "
+                                   "liegt unter "
+                                 + m_side + ".");
+        return Result::OriginalChanged;
+    }
+    dropRemoteSide(false);
+    return Result::Replaced;
+}

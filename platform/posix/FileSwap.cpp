@@ -1,0 +1,126 @@
+#include "platform/FileSwap.h"
+
+#include "platform/FileReplace.h"
+#include "platform/ProcessId.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+std::string folderOf(const std::string &path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+bool syncDescriptorOf(const std::string &path, int flags)
+{
+    const int descriptor = open(path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced;
+}
+
+// The exchange for file systems without RENAME_EXCHANGE: the first file stays reachable under a
+// hard link while the second is renamed over its name, and the link then takes the second name.
+int exchangeThroughLink(const std::string &first, const std::string &second)
+{
+    const std::string kept = second + ".tausch";
+    if (link(first.c_str(), kept.c_str()) != 0)
+        return errno;
+    if (rename(second.c_str(), first.c_str()) != 0) {
+        const int failure = errno;
+        unlink(kept.c_str());
+        return failure;
+    }
+    if (rename(kept.c_str(), second.c_str()) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+bool ExchangeFiles(const std::string &first, const std::string &second, std::string &error)
+{
+    int failure = 0;
+    if (renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0) {
+        failure = errno;
+        if (failure == EINVAL || failure == ENOSYS || failure == EOPNOTSUPP)
+            failure = exchangeThroughLink(first, second);
+    }
+    if (failure != 0) {
+        error = DescribeSystemError(failure);
+        return false;
+    }
+    SyncFolder(folderOf(first));
+    return true;
+}
+
+bool MoveFile(const std::string &from, const std::string &to, std::string &error)
+{
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        error = DescribeSystemError(errno);
+        return false;
+    }
+    SyncFolder(folderOf(to));
+    if (folderOf(to) != folderOf(from))
+        SyncFolder(folderOf(from));
+    return true;
+}
+
+bool SyncFile(const std::string &path)
+{
+    return syncDescriptorOf(path, O_RDONLY);
+}
+
+bool SyncFolder(const std::string &folder)
+{
+    return syncDescriptorOf(folder, O_RDONLY | O_DIRECTORY);
+}
+
+std::int64_t FreeBytesInFolder(const std::string &folder)
+{
+    struct statvfs info
+    {
+    };
+    if (statvfs(folder.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+std::string SideFileName(const std::string &path, const std::string &mark, bool onThisMachine)
+{
+    static unsigned counter = 0;
+    for (;;) {
+        const std::string name = path + "." + mark + "-" + std::to_string(CurrentProcessId()) + "-"
+                                 + std::to_string(++counter);
+        struct stat info
+        {
+        };
+        if (!onThisMachine || lstat(name.c_str(), &info) != 0)
+            return name;
+    }
+}
+
+std::int64_t FileSizeOf(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+} // namespace platform
