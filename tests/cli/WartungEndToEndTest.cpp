@@ -223,7 +223,7 @@ TEST(WartungEndToEnd, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
                                      std::filesystem::file_size(folder.File("halb.Bak")) / 2);
         const auto restore = wartung.Run("wiederherstellen '" + database + "'");
         EXPECT_EQ(restore.status, 1) << restore.out << restore.err;
-        EXPECT_THAT(restore.out, HasSubstr("endete ohne ihre Abschlussmeldung"));
+        EXPECT_THAT(restore.out, HasSubstr("Die Datenbank " + database + " ist unverändert."));
         EXPECT_THAT(restore.out, Not(HasSubstr("Wiederherstellung abgeschlossen")));
         EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "20000");
     }

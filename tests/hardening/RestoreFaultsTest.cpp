@@ -252,8 +252,9 @@ TEST_F(RestoreFaults, OnAServerAFailedFinalRestoreKeepsTheProvenCopy)
     EXPECT_EQ(rowCount(side), "3500");
 }
 
-// The server's restore service reads a cut-off backup to its end without raising an error; its
-// output then lacks the closing line, and the restore fails with the database whole.
+// The server's restore service reads a cut-off backup to its end without raising an error (now and
+// then the server drops the connection instead); its output then lacks the closing line, and the
+// restore fails with the database whole.
 TEST_F(RestoreFaults, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
 {
     ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
@@ -269,8 +270,11 @@ TEST_F(RestoreFaults, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
         std::filesystem::resize_file(backup, std::filesystem::file_size(backup) / 2);
         messages.Clear();
         EXPECT_FALSE(DoRestore(context, database, {}));
-        EXPECT_TRUE(MessagesContain(kServiceRestoreUnproven))
+        // The output ends short of the closing line, or the server drops the connection first.
+        EXPECT_TRUE(MessagesContain(kServiceRestoreUnproven)
+                    || MessagesMention("GBak meldete folgenden Fehler: "))
             << testing::PrintToString(messages.Lines());
+        EXPECT_TRUE(MessagesContain("Die Datenbank " + database + " ist unverändert."));
         EXPECT_EQ(rowCount(database), "20000");
         EXPECT_EQ(ShutdownMode(database), "0");
         EXPECT_EQ(SideFilesIn(folder.Folder()), Lines {});

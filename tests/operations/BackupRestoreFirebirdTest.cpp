@@ -208,9 +208,10 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
     EXPECT_FALSE(DoRestore(context, remote, {}));
     EXPECT_EQ(messages.Lines().back(),
               "Die Daten liegen weiterhin in der Sicherung localhost:" + remoteBackup + ".");
-    EXPECT_EQ(context.commandLines, (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
-                                            + "  -se localhost:service_mgr \"" + remotePath
-                                            + "\" \"" + remoteBackup + kSideMark + "\" "}));
+    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
+              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
+                      + "  -se localhost:service_mgr \"" + remotePath + "\" \"" + remoteBackup
+                      + kSideMark + "\" "}));
     EXPECT_EQ(Rows(remote), "5");
 
     // A local name runs gbak without the service manager: the same engine in gbak's own process,
