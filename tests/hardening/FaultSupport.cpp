@@ -5,7 +5,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,7 +68,10 @@ SilentInput::~SilentInput()
     ::close(m_writeEnd);
 }
 
-bool SignalChildTool(const std::string &name, int signal)
+namespace {
+
+// The running child of this process whose program name contains `name`, 0 when there is none.
+pid_t childTool(const std::string &name)
 {
     const pid_t self = ::getpid();
     std::error_code ignored;
@@ -87,7 +93,86 @@ bool SignalChildTool(const std::string &name, int signal)
             continue;
         if (text.substr(open + 1, close - open - 1).find(name) == std::string::npos)
             continue;
-        return ::kill(std::stoi(pid), signal) == 0;
+        return static_cast<pid_t>(std::stoi(pid));
+    }
+    return 0;
+}
+
+char processState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+// Waits until the stopped child has really stopped; false when it ended meanwhile.
+bool waitUntilStopped(pid_t pid)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const char state = processState(pid);
+        if (state == 't' || state == 'T')
+            return true;
+        if (state == 0 || state == 'Z')
+            return false;
+        ::usleep(1000);
     }
     return false;
+}
+
+// True while a thread of the process holds (or is just taking or leaving) the mutex of one of the
+// embedded engine's shared-memory files in /tmp/firebird: the lock tables, the monitoring and the
+// trace. Those mutexes do not survive their owner: a tool killed while it holds one leaves every
+// later attachment on this machine waiting for ever. Each of those files begins with a header
+// whose process-shared mutex stands at offset 16, its lock word first and its owner's thread
+// number 8 bytes further.
+bool holdsEngineMutex(pid_t pid)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::vector<long> threads;
+    std::error_code ignored;
+    for (const auto &entry : std::filesystem::directory_iterator(process + "/task", ignored))
+        threads.push_back(std::atol(entry.path().filename().c_str()));
+    std::ifstream maps(process + "/maps");
+    std::vector<std::string> files;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t path = line.find(" /tmp/firebird/");
+        if (path == std::string::npos)
+            continue;
+        std::string file = line.substr(path + 1);
+        if (file.size() > 10 && file.compare(file.size() - 10, 10, " (deleted)") == 0)
+            file.resize(file.size() - 10);
+        if (std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    for (const std::string &file : files) {
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        int word[3] = {};
+        const bool read = ::pread(descriptor, word, sizeof word, 16) == sizeof word;
+        ::close(descriptor);
+        const int lock = word[0];
+        const long owner = word[2];
+        if (read && lock != 0
+            && (owner == 0 || std::find(threads.begin(), threads.end(), owner) != threads.end()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SignalChildTool(const std::string &name, int signal)
+{
+    const pid_t tool = childTool(name);
+    if (tool == 0 || ::kill(tool, SIGSTOP) != 0)
+        return false;
+    if (!waitUntilStopped(tool) || holdsEngineMutex(tool)) {
+        ::kill(tool, SIGCONT); // at the next look
+        return false;
+    }
+    const bool sent = ::kill(tool, signal) == 0;
+    ::kill(tool, SIGCONT);
+    return sent;
 }

@@ -43,7 +43,9 @@ private:
 };
 
 // Sends the signal to a running child of this process whose program name contains `name`; false
-// when there is none.
+// when there is none, or when the child holds a mutex of the embedded engine's shared memory just
+// now (a tool killed then would leave the machine's Firebird waiting for ever): the caller tries
+// again at its next look.
 bool SignalChildTool(const std::string &name, int signal);
 
 // A recording user interface that calls a suite's hooks after each progress step and each time it
