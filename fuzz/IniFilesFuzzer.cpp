@@ -4,10 +4,12 @@
 // - a value written into either kind of file reads back unchanged, also after the file is read
 //   anew, and every other entry keeps its value;
 // - the direct file changes only the lines concerned: all others keep their bytes;
-// - a Boolean read never fails, whatever the entry holds.
+// - a Boolean read never fails, whatever the entry holds;
+// - a file that is no text, or holds settings but no section, is refused and left as it was.
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextRules.h"
 #include "settings/DirectIniFile.h"
+#include "settings/IniLine.h"
 #include "settings/IniText.h"
 #include "settings/IniValues.h"
 #include "settings/MemIniFile.h"
@@ -44,11 +46,12 @@ bool hasLineBreak(const std::string &text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-// Names and values the format can hold: one line, nothing to trim, a key that does not read as a
-// header, comment or separator.
+// Names and values the format can hold: one line of text (no NUL), nothing to trim, a key that does
+// not read as a header, comment or separator.
 bool holdableValue(const std::string &value)
 {
-    return !hasLineBreak(value) && platform::Trimmed(value) == value;
+    return !hasLineBreak(value) && platform::Trimmed(value) == value
+           && value.find('\0') == std::string::npos;
 }
 
 bool holdableSection(const std::string &section)
@@ -69,18 +72,14 @@ std::vector<Name> namesIn(const std::string &bytes)
     std::string section;
     bool inSection = false;
     for (const auto &raw : platform::SplitFileLines(bytes)) {
-        const std::string line = platform::Trimmed(raw.text);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = platform::Trimmed(line.substr(1, line.size() - 2));
+        const IniLine line = IniLine::Parse(raw.text);
+        if (line.kind == IniLine::Kind::Header) {
+            section = line.name;
             inSection = true;
             names.emplace_back(section, "");
-            continue;
+        } else if (inSection && line.kind == IniLine::Kind::Entry) {
+            names.emplace_back(section, line.name);
         }
-        const size_t separator = line.find('=');
-        if (inSection && separator != std::string::npos)
-            names.emplace_back(section, platform::Trimmed(line.substr(0, separator)));
     }
     return names;
 }
@@ -95,8 +94,8 @@ std::vector<std::string> readAll(const IniFile &file, const std::vector<Name> &n
 
 bool sameName(const Name &left, const Name &right)
 {
-    return platform::EqualsIgnoringCase(left.first, right.first)
-           && platform::EqualsIgnoringCase(left.second, right.second);
+    return platform::SameNameIgnoringCase(left.first, right.first)
+           && platform::SameNameIgnoringCase(left.second, right.second);
 }
 
 // Lines at the start and at the end that the change left byte for byte as they were; what lies
@@ -212,8 +211,8 @@ void checkDirectErase(const std::string &path, const std::string &bytes,
     const std::vector<std::string> after = readAll(file, names);
     for (size_t i = 0; i < names.size(); ++i) {
         const bool touched
-            = platform::EqualsIgnoringCase(names[i].first, target.first)
-              && (wholeSection || platform::EqualsIgnoringCase(names[i].second, target.second));
+            = platform::SameNameIgnoringCase(names[i].first, target.first)
+              && (wholeSection || platform::SameNameIgnoringCase(names[i].second, target.second));
         if (!touched)
             FUZZ_CHECK(after[i] == before[i]);
     }
@@ -236,24 +235,10 @@ void checkBooleanRead(const std::string &path, const std::string &bytes, const N
     FUZZ_CHECK(reports == firstReports);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+void runCheck(unsigned check, bool flag, const std::string &value, const std::string &content,
+              const std::string &path, const std::vector<Name> &names, const Name &target,
+              bool holdable)
 {
-    FuzzedDataProvider data(bytes, size);
-    const unsigned check = data.ConsumeIntegralInRange<unsigned>(0, 5);
-    const bool flag = data.ConsumeBool();
-    const std::string value = data.ConsumeRandomLengthString(40);
-    const std::string selector = data.ConsumeBytesAsString(8);
-    const std::string content = data.ConsumeRemainingBytesAsString();
-    const std::string path = fuzzsupport::ScratchFolder() + "/fuzz.ini";
-
-    const std::vector<Name> names = namesIn(content);
-    FuzzedDataProvider choose(reinterpret_cast<const uint8_t *>(selector.data()), selector.size());
-    const Name target = chooseName(choose, names);
-    const bool holdable
-        = holdableSection(target.first) && holdableKey(target.second) && holdableValue(value);
-
     switch (check) {
     case 0:
         checkNormalForm(path, content);
@@ -275,6 +260,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     default:
         checkBooleanRead(path, content, target, flag);
         break;
+    }
+}
+
+bool hasHeader(const std::string &bytes)
+{
+    for (const auto &raw : platform::SplitFileLines(bytes)) {
+        if (IniLine::Parse(raw.text).kind == IniLine::Kind::Header)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    FuzzedDataProvider data(bytes, size);
+    const unsigned check = data.ConsumeIntegralInRange<unsigned>(0, 5);
+    const bool flag = data.ConsumeBool();
+    const std::string value = data.ConsumeRandomLengthString(40);
+    const std::string selector = data.ConsumeBytesAsString(8);
+    const std::string content = data.ConsumeRemainingBytesAsString();
+    const std::string path = fuzzsupport::ScratchFolder() + "/fuzz.ini";
+
+    const std::vector<Name> names = namesIn(content);
+    FuzzedDataProvider choose(reinterpret_cast<const uint8_t *>(selector.data()), selector.size());
+    const Name target = chooseName(choose, names);
+    const bool holdable
+        = holdableSection(target.first) && holdableKey(target.second) && holdableValue(value);
+
+    try {
+        runCheck(check, flag, value, content, path, names, target, holdable);
+    } catch (const IniFileError &) {
+        // A file that is no text or holds settings but no section is refused, never written over.
+        FUZZ_CHECK(content.find('\0') != std::string::npos || !hasHeader(content));
+        FUZZ_CHECK(readFile(path) == content);
     }
     return 0;
 }

@@ -68,12 +68,22 @@ struct FileLine
     std::string lineBreak;
 };
 
-// Splits a file's bytes at LF, taking a CR right before it into the line break, so that joining
-// the lines gives the same bytes back.
+// Splits a file's bytes into lines at the same breaks as SplitLines (CR, LF and CR LF), each line
+// keeping the break that ended it, so that joining the lines gives the same bytes back.
 std::vector<FileLine> SplitFileLines(std::string_view bytes);
 std::string JoinFileLines(const std::vector<FileLine> &lines);
 
-// The line break a file uses: that of its first line, or the platform's own for a file without one.
+// The line break a file uses: that of its first line (CR LF, LF or a lone CR), or the platform's
+// own for a file without one.
 std::string LineBreakOf(std::string_view bytes);
+
+// Equal as names of settings: ignoring the letter case of ASCII letters, where a name written in
+// code page 1252 (as Windows programs write "Verbinde\xDCberTPC") and the same name in UTF-8 count
+// as equal. A text that is valid UTF-8 is taken as UTF-8, any other as code page 1252.
+bool SameNameIgnoringCase(std::string_view left, std::string_view right);
+
+// The text in UTF-8: unchanged when it is valid UTF-8, otherwise each byte read as code page 1252.
+std::string AsUtf8(std::string_view text);
+bool IsValidUtf8(std::string_view text);
 
 } // namespace platform

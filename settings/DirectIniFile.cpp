@@ -2,48 +2,24 @@
 
 #include "platform/FileReplace.h"
 #include "platform/TextRules.h"
+#include "settings/IniLine.h"
 #include "settings/IniText.h"
 
 #include <filesystem>
 #include <optional>
 
-using platform::EqualsIgnoringCase;
 using platform::FileLine;
+using platform::SameNameIgnoringCase;
+using Kind = IniLine::Kind;
 
-namespace {
-
-enum class LineKind { Blank, Comment, Header, Entry, Other };
-
-struct ParsedLine
-{
-    LineKind kind = LineKind::Blank;
-    std::string name; // section name of a header, key of an entry
-    std::string value;
-};
-
-ParsedLine parseLine(const std::string &text)
-{
-    const std::string line = platform::Trimmed(text);
-    if (line.empty())
-        return {LineKind::Blank, {}, {}};
-    if (line.front() == ';')
-        return {LineKind::Comment, {}, {}};
-    if (line.front() == '[' && line.back() == ']')
-        return {LineKind::Header, platform::Trimmed(line.substr(1, line.size() - 2)), {}};
-    const size_t separator = line.find('=');
-    if (separator == std::string::npos)
-        return {LineKind::Other, line, {}};
-    return {LineKind::Entry, platform::Trimmed(line.substr(0, separator)),
-            platform::Trimmed(line.substr(separator + 1))};
-}
-
-} // namespace
-
+// The file's lines, each parsed once when the file is loaded, so that every operation is linear in
+// the length of the file.
 struct DirectIniFile::Content
 {
     std::string original;
     std::string byteOrderMark;
     std::vector<FileLine> lines;
+    std::vector<IniLine> parsed;
     std::string lineBreak;
 
     explicit Content(const std::string &bytes) : original(bytes)
@@ -52,16 +28,22 @@ struct DirectIniFile::Content
         byteOrderMark = TakeByteOrderMark(text);
         lines = platform::SplitFileLines(text);
         lineBreak = platform::LineBreakOf(text);
+        parsed.reserve(lines.size());
+        for (const FileLine &line : lines)
+            parsed.push_back(IniLine::Parse(line.text));
     }
 
-    ParsedLine parsed(size_t index) const { return parseLine(lines[index].text); }
+    bool isHeaderOf(size_t index, const std::string &section) const
+    {
+        return parsed[index].kind == Kind::Header
+               && SameNameIgnoringCase(parsed[index].name, section);
+    }
 
     // Index of the header of the first section of that name.
-    std::optional<size_t> findSection(const std::string &section, size_t from = 0) const
+    std::optional<size_t> findSection(const std::string &section) const
     {
-        for (size_t i = from; i < lines.size(); ++i) {
-            const ParsedLine line = parsed(i);
-            if (line.kind == LineKind::Header && EqualsIgnoringCase(line.name, section))
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (isHeaderOf(i, section))
                 return i;
         }
         return std::nullopt;
@@ -71,19 +53,36 @@ struct DirectIniFile::Content
     size_t sectionEnd(size_t header) const
     {
         size_t i = header + 1;
-        while (i < lines.size() && parsed(i).kind != LineKind::Header)
+        while (i < lines.size() && parsed[i].kind != Kind::Header)
             ++i;
         return i;
     }
 
+    // One past the section's last setting: the comments and blank lines after it lead to what
+    // follows and belong to the next section.
+    size_t settingsEnd(size_t header) const
+    {
+        size_t after = header + 1;
+        for (size_t i = header + 1, end = sectionEnd(header); i < end; ++i) {
+            if (parsed[i].HoldsSetting())
+                after = i + 1;
+        }
+        return after;
+    }
+
     std::optional<size_t> findEntry(size_t header, const std::string &key) const
     {
-        for (size_t i = header + 1; i < sectionEnd(header); ++i) {
-            const ParsedLine line = parsed(i);
-            if (line.kind == LineKind::Entry && EqualsIgnoringCase(line.name, key))
+        for (size_t i = header + 1, end = sectionEnd(header); i < end; ++i) {
+            if (parsed[i].kind == Kind::Entry && SameNameIgnoringCase(parsed[i].name, key))
                 return i;
         }
         return std::nullopt;
+    }
+
+    void setLine(size_t index, const std::string &text)
+    {
+        lines[index].text = text;
+        parsed[index] = IniLine::Parse(text);
     }
 
     void insertLine(size_t at, const std::string &text)
@@ -91,19 +90,76 @@ struct DirectIniFile::Content
         if (at > 0 && lines[at - 1].lineBreak.empty())
             lines[at - 1].lineBreak = lineBreak;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), FileLine {text, lineBreak});
+        parsed.insert(parsed.begin() + static_cast<std::ptrdiff_t>(at), IniLine::Parse(text));
     }
 
-    // Removes every section of that name, its comments included; blank lines that separate it from
-    // the next section stay.
-    void eraseSections(const std::string &section)
+    void appendSection(const std::string &section,
+                       const std::vector<std::pair<std::string, std::string>> &entries)
     {
-        while (const auto header = findSection(section)) {
-            size_t end = sectionEnd(*header);
-            while (end > *header + 1 && parsed(end - 1).kind == LineKind::Blank)
-                --end;
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*header),
-                        lines.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!lines.empty() && parsed.back().kind != Kind::Blank)
+            insertLine(lines.size(), "");
+        insertLine(lines.size(), "[" + section + "]");
+        for (const auto &[key, value] : entries)
+            insertLine(lines.size(), key + "=" + value);
+    }
+
+    // Rebuilds the file in one pass. Without `entries` (erasing) every section of that name loses
+    // its header, its settings and the comments among them. With `entries` (replacing) the first
+    // section keeps its header and gets them at the place of its first setting, later ones lose
+    // header and settings, and every comment and blank line stays. The comments and blank lines
+    // after a section's last setting always stay: they lead to the next section. Returns whether a
+    // section of that name was found.
+    bool rewriteSections(const std::string &section,
+                         const std::vector<std::pair<std::string, std::string>> *entries)
+    {
+        std::vector<FileLine> kept;
+        std::vector<IniLine> keptParsed;
+        kept.reserve(lines.size());
+        keptParsed.reserve(lines.size());
+        const auto keep = [&](size_t i) {
+            kept.push_back(std::move(lines[i]));
+            keptParsed.push_back(std::move(parsed[i]));
+        };
+        const auto keepNew = [&](const std::string &text) {
+            if (!kept.empty() && kept.back().lineBreak.empty())
+                kept.back().lineBreak = lineBreak;
+            kept.push_back({text, lineBreak});
+            keptParsed.push_back(IniLine::Parse(text));
+        };
+        bool found = false;
+        for (size_t i = 0; i < lines.size();) {
+            if (!isHeaderOf(i, section)) {
+                keep(i++);
+                continue;
+            }
+            const bool first = !found;
+            found = true;
+            const size_t header = i;
+            const size_t end = settingsEnd(header);
+            const bool replacing = first && entries;
+            // Replacing keeps every comment and blank line; erasing those after the last setting.
+            const bool keepComments = entries != nullptr;
+            bool placed = false;
+            const auto placeEntries = [&] {
+                if (replacing && !placed) {
+                    for (const auto &[key, value] : *entries)
+                        keepNew(key + "=" + value);
+                    placed = true;
+                }
+            };
+            if (replacing)
+                keep(header);
+            for (i = header + 1; i < end; ++i) {
+                if (parsed[i].HoldsSetting())
+                    placeEntries();
+                else if (keepComments)
+                    keep(i);
+            }
+            placeEntries();
         }
+        lines = std::move(kept);
+        parsed = std::move(keptParsed);
+        return found;
     }
 
     std::string bytes() const { return byteOrderMark + platform::JoinFileLines(lines); }
@@ -115,7 +171,8 @@ DirectIniFile::Content DirectIniFile::loadForReading() const
 {
     std::string bytes;
     std::string ignored;
-    ReadWholeFile(Path(), bytes, ignored);
+    if (!ReadWholeFile(Path(), bytes, ignored) || !NotTextRefusal(Path(), bytes).empty())
+        bytes.clear();
     return Content(bytes);
 }
 
@@ -128,6 +185,8 @@ DirectIniFile::Content DirectIniFile::loadForChange() const
         if (!ReadWholeFile(Path(), bytes, error))
             throw IniFileError(ReadFailureMessage(Path(), error));
     }
+    if (const std::string refusal = NotTextRefusal(Path(), bytes); !refusal.empty())
+        throw IniFileError(refusal);
     return Content(bytes);
 }
 
@@ -149,7 +208,7 @@ std::string DirectIniFile::ReadString(const std::string &section, const std::str
     if (!header)
         return defaultValue;
     const auto entry = content.findEntry(*header, key);
-    return entry ? content.parsed(*entry).value : defaultValue;
+    return entry ? content.parsed[*entry].value : defaultValue;
 }
 
 bool DirectIniFile::SectionExists(const std::string &section) const
@@ -164,11 +223,11 @@ std::vector<std::string> DirectIniFile::SectionEntries(const std::string &sectio
     const auto header = content.findSection(section);
     if (!header)
         return entries;
-    for (size_t i = *header + 1; i < content.sectionEnd(*header); ++i) {
-        const ParsedLine line = content.parsed(i);
-        if (line.kind == LineKind::Entry)
+    for (size_t i = *header + 1, end = content.sectionEnd(*header); i < end; ++i) {
+        const IniLine &line = content.parsed[i];
+        if (line.kind == Kind::Entry)
             entries.push_back(line.name + "=" + line.value);
-        else if (line.kind == LineKind::Other)
+        else if (line.kind == Kind::Other)
             entries.push_back(line.name);
     }
     return entries;
@@ -181,21 +240,12 @@ void DirectIniFile::WriteString(const std::string &section, const std::string &k
     if (const auto header = content.findSection(section)) {
         if (const auto entry = content.findEntry(*header, key)) {
             // The key keeps the spelling the file gives it.
-            content.lines[*entry].text = content.parsed(*entry).name + "=" + value;
+            content.setLine(*entry, content.parsed[*entry].name + "=" + value);
         } else {
-            size_t after = *header + 1;
-            for (size_t i = *header + 1; i < content.sectionEnd(*header); ++i) {
-                const LineKind kind = content.parsed(i).kind;
-                if (kind == LineKind::Entry || kind == LineKind::Other)
-                    after = i + 1;
-            }
-            content.insertLine(after, key + "=" + value);
+            content.insertLine(content.settingsEnd(*header), key + "=" + value);
         }
     } else {
-        if (!content.lines.empty() && !platform::Trimmed(content.lines.back().text).empty())
-            content.insertLine(content.lines.size(), "");
-        content.insertLine(content.lines.size(), "[" + section + "]");
-        content.insertLine(content.lines.size(), key + "=" + value);
+        content.appendSection(section, {{key, value}});
     }
     store(content);
 }
@@ -203,7 +253,7 @@ void DirectIniFile::WriteString(const std::string &section, const std::string &k
 void DirectIniFile::EraseSection(const std::string &section)
 {
     Content content = loadForChange();
-    content.eraseSections(section);
+    content.rewriteSections(section, nullptr);
     store(content);
 }
 
@@ -211,14 +261,8 @@ void DirectIniFile::ReplaceSection(const std::string &section,
                                    const std::vector<std::pair<std::string, std::string>> &entries)
 {
     Content content = loadForChange();
-    content.eraseSections(section);
-    if (!entries.empty()) {
-        if (!content.lines.empty() && !platform::Trimmed(content.lines.back().text).empty())
-            content.insertLine(content.lines.size(), "");
-        content.insertLine(content.lines.size(), "[" + section + "]");
-        for (const auto &[key, value] : entries)
-            content.insertLine(content.lines.size(), key + "=" + value);
-    }
+    if (!content.rewriteSections(section, &entries) && !entries.empty())
+        content.appendSection(section, entries);
     store(content);
 }
 
@@ -230,6 +274,7 @@ void DirectIniFile::DeleteKey(const std::string &section, const std::string &key
         return;
     if (const auto entry = content.findEntry(*header, key)) {
         content.lines.erase(content.lines.begin() + static_cast<std::ptrdiff_t>(*entry));
+        content.parsed.erase(content.parsed.begin() + static_cast<std::ptrdiff_t>(*entry));
         store(content);
     }
 }

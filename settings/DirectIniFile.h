@@ -10,10 +10,12 @@
 // all other lines, comments and blank lines byte for byte as they were (a leading UTF-8 byte-order
 // mark included). This is how the program INI file is kept.
 //
-// A line "[" name "]" (after trimming) opens a section; a line with "=" is an entry whose key and
-// value are trimmed; lines beginning with ";" are comments. The first section and the first key of
-// a name count. A new key goes after the last entry of its section, a new section to the end of the
-// file.
+// Lines end at CR, LF or CR LF and are read by the rules of settings/IniLine.h. The first section
+// and the first key of a name count. A new key goes after the last entry of its section, a new
+// section to the end of the file. Comments and blank lines after a section's last entry lead to
+// the next section: erasing or replacing a section keeps them. Every operation reads the whole
+// file once and is linear in its length. A file that is no 8-bit text (NUL bytes, as in UTF-16)
+// reads as empty and is never changed.
 class DirectIniFile : public IniFile
 {
 public:
@@ -28,10 +30,14 @@ public:
     // unchanged. A missing file is created by the first write.
     void WriteString(const std::string &section, const std::string &key,
                      const std::string &value) override;
-    // Removes every section of that name, its comments included; blank lines that separate it from
-    // the next section stay.
+    // Removes every section of that name: its header, its entries and the comments among them; the
+    // comments and blank lines after its last entry stay.
     void EraseSection(const std::string &section) override;
     void DeleteKey(const std::string &section, const std::string &key) override;
+    // Writes the entries in place of the first section's old ones (where its first entry stood),
+    // keeping its header and every comment and blank line in it; later sections of that name lose
+    // their header and entries, not their comments. A missing section is appended (not when
+    // `entries` is empty).
     void ReplaceSection(const std::string &section,
                         const std::vector<std::pair<std::string, std::string>> &entries) override;
     // Nothing is held back: every change has reached the file already.

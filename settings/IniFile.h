@@ -14,7 +14,9 @@ public:
 };
 
 // The primitive operations of an INI file object that the typed value access builds on. Section and
-// key names are matched without regard to ASCII letter case; texts are bytes, never re-encoded.
+// key names are matched without regard to ASCII letter case, and a name in code page 1252 matches
+// the same name in UTF-8 (platform::SameNameIgnoringCase); a key found keeps the spelling the file
+// gives it, a new one is written as given. Texts are bytes, never re-encoded.
 class IniFile
 {
 public:
@@ -34,9 +36,9 @@ public:
     // Removes the section with all its keys.
     virtual void EraseSection(const std::string &section) = 0;
     virtual void DeleteKey(const std::string &section, const std::string &key) = 0;
-    // Removes the section and writes it again with these entries (key, value), at the end of the
-    // file. A file acted on directly does it in one write, so a failure leaves the old section
-    // whole.
+    // Writes the section anew with these entries (key, value). Held in memory, the section is
+    // removed and written again at the end of the file; a file acted on directly keeps its place
+    // and its comments and does it in one write, so a failure leaves the old section whole.
     virtual void ReplaceSection(const std::string &section,
                                 const std::vector<std::pair<std::string, std::string>> &entries)
     {

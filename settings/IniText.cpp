@@ -52,3 +52,12 @@ std::string WriteFailureMessage(const std::string &path, const std::string &reas
 {
     return "Die Datei \"" + path + "\" konnte nicht geschrieben werden: " + reason + ".";
 }
+
+std::string NotTextRefusal(const std::string &path, std::string_view bytes)
+{
+    if (bytes.find('\0') == std::string_view::npos)
+        return {};
+    return "Die Datei \"" + path
+           + "\" ist keine Textdatei in ANSI (Windows-1252) oder UTF-8 (vielleicht in UTF-16 "
+             "gespeichert); sie wird weder gelesen noch überschrieben.";
+}

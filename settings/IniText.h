@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // File helpers shared by the INI file classes, the window placement and the updater registration.
 // Their lines are split, trimmed and compared by the rules of platform/TextRules.h.
@@ -14,6 +15,10 @@ bool ReadWholeFile(const std::string &path, std::string &bytes, std::string &err
 
 // Whether a regular file (or a link to one) exists at the path.
 bool RegularFileExists(const std::string &path);
+
+// The refusal of bytes that are no 8-bit text, as a file saved in UTF-16 holds (NUL bytes): such a
+// file is neither read nor written back over. The empty text when the bytes are text.
+std::string NotTextRefusal(const std::string &path, std::string_view bytes);
 
 // The message of an INI file that cannot be read or written.
 std::string ReadFailureMessage(const std::string &path, const std::string &reason);

@@ -2,12 +2,13 @@
 
 #include "platform/FileReplace.h"
 #include "platform/TextRules.h"
+#include "settings/IniLine.h"
 #include "settings/IniText.h"
 
 #include <algorithm>
 #include <filesystem>
 
-using platform::EqualsIgnoringCase;
+using platform::SameNameIgnoringCase;
 
 MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
 {
@@ -19,38 +20,40 @@ MemIniFile::MemIniFile(std::string path) : IniFile(std::move(path))
             throw IniFileError(ReadFailureMessage(Path(), error));
         m_bytesRead = bytes;
     }
+    if (const std::string refusal = NotTextRefusal(Path(), bytes); !refusal.empty())
+        throw IniFileError(refusal);
     m_byteOrderMark = TakeByteOrderMark(bytes);
     m_lineBreak = platform::LineBreakOf(bytes);
-    parse(bytes);
+    if (!parse(bytes))
+        throw IniFileError("Die Datei \"" + Path()
+                           + "\" enthält Zeilen, aber keinen Abschnitt \"[...]\", und damit keine "
+                             "Einstellung, die gelesen werden kann; sie wird nicht überschrieben.");
 }
 
-void MemIniFile::parse(const std::string &bytes)
+bool MemIniFile::parse(const std::string &bytes)
 {
     Section *current = nullptr;
+    bool settingsBeforeAnySection = false;
     for (const auto &raw : platform::SplitFileLines(bytes)) {
-        const std::string line = platform::Trimmed(raw.text);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            m_sections.push_back({platform::Trimmed(line.substr(1, line.size() - 2)), {}});
+        IniLine line = IniLine::Parse(raw.text);
+        if (line.kind == IniLine::Kind::Header) {
+            m_sections.push_back({std::move(line.name), {}});
             current = &m_sections.back();
-            continue;
+        } else if (line.HoldsSetting() && !current) {
+            settingsBeforeAnySection = true;
+        } else if (line.kind == IniLine::Kind::Entry) {
+            current->entries.push_back({std::move(line.name), std::move(line.value), true});
+        } else if (line.kind == IniLine::Kind::Other) {
+            current->entries.push_back({std::move(line.name), "", false});
         }
-        if (!current)
-            continue;
-        const size_t separator = line.find('=');
-        if (separator == std::string::npos)
-            current->entries.push_back({line, "", false});
-        else
-            current->entries.push_back({platform::Trimmed(line.substr(0, separator)),
-                                        platform::Trimmed(line.substr(separator + 1)), true});
     }
+    return !settingsBeforeAnySection || !m_sections.empty();
 }
 
 MemIniFile::Section *MemIniFile::findSection(const std::string &name)
 {
     for (auto &section : m_sections) {
-        if (EqualsIgnoringCase(section.name, name))
+        if (SameNameIgnoringCase(section.name, name))
             return &section;
     }
     return nullptr;
@@ -64,7 +67,7 @@ const MemIniFile::Section *MemIniFile::findSection(const std::string &name) cons
 const MemIniFile::Entry *MemIniFile::findEntry(const Section &section, const std::string &key)
 {
     for (const auto &entry : section.entries) {
-        if (entry.hasSeparator && EqualsIgnoringCase(entry.key, key))
+        if (entry.hasSeparator && SameNameIgnoringCase(entry.key, key))
             return &entry;
     }
     return nullptr;
@@ -113,7 +116,7 @@ void MemIniFile::EraseSection(const std::string &section)
 {
     // Every section of that name goes, so that no older duplicate resurfaces afterwards.
     std::erase_if(m_sections, [&](const Section &candidate) {
-        return EqualsIgnoringCase(candidate.name, section);
+        return SameNameIgnoringCase(candidate.name, section);
     });
 }
 
@@ -124,7 +127,7 @@ void MemIniFile::DeleteKey(const std::string &section, const std::string &key)
         return;
     const auto entry
         = std::find_if(found->entries.begin(), found->entries.end(), [&](const Entry &e) {
-              return e.hasSeparator && EqualsIgnoringCase(e.key, key);
+              return e.hasSeparator && SameNameIgnoringCase(e.key, key);
           });
     if (entry != found->entries.end())
         found->entries.erase(entry);

@@ -1,6 +1,7 @@
 #include "settings/WindowPlacement.h"
 
 #include "platform/TextRules.h"
+#include "settings/IniLine.h"
 #include "settings/IniText.h"
 #include "settings/IniValues.h"
 #include "settings/SettingsStore.h"
@@ -29,7 +30,7 @@ std::optional<size_t> indexOf(const LayoutList &list, const std::string &name)
     for (size_t i = 0; i < list.size(); ++i) {
         const size_t separator = list[i].find('=');
         if (separator != std::string::npos
-            && platform::EqualsIgnoringCase(std::string_view(list[i]).substr(0, separator), name))
+            && platform::SameNameIgnoringCase(std::string_view(list[i]).substr(0, separator), name))
             return i;
     }
     return std::nullopt;
@@ -50,22 +51,25 @@ void setValue(LayoutList &list, const std::string &name, const std::string &valu
         list.push_back(name + "=" + value);
 }
 
-// Fills the list with the lines of the section, from the whole-line header up to the next line that
-// opens a section.
+// Fills the list with the entries of the first section of that name, read by the same line rules as
+// the INI files (settings/IniLine.h): the header and the names trimmed, comments and blank lines
+// skipped, up to the next header.
 void fillFromLines(LayoutList &list, const std::vector<platform::FileLine> &lines,
                    const std::string &section)
 {
     list.clear();
-    const std::string header = "[" + section + "]";
-    size_t i = 0;
-    while (i < lines.size() && !platform::EqualsIgnoringCase(lines[i].text, header))
-        ++i;
-    for (++i; i < lines.size(); ++i) {
-        const std::string line = platform::Trimmed(lines[i].text);
-        if (line.starts_with('['))
-            break;
-        if (!line.empty())
-            list.push_back(line);
+    bool inSection = false;
+    for (const platform::FileLine &raw : lines) {
+        const IniLine line = IniLine::Parse(raw.text);
+        if (line.kind == IniLine::Kind::Header) {
+            if (inSection)
+                return;
+            inSection = platform::SameNameIgnoringCase(line.name, section);
+        } else if (inSection && line.kind == IniLine::Kind::Entry) {
+            list.push_back(line.name + "=" + line.value);
+        } else if (inSection && line.kind == IniLine::Kind::Other) {
+            list.push_back(line.name);
+        }
     }
 }
 

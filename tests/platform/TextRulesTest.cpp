@@ -29,6 +29,61 @@ TEST(TextRules, SplitsAtEveryKindOfLineBreakAndAFinalBreakStartsNoLine)
         EXPECT_EQ(platform::SplitLines(c.text), c.lines) << "[" << c.text << "]";
 }
 
+// A file's lines break where the text's lines break, each keeping its own break, so that joining
+// them gives the bytes back.
+TEST(TextRules, FileLinesBreakAtEveryKindOfLineBreakAndJoinToTheSameBytes)
+{
+    struct Case
+    {
+        std::string bytes;
+        Lines texts;
+        Lines breaks;
+        std::string lineBreak;
+    };
+    const Case cases[] = {
+        {"", {}, {}, "\n"},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, {"\r\n", "\r", "\n", ""}, "\r\n"},
+        {"a\rb\r", {"a", "b"}, {"\r", "\r"}, "\r"},
+        {"a\n\r\nb", {"a", "", "b"}, {"\n", "\r\n", ""}, "\n"},
+        {"\r\r\n", {"", ""}, {"\r", "\r\n"}, "\r"},
+    };
+    for (const auto &c : cases) {
+        const auto lines = platform::SplitFileLines(c.bytes);
+        Lines texts;
+        Lines breaks;
+        for (const auto &line : lines) {
+            texts.push_back(line.text);
+            breaks.push_back(line.lineBreak);
+        }
+        EXPECT_EQ(texts, c.texts) << "[" << c.bytes << "]";
+        EXPECT_EQ(breaks, c.breaks) << "[" << c.bytes << "]";
+        EXPECT_EQ(texts, platform::SplitLines(c.bytes)) << "[" << c.bytes << "]";
+        EXPECT_EQ(platform::JoinFileLines(lines), c.bytes);
+        EXPECT_EQ(platform::LineBreakOf(c.bytes), c.lineBreak) << "[" << c.bytes << "]";
+    }
+}
+
+// Names of settings match in code page 1252 and in UTF-8, ignoring ASCII letter case only.
+TEST(TextRules, SettingNamesMatchInEitherSpelling)
+{
+    const std::string utf8 = "VerbindeÜberTPC";
+    const std::string cp1252 = "Verbinde\xDC"
+                               "berTPC";
+    EXPECT_TRUE(platform::SameNameIgnoringCase(cp1252, utf8));
+    EXPECT_TRUE(platform::SameNameIgnoringCase(utf8, "verbindeÜbertpc"));
+    EXPECT_TRUE(platform::SameNameIgnoringCase("VERBINDE\xDC"
+                                               "BERTPC",
+                                               utf8));
+    EXPECT_FALSE(platform::SameNameIgnoringCase("verbinde\xFC"
+                                                "bertpc",
+                                                utf8)); // ü is not Ü
+    EXPECT_FALSE(platform::SameNameIgnoringCase("VerbindeUberTPC", utf8));
+    EXPECT_EQ(platform::AsUtf8("\x80 \xC4\xD6\xDC\xDF\xE4"), "€ ÄÖÜßä");
+    EXPECT_EQ(platform::AsUtf8("schon UTF-8: ä"), "schon UTF-8: ä");
+    EXPECT_FALSE(platform::IsValidUtf8("\xC0\x80")); // an overlong form
+    EXPECT_FALSE(platform::IsValidUtf8("\xED\xA0\x80")); // a surrogate
+}
+
 TEST(TextRules, TrimsBlanksAndControlCharacters)
 {
     EXPECT_EQ(platform::Trimmed("\t \x01 a b \r\n\x1f"), "a b");

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <tuple>
 
@@ -242,13 +244,16 @@ TEST_F(DirectIniFileTest, NewSectionIsAppendedAfterABlankLine)
 
 TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
 {
+    // The section's header and entries go; the comment after its last entry stays.
     file.EraseSection("datenbanken");
     EXPECT_EQ(folder.Read("wartungskonsole.ini"), "; Program settings\r\n"
                                                   "\r\n"
                                                   "[System]\r\n"
                                                   "DatumsformatDeutschErzwingen = False\r\n"
                                                   "; the databases follow\r\n"
-                                                  "\r\n");
+                                                  "\r\n"
+                                                  "\r\n"
+                                                  "; end\r\n");
     file.WriteString("Datenbanken", "0", "a.fdb");
     file.WriteString("Datenbanken", "1", "b.fdb");
     const std::string written = folder.Read("wartungskonsole.ini");
@@ -257,6 +262,9 @@ TEST_F(DirectIniFileTest, EraseAndWriteAgainLeavesTheRestAlone)
                        "[System]\r\n"
                        "DatumsformatDeutschErzwingen = False\r\n"
                        "; the databases follow\r\n"
+                       "\r\n"
+                       "\r\n"
+                       "; end\r\n"
                        "\r\n"
                        "[Datenbanken]\r\n"
                        "0=a.fdb\r\n"
@@ -303,6 +311,204 @@ TEST_F(DirectIniFileTest, FileWithoutFinalLineBreakGetsOneBeforeTheNewLine)
     folder.Write("wartungskonsole.ini", "[A]\nx=1");
     file.WriteString("A", "y", "2");
     EXPECT_EQ(folder.Read("wartungskonsole.ini"), "[A]\nx=1\ny=2\n");
+}
+
+TEST_F(DirectIniFileTest, ReplacingASectionKeepsEveryHandWrittenLine)
+{
+    const std::string before = "[System]\r\n"
+                               "X=1\r\n"
+                               "\r\n"
+                               "[Datenbanken]\r\n"
+                               "; Kunden\r\n"
+                               "0=a.fdb\r\n"
+                               "; Lager\r\n"
+                               "1=b.fdb\r\n"
+                               "\r\n"
+                               "; Fenster folgen\r\n"
+                               "[Fenster]\r\n"
+                               "k=v\r\n"
+                               "[datenbanken]\r\n"
+                               "; alt\r\n"
+                               "9=old.fdb\r\n";
+    folder.Write("wartungskonsole.ini", before);
+    file.ReplaceSection("Datenbanken", {{"0", "c.fdb"}, {"1", "d.fdb"}, {"2", "e.fdb"}});
+    // The new entries stand where the first old one stood; a later section of the same name loses
+    // its header and entries, which no reader saw, but not its comment.
+    EXPECT_EQ(folder.Read("wartungskonsole.ini"), "[System]\r\n"
+                                                  "X=1\r\n"
+                                                  "\r\n"
+                                                  "[Datenbanken]\r\n"
+                                                  "; Kunden\r\n"
+                                                  "0=c.fdb\r\n"
+                                                  "1=d.fdb\r\n"
+                                                  "2=e.fdb\r\n"
+                                                  "; Lager\r\n"
+                                                  "\r\n"
+                                                  "; Fenster folgen\r\n"
+                                                  "[Fenster]\r\n"
+                                                  "k=v\r\n"
+                                                  "; alt\r\n");
+    file.ReplaceSection("Datenbanken", {});
+    EXPECT_EQ(file.SectionEntries("Datenbanken"), std::vector<std::string> {});
+    EXPECT_NE(folder.Read("wartungskonsole.ini").find("[Datenbanken]\r\n; Kunden\r\n; Lager\r\n"),
+              std::string::npos);
+}
+
+// A settings file as a Windows program leaves it (code page 1252) or as an editor here saves it
+// (UTF-8), with each of the three line ends: every value reads as it stands, a key with an umlaut
+// is found in either spelling, and writing one value back changes that value's bytes only.
+TEST(IniFileRoundTrip, BothEncodingsAndEveryLineEndKeepTheUntouchedBytes)
+{
+    struct Encoding
+    {
+        const char *name;
+        std::string key; // the logging switch with its umlaut
+        std::string folder;
+        std::string password;
+    };
+    const Encoding encodings[] = {
+        {"cp1252",
+         "Verbinde\xDC"
+         "berTPC",
+         "/srv/Sicherung/\xDC"
+         "bung/",
+         "Passw\xF6rt"},
+        {"utf-8", "VerbindeÜberTPC", "/srv/Sicherung/Übung/", "Passwört"},
+    };
+    const char *const lineEnds[] = {"\r\n", "\n", "\r"};
+    for (const Encoding &encoding : encodings) {
+        for (const std::string lineEnd : lineEnds) {
+            SCOPED_TRACE(std::string(encoding.name) + " with line end "
+                         + (lineEnd == "\r\n" ? "CR LF"
+                            : lineEnd == "\n" ? "LF"
+                                              : "CR"));
+            const auto lines = [&](std::initializer_list<std::string> texts) {
+                std::string bytes;
+                for (const std::string &text : texts)
+                    bytes += text + lineEnd;
+                return bytes;
+            };
+            const std::string shared
+                = lines({"[CodeSite]", "EinstellungenSetzen=True", encoding.key + "=True", "",
+                         "[interbase]", "BackupPath=" + encoding.folder,
+                         "AdminPassword=" + encoding.password, "Path=/usr/bin/", ""});
+            const std::string program
+                = lines({"; von Hand", "[System]", "DatumsformatDeutschErzwingen = False", "",
+                         "; Datenbanken", "[Datenbanken]", "0 = " + encoding.folder + "a.fdb"});
+            TempFolder folder;
+            folder.Write("Setting.Ini", shared);
+            folder.Write("wartungskonsole.ini", program);
+
+            MemIniFile memory(folder.File("Setting.Ini"));
+            EXPECT_EQ(memory.ReadString("codesite", "VerbindeÜberTPC", "-"), "True");
+            EXPECT_EQ(memory.ReadString("interbase", "BackupPath", "-"), encoding.folder);
+            EXPECT_EQ(memory.ReadString("interbase", "AdminPassword", "-"), encoding.password);
+            memory.WriteString("CodeSite", "VerbindeÜberTPC", "False");
+            memory.WriteString("interbase", "Path", "/opt/firebird/bin/");
+            memory.UpdateFile();
+            std::string expected = shared;
+            expected.replace(expected.find("=True" + lineEnd + lineEnd), 5, "=False");
+            expected.replace(expected.find("/usr/bin/"), 9, "/opt/firebird/bin/");
+            EXPECT_EQ(folder.Read("Setting.Ini"), expected);
+
+            DirectIniFile direct(folder.File("wartungskonsole.ini"));
+            EXPECT_EQ(direct.SectionEntries("Datenbanken"),
+                      std::vector<std::string> {"0=" + encoding.folder + "a.fdb"});
+            direct.WriteString("System", "DatumsformatDeutschErzwingen", "True");
+            expected = program;
+            expected.replace(expected.find("DatumsformatDeutschErzwingen = False"),
+                             std::string("DatumsformatDeutschErzwingen = False").size(),
+                             "DatumsformatDeutschErzwingen=True");
+            EXPECT_EQ(folder.Read("wartungskonsole.ini"), expected);
+        }
+    }
+}
+
+TEST(IniFileRoundTrip, ALoneCarriageReturnEndsALine)
+{
+    TempFolder folder;
+    folder.Write("Setting.Ini", "[interbase]\r\nPath=/usr/bin/\rAdminPassword=x\r\n");
+    MemIniFile memory(folder.File("Setting.Ini"));
+    EXPECT_EQ(memory.ReadString("interbase", "Path", "-"), "/usr/bin/");
+    EXPECT_EQ(memory.ReadString("interbase", "AdminPassword", "-"), "x");
+    DirectIniFile direct(folder.File("Setting.Ini"));
+    EXPECT_EQ(direct.ReadString("interbase", "AdminPassword", "-"), "x");
+    direct.WriteString("interbase", "Path", "/opt/");
+    EXPECT_EQ(folder.Read("Setting.Ini"), "[interbase]\r\nPath=/opt/\rAdminPassword=x\r\n");
+}
+
+// Files of which nothing can be read are refused, never written over: settings without any
+// section (a write-back would hold none of them) and a file saved in UTF-16.
+TEST(IniFileRoundTrip, AFileOfWhichNothingCanBeReadIsNeverWrittenOver)
+{
+    const std::string utf16 = std::string("\xFF\xFE[\0i\0n\0t\0e\0r\0b\0a\0s\0e\0]\0\r\0\n\0", 28)
+                              + std::string("P\0a\0t\0h\0=\0x\0", 12);
+    const std::pair<std::string, std::string> cases[] = {
+        {"Path=/usr/bin/ AdminPassword=geheim", "keinen Abschnitt"},
+        {"; nur ein Kommentar\nPath=/usr/bin/\n", "keinen Abschnitt"},
+        {utf16, "keine Textdatei"},
+    };
+    for (const auto &[bytes, reason] : cases) {
+        TempFolder folder;
+        folder.Write("Setting.Ini", bytes);
+        try {
+            MemIniFile file(folder.File("Setting.Ini"));
+            ADD_FAILURE() << "read without complaint: " << bytes;
+        } catch (const IniFileError &error) {
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+        DirectIniFile direct(folder.File("Setting.Ini"));
+        if (bytes == utf16) {
+            EXPECT_EQ(direct.ReadString("interbase", "Path", "-"), "-");
+            EXPECT_THROW(direct.WriteString("interbase", "Path", "y"), IniFileError);
+        }
+        EXPECT_EQ(folder.Read("Setting.Ini"), bytes);
+    }
+    // Comments alone, or nothing, are no settings to lose.
+    TempFolder folder;
+    folder.Write("Setting.Ini", "; leer\n\n");
+    EXPECT_NO_THROW(MemIniFile(folder.File("Setting.Ini")));
+}
+
+// Reading the remembered names is linear in their number: ten times the names take far less than
+// the hundred times a quadratic reading would. The process's processor time, best of several
+// rounds, keeps other work on a busy machine out of the figures (bench_remembered_names shows the
+// growth over more sizes).
+double processorSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+TEST(IniFileRoundTrip, ReadingAndWritingALongSectionIsLinear)
+{
+    const auto bestSeconds = [](std::size_t count) {
+        TempFolder folder;
+        std::string bytes = "[System]\nDatumsformatDeutschErzwingen=False\n\n[Datenbanken]\n";
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += std::to_string(i) + "=/srv/firebird/kunde_" + std::to_string(i) + ".fdb\n";
+        folder.Write("wartungskonsole.ini", bytes);
+        DirectIniFile file(folder.File("wartungskonsole.ini"));
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t i = 0; i < count; ++i)
+            entries.emplace_back(std::to_string(i),
+                                 "/srv/firebird/neu_" + std::to_string(i) + ".fdb");
+        double best = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            const double start = processorSeconds();
+            EXPECT_EQ(file.SectionEntries("Datenbanken").size(), count);
+            EXPECT_EQ(file.ReadString("Datenbanken", std::to_string(count - 1), "-").empty(),
+                      false);
+            file.ReplaceSection("Datenbanken", entries);
+            best = std::min(best, processorSeconds() - start);
+        }
+        return best;
+    };
+    const double thousand = bestSeconds(1000);
+    const double tenThousand = bestSeconds(10000);
+    EXPECT_LT(tenThousand, 40 * thousand)
+        << "1,000 names: " << thousand << " s, 10,000 names: " << tenThousand << " s";
 }
 
 } // namespace

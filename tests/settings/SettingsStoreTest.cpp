@@ -577,6 +577,23 @@ TEST_F(Logging, TheLiveViewerShowsTheMessage)
     EXPECT_FALSE(std::filesystem::exists(programFolder + "wartungskonsole.csl"));
 }
 
+// The Windows program writes the switch's umlaut in code page 1252: it is read in that spelling and
+// stays the one key of that name, written back as the file has it.
+TEST_F(Logging, TheSwitchIsFoundInItsWindowsSpellingAndKeepsIt)
+{
+    const std::string windowsKey = "Verbinde\xDC"
+                                   "berTPC";
+    installBoth("[INI-DATEI]\r\nGlobal=.\r\n\r\n[CodeSite]\r\nEinstellungenSetzen=True\r\n"
+                "Aktiv=True\r\nLiveViewer=False\r\nLogFile=False\r\n"
+                + windowsKey + "=True\r\n\r\n");
+    const std::string before = workingFile("Setting.Ini");
+    ASSERT_TRUE(OpenSettings());
+    CloseSettings();
+    EXPECT_NE(LogFacility::Instance().DescribeOutputs().find("Verbindung: TCP 127.0.0.1"),
+              std::string::npos);
+    EXPECT_EQ(workingFile("Setting.Ini"), before);
+}
+
 class Finish : public SettingsStoreFixture
 {
 protected:
@@ -617,6 +634,35 @@ TEST_F(Finish, ClosesTheStoreAndRegistersTheProgramOncePerRun)
 } // namespace
 
 namespace {
+
+// A file with bare CR line ends (as old Mac editors and some tools leave it) keeps every setting,
+// the password included.
+TEST_F(Store, BareCarriageReturnsEndLinesAndNothingIsLost)
+{
+    installBoth("[INI-DATEI]\rGlobal=.\r\r[interbase]\rPath=/usr/bin/\rAdminPassword=geheim\r\r");
+    ASSERT_TRUE(OpenSettings());
+    EXPECT_EQ(ReadSharedString("interbase", "AdminPassword", "-"), "geheim");
+    EXPECT_EQ(ReadSharedString("interbase", "Path", "-"), "/usr/bin/");
+    CloseSettings();
+    EXPECT_EQ(workingFile("Setting.Ini"),
+              "[INI-DATEI]\rGlobal=.\r\r[interbase]\rPath=/usr/bin/\rAdminPassword=geheim\r\r"
+              "[CodeSite]\rEinstellungenSetzen=False\r\r");
+}
+
+// A settings file of which nothing can be read is refused with its reason and left as it was.
+TEST_F(Store, ASettingsFileWithoutAnySectionIsRefusedAndLeftAlone)
+{
+    const std::string bytes = "Global=. AdminPassword=geheim";
+    installBoth(bytes);
+    try {
+        OpenSettings();
+        ADD_FAILURE() << "opened a file without any section";
+    } catch (const IniFileError &error) {
+        EXPECT_NE(std::string(error.what()).find("keinen Abschnitt"), std::string::npos);
+    }
+    CloseSettings();
+    EXPECT_EQ(workingFile("Setting.Ini"), bytes);
+}
 
 TEST_F(Store, TheShippedDefaultFilesOpenAsTheyAre)
 {

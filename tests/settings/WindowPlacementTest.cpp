@@ -182,6 +182,31 @@ TEST_F(WindowPlacement, PositionsAreRecordedAndWrittenBackAtTheEnd)
     EXPECT_EQ(workingFile("Setting.Ini").find("fmRestore"), std::string::npos);
 }
 
+// Hand-edited sections as the INI files read them: headers with blanks, names and values with
+// blanks around "=", comments, CR line ends. Nothing is lost or doubled when the lists are saved.
+TEST_F(WindowPlacement, HandEditedSectionsAreReadWithTheIniFilesTrimming)
+{
+    installBoth("[INI-DATEI]\r\nGlobal=.\r\n"
+                "  [ Fensterpositionen ] \r\n ; von Hand\r\n fmMain = 100,50 \r\n"
+                "[GridLayouts]\t\r\nlvSummary = abc\r\n\r\n");
+    ASSERT_TRUE(OpenSettings());
+    LoadLayoutLists();
+    CloseSettings();
+    TestWindow main("fmMain", true);
+    RestoreWindowPosition(main);
+    EXPECT_EQ(main.Left(), 100);
+    EXPECT_EQ(main.Top(), 50);
+    main.Place(1, 2, 3, 4);
+    SaveWindowBounds(main);
+    ASSERT_TRUE(OpenSettings());
+    SaveLayoutLists();
+    CloseSettings();
+    EXPECT_EQ(workingFile("Setting.Ini"), "[INI-DATEI]\r\nGlobal=.\r\n\r\n"
+                                          "[Fensterpositionen]\r\nfmMain=1,2,3,4\r\n\r\n"
+                                          "[CodeSite]\r\nEinstellungenSetzen=False\r\n\r\n"
+                                          "[GridLayouts]\r\nlvSummary=abc\r\n\r\n");
+}
+
 TEST_F(WindowPlacement, TheListsComeFromTheFileOnDisk)
 {
     installBoth("[INI-DATEI]\nGlobal=.\n[Fensterpositionen]\nfmMain=100,50\n");
