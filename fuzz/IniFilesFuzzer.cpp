@@ -5,7 +5,7 @@
 //   anew, and every other entry keeps its value;
 // - the direct file changes only the lines concerned: all others keep their bytes;
 // - a Boolean read never fails, whatever the entry holds;
-// - a file that is no text, or holds settings but no section, is refused and left as it was.
+// - a file in UTF-16, or one with settings but no section, is refused and left as it was.
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextRules.h"
 #include "settings/DirectIniFile.h"
@@ -293,8 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     try {
         runCheck(check, flag, value, content, path, names, target, holdable);
     } catch (const IniFileError &) {
-        // A file that is no text or holds settings but no section is refused, never written over.
-        FUZZ_CHECK(content.find('\0') != std::string::npos || !hasHeader(content));
+        // A file in UTF-16 or one with settings but no section is refused, never written over.
+        FUZZ_CHECK(!NotTextRefusal(path, content).empty() || !hasHeader(content));
         FUZZ_CHECK(readFile(path) == content);
     }
     return 0;

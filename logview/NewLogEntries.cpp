@@ -3,6 +3,7 @@
 #include "logview/LogBytes.h"
 #include "logview/LogHeader.h"
 #include "logview/LogLines.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -150,10 +151,7 @@ std::string FormatLogReadState(const LogReadState &state)
 std::optional<LogReadState> ParseLogReadState(const std::string &text)
 {
     std::map<std::string, std::string> values;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string &line : platform::SplitLines(text)) {
         if (line.empty() || line[0] == '#')
             continue;
         const auto equals = line.find('=');

@@ -14,7 +14,7 @@
 // and the first key of a name count. A new key goes after the last entry of its section, a new
 // section to the end of the file. Comments and blank lines after a section's last entry lead to
 // the next section: erasing or replacing a section keeps them. Every operation reads the whole
-// file once and is linear in its length. A file that is no 8-bit text (NUL bytes, as in UTF-16)
+// file once and is linear in its length. A file that is no 8-bit text (a file saved in UTF-16)
 // reads as empty and is never changed.
 class DirectIniFile : public IniFile
 {

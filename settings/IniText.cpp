@@ -53,11 +53,35 @@ std::string WriteFailureMessage(const std::string &path, const std::string &reas
     return "Die Datei \"" + path + "\" konnte nicht geschrieben werden: " + reason + ".";
 }
 
+namespace {
+
+bool isAsciiText(char c)
+{
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A UTF-16 byte-order mark, or a start of ASCII characters each with a NUL byte after (little
+// endian) or before (big endian) it, as Windows editors save "Unicode" text.
+bool looksLikeUtf16(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return true;
+    if (bytes.size() < 4)
+        return false;
+    const bool little = isAsciiText(bytes[0]) && bytes[1] == '\0' && isAsciiText(bytes[2])
+                        && bytes[3] == '\0';
+    const bool big = bytes[0] == '\0' && isAsciiText(bytes[1]) && bytes[2] == '\0'
+                     && isAsciiText(bytes[3]);
+    return little || big;
+}
+
+} // namespace
+
 std::string NotTextRefusal(const std::string &path, std::string_view bytes)
 {
-    if (bytes.find('\0') == std::string_view::npos)
+    if (!looksLikeUtf16(bytes))
         return {};
     return "Die Datei \"" + path
-           + "\" ist keine Textdatei in ANSI (Windows-1252) oder UTF-8 (vielleicht in UTF-16 "
-             "gespeichert); sie wird weder gelesen noch überschrieben.";
+           + "\" ist in UTF-16 gespeichert, nicht als Text in ANSI (Windows-1252) oder UTF-8; sie "
+             "wird weder gelesen noch überschrieben.";
 }

@@ -16,8 +16,9 @@ bool ReadWholeFile(const std::string &path, std::string &bytes, std::string &err
 // Whether a regular file (or a link to one) exists at the path.
 bool RegularFileExists(const std::string &path);
 
-// The refusal of bytes that are no 8-bit text, as a file saved in UTF-16 holds (NUL bytes): such a
-// file is neither read nor written back over. The empty text when the bytes are text.
+// The refusal of a file saved in UTF-16 (a byte-order mark, or ASCII characters each with a NUL
+// byte), which no 8-bit reading understands: such a file is neither read nor written back over.
+// The empty text for any other bytes, which are read and kept byte for byte.
 std::string NotTextRefusal(const std::string &path, std::string_view bytes);
 
 // The message of an INI file that cannot be read or written.

@@ -21,7 +21,7 @@ class MemIniFile : public IniFile
 {
 public:
     // Reads the file; a missing file gives an empty object. Throws IniFileError when the file
-    // exists but cannot be read, is no 8-bit text (NUL bytes, as in UTF-16), or holds settings but
+    // exists but cannot be read, is no 8-bit text (a file saved in UTF-16), or holds settings but
     // no section, so that such a file is never written back over.
     explicit MemIniFile(std::string path);
 

@@ -446,7 +446,7 @@ TEST(IniFileRoundTrip, AFileOfWhichNothingCanBeReadIsNeverWrittenOver)
     const std::pair<std::string, std::string> cases[] = {
         {"Path=/usr/bin/ AdminPassword=geheim", "keinen Abschnitt"},
         {"; nur ein Kommentar\nPath=/usr/bin/\n", "keinen Abschnitt"},
-        {utf16, "keine Textdatei"},
+        {utf16, "UTF-16"},
     };
     for (const auto &[bytes, reason] : cases) {
         TempFolder folder;
