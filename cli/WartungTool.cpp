@@ -41,6 +41,17 @@ namespace {
 
 using Command = CommandLine::Command;
 
+// The name on one line: its CR and LF written as "\r" and "\n".
+std::string withVisibleLineBreaks(const std::string &name)
+{
+    std::string shown;
+    for (const char c : name)
+        shown += c == '\r'   ? std::string("\\r")
+                 : c == '\n' ? std::string("\\n")
+                             : std::string(1, c);
+    return shown;
+}
+
 // The settings store's message boxes become lines on standard error.
 class StreamSettingsMessages : public SettingsMessages
 {
@@ -410,8 +421,14 @@ int WartungTool::listDirectory(const CommandLine &commandLine)
     const std::string filter = commandLine.filter.value_or(kInitialDatabaseFilter);
     const std::string server = commandLine.server.value_or(GetLocalComputerName());
     for (const std::string &name : DatabaseNamesFromDirectories(
-             commandLine.baseFolder, filter, commandLine.extension.value_or(""), server))
-        m_out << name << '\n';
+             commandLine.baseFolder, filter, commandLine.extension.value_or(""), server)) {
+        // One name a line: a name holding a line break would read back as two wrong names.
+        if (name.find_first_of("\r\n") == std::string::npos)
+            m_out << name << '\n';
+        else
+            m_err << "wartung: Warnung: übersprungen, weil der Name einen Zeilenumbruch enthält: "
+                  << withVisibleLineBreaks(name) << '\n';
+    }
     return kSuccess;
 }
 

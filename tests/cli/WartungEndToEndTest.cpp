@@ -478,4 +478,21 @@ TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)
                               + "daten/lager.fdb\n");
 }
 
+// A file name holding a line break would read back from the listing as two wrong names: it is
+// skipped, with one warning line naming it.
+TEST(WartungEndToEnd, TheListingSkipsANameWithALineBreak)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    folder.Write("daten/kunde.fdb", "x");
+    folder.Write("daten/zwei\nzeilen.fdb", "x");
+    const auto result
+        = wartung.Run("verzeichnis '" + folder.Folder() + "daten' --server srv --filter '*.fdb'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "srv:" + folder.Folder() + "daten/kunde.fdb\n");
+    EXPECT_EQ(result.err, "wartung: Warnung: übersprungen, weil der Name einen Zeilenumbruch "
+                          "enthält: srv:"
+                              + folder.Folder() + "daten/zwei\\nzeilen.fdb\n");
+}
+
 } // namespace
