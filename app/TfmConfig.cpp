@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/gui/CaptionFit.h"
 #include "settings/gui/FormFont.h"
+#include "settings/gui/TextBytes.h"
 #include "settings/gui/WidgetPlacement.h"
 #include "ui_TfmConfig.h"
 
@@ -30,16 +31,6 @@ constexpr const char *kInterbaseSection = "interbase";
 constexpr const char *kSeparatorValue = "-";
 // Where an entry keeps the name of its action (bytes); the separator has none.
 constexpr int kActionNameRole = Qt::UserRole;
-
-QString fromLocal(const std::string &text)
-{
-    return QString::fromLocal8Bit(text);
-}
-
-std::string toLocal(const QString &text)
-{
-    return text.toLocal8Bit().toStdString();
-}
 
 std::string actionName(const QListWidgetItem &entry)
 {
@@ -101,11 +92,13 @@ void TfmConfig::FormCreate(const std::vector<ConfigAction> &actionList)
     WidgetPlacement placement(*this, kFormName, WidgetPlacement::Border::Fixed);
     RestoreWindowPosition(placement);
 
-    m_ui->edIBLog->setText(fromLocal(m_folders.logFile));
-    m_ui->edIBBin->setText(fromLocal(m_folders.toolsFolder));
-    m_ui->edTemp->setText(fromLocal(m_folders.tempFolder));
-    m_ui->edBackup->setText(fromLocal(m_folders.backupFolder));
-    m_ui->edOutput->setText(fromLocal(m_folders.outputFile));
+    // Each field keeps the bytes it shows, so that a folder it cannot show exactly (a name in code
+    // page 1252 on a UTF-8 system) is saved unchanged while the user leaves it alone.
+    SetTextBytes(*m_ui->edIBLog, m_folders.logFile);
+    SetTextBytes(*m_ui->edIBBin, m_folders.toolsFolder);
+    SetTextBytes(*m_ui->edTemp, m_folders.tempFolder);
+    SetTextBytes(*m_ui->edBackup, m_folders.backupFolder);
+    SetTextBytes(*m_ui->edOutput, m_folders.outputFile);
     m_ui->pc->setCurrentWidget(m_ui->tsAllgemein);
 
     fillAvailableList(actionList);
@@ -231,11 +224,11 @@ void TfmConfig::sbOKClick()
 {
     // The texts apply for the rest of the run whatever happens below. Command lines join the tools
     // folder directly to a tool's name, hence its trailing separator.
-    m_folders.logFile = toLocal(m_ui->edIBLog->text());
-    m_folders.toolsFolder = toLocal(m_ui->edIBBin->text());
-    m_folders.tempFolder = toLocal(m_ui->edTemp->text());
-    m_folders.backupFolder = toLocal(m_ui->edBackup->text());
-    m_folders.outputFile = toLocal(m_ui->edOutput->text());
+    m_folders.logFile = TextBytes(*m_ui->edIBLog);
+    m_folders.toolsFolder = TextBytes(*m_ui->edIBBin);
+    m_folders.tempFolder = TextBytes(*m_ui->edTemp);
+    m_folders.backupFolder = TextBytes(*m_ui->edBackup);
+    m_folders.outputFile = TextBytes(*m_ui->edOutput);
     AddTrailingBackslash(m_folders.toolsFolder);
 
     try {

@@ -22,6 +22,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/WindowPlacement.h"
 #include "settings/gui/FormFont.h"
+#include "settings/gui/TextBytes.h"
 #include "settings/gui/WidgetPlacement.h"
 
 #include <QAbstractItemView>
@@ -462,7 +463,7 @@ void TfmMain::setDatabaseEntries(std::vector<std::string> names)
     std::stable_sort(names.begin(), names.end(), DatabaseNameLess);
     cbDatabase->clear();
     for (const std::string &name : names)
-        cbDatabase->addItem(QString::fromLocal8Bit(name), QByteArray::fromStdString(name));
+        cbDatabase->addItem(ShownText(name), QByteArray::fromStdString(name));
     cbDatabase->setCurrentIndex(-1);
 }
 
@@ -476,7 +477,7 @@ std::string TfmMain::DatabaseText() const
     const int index = cbDatabase->currentIndex();
     if (index >= 0 && cbDatabase->currentText() == cbDatabase->itemText(index))
         return cbDatabase->itemData(index).toByteArray().toStdString();
-    return cbDatabase->currentText().toLocal8Bit().toStdString();
+    return TypedBytes(cbDatabase->currentText());
 }
 
 std::vector<std::string> TfmMain::DatabaseEntries() const
@@ -491,19 +492,19 @@ void TfmMain::AddDatabaseEntry(const std::string &name)
 {
     const QString text = cbDatabase->currentText(); // inserting must not change what was typed
     const auto position = static_cast<int>(SortedInsertPosition(DatabaseEntries(), name));
-    cbDatabase->insertItem(position, QString::fromLocal8Bit(name), QByteArray::fromStdString(name));
+    cbDatabase->insertItem(position, ShownText(name), QByteArray::fromStdString(name));
     cbDatabase->setEditText(text);
 }
 
 std::string TfmMain::DatabaseListText() const
 {
-    return meDBList->toPlainText().toLocal8Bit().toStdString();
+    return TextBytes(*meDBList);
 }
 
 void TfmMain::sbDBAusVerzeichnisClick()
 {
     if (const auto lines = TfmDBsFromDirectories::Execute())
-        meDBList->setPlainText(lines->join(QLatin1Char('\n')));
+        SetLinesBytes(*meDBList, *lines);
 }
 
 void TfmMain::Konfiguration1Click()

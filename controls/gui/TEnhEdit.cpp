@@ -3,6 +3,7 @@
 #include "controls/InputCompletion.h"
 #include "controls/gui/CalendarDropDown.h"
 #include "platform/LocalClock.h"
+#include "settings/gui/TextBytes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,16 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-std::string toBytes(const QString &text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-QString fromBytes(const std::string &bytes)
-{
-    return QString::fromLocal8Bit(bytes);
-}
 
 // The program's dates and Qt's dates meet only here.
 QDate toQDate(const platform::DateTime &date)
@@ -160,7 +151,7 @@ void TEnhEdit::SetDateValue(const QDate &date)
         return;
     // Day 0 of the program's dates is 30.12.1899; that day and all before it mean "no date".
     if (date.isValid() && date > QDate(1899, 12, 30))
-        setText(fromBytes(platform::FormatDateTime(
+        setText(ShownText(platform::FormatDateTime(
             platform::CurrentFormatSettings().shortDateFormat, fromQDate(date))));
     else
         setText(QString());
@@ -172,22 +163,23 @@ void TEnhEdit::SetDateValue(const QDate &date)
 QDate TEnhEdit::dateOfText() const
 {
     const platform::DateTime today = platform::LocalNow();
-    const Completion completed = CompleteInput(toBytes(text()), kCompleteDate, today);
+    const Completion completed = CompleteInput(TypedBytes(text()), kCompleteDate, today);
     const auto date = ParseDate(completed.text, today);
     return date ? toQDate(*date) : QDate();
 }
 
 bool TEnhEdit::CheckInput()
 {
-    const QString before = text();
+    // The check sees the bytes the field was given while its text is unchanged, and a text it
+    // leaves alone keeps them.
+    const std::string before = TextBytes(*this);
     const CheckOutcome outcome
-        = CheckText(toBytes(before), CheckProperties().Settings(), platform::LocalNow());
-    m_isEmpty = before.isEmpty();
+        = CheckText(before, CheckProperties().Settings(), platform::LocalNow());
+    m_isEmpty = text().isEmpty();
     if (outcome.beep)
         Beep();
-    const QString after = fromBytes(outcome.text);
-    if (after != before)
-        setText(after);
+    if (outcome.text != before)
+        SetTextBytes(*this, outcome.text);
     m_isValid = outcome.valid;
     return outcome.valid;
 }
@@ -301,7 +293,7 @@ bool TEnhEdit::handleCtrlEnter()
         }
     }
     if (isNumberMode() && CheckProperties().Separator())
-        setText(fromBytes(RemoveThousandSeparators(toBytes(text()))));
+        setText(ShownText(RemoveThousandSeparators(TypedBytes(text()))));
     return true;
 }
 
@@ -322,7 +314,7 @@ bool TEnhEdit::handleCurrentDateTimeKey(const QKeyEvent *event)
         = CurrentDateTimeText(key, held, CompletionKind(mode), platform::LocalNow());
     if (now.empty())
         return false;
-    setText(fromBytes(now));
+    setText(ShownText(now));
     return true;
 }
 
@@ -340,7 +332,7 @@ void TEnhEdit::handleCharacter(QKeyEvent *event)
         return;
     }
     char key = static_cast<char>(typed.front().unicode());
-    std::string fieldText = toBytes(text());
+    std::string fieldText = TypedBytes(text());
     const KeyVerdict verdict
         = FilterCheckKey(key, fieldText, CompletionKind(mode), platform::LocalNow());
     switch (verdict) {
@@ -348,7 +340,7 @@ void TEnhEdit::handleCharacter(QKeyEvent *event)
         QLineEdit::keyPressEvent(event); // replaces the selection with the character
         return;
     case KeyVerdict::Consumed:
-        setText(fromBytes(fieldText));
+        setText(ShownText(fieldText));
         break;
     case KeyVerdict::Refused:
         Beep();
@@ -362,7 +354,7 @@ void TEnhEdit::focusInEvent(QFocusEvent *event)
     const bool entering
         = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
     if (entering && isNumberMode()) {
-        const QString plain = fromBytes(RemoveThousandSeparators(toBytes(text())));
+        const QString plain = ShownText(RemoveThousandSeparators(TypedBytes(text())));
         if (plain != text())
             setText(plain);
     }

@@ -16,7 +16,9 @@ class QToolButton;
 // by a check mode. In a checked mode it refuses keys that cannot belong to such a value, completes
 // short input when the field is left or its value is read, validates it and, as configured, clears
 // the field, beeps or keeps the focus when the input is invalid. In date mode the button opens a
-// drop-down month calendar unless a click handler is set.
+// drop-down month calendar unless a click handler is set. Its text as bytes goes in and out through
+// SetTextBytes and TextBytes (settings/gui/TextBytes.h): the check sees, and an unchanged text
+// keeps, the bytes the field was given.
 class TEnhEdit : public QLineEdit
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "controls/InputCompletion.h"
 #include "controls/gui/TEnhEdit.h"
+#include "settings/gui/TextBytes.h"
 
 tEnhEditPropertiers::tEnhEditPropertiers(TEnhEdit &edit) : m_edit(edit) { }
 
@@ -23,11 +24,11 @@ void tEnhEditPropertiers::SetSeparator(bool separator)
     if ((m_checkMode != tCheckMode::cInteger && m_checkMode != tCheckMode::cReal)
         || m_edit.text().isEmpty())
         return;
-    const std::string text = m_edit.text().toLocal8Bit().toStdString();
+    const std::string text = TextBytes(m_edit);
     const std::string changed
         = separator ? WithThousandSeparators(text, m_checkMode) : RemoveThousandSeparators(text);
     if (changed != text)
-        m_edit.setText(QString::fromLocal8Bit(changed));
+        SetTextBytes(m_edit, changed);
 }
 
 void tEnhEditPropertiers::SetCheckMode(tCheckMode checkMode)

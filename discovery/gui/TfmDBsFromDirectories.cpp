@@ -4,25 +4,12 @@
 #include "discovery/DatabasesFromDirectories.h"
 #include "discovery/DirectoryScanner.h"
 #include "platform/ProgramPaths.h"
+#include "settings/gui/TextBytes.h"
 #include "ui_TfmDBsFromDirectories.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-
-std::string toBytes(const QString &text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-QString fromBytes(const std::string &bytes)
-{
-    return QString::fromLocal8Bit(bytes);
-}
-
-} // namespace
 
 TfmDBsFromDirectories::TfmDBsFromDirectories(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -83,7 +70,7 @@ QToolButton *TfmDBsFromDirectories::sbOK() const
     return m_ui->sbOK;
 }
 
-std::optional<QStringList> TfmDBsFromDirectories::Execute(QWidget *parent)
+std::optional<std::vector<std::string>> TfmDBsFromDirectories::Execute(QWidget *parent)
 {
     TfmDBsFromDirectories dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
@@ -91,30 +78,30 @@ std::optional<QStringList> TfmDBsFromDirectories::Execute(QWidget *parent)
     return dialog.FileLines();
 }
 
-QStringList TfmDBsFromDirectories::FileLines() const
+// The lines keep the bytes of the names the scan found, unless the user changed them.
+std::vector<std::string> TfmDBsFromDirectories::FileLines() const
 {
-    QString text = meFiles()->toPlainText();
-    if (text.isEmpty())
-        return {};
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1); // a closing line break starts no further line
-    return text.split(QLatin1Char('\n'));
+    return LinesBytes(*meFiles());
 }
 
 // The computer's name is the default server; the last accepted inputs come back.
 void TfmDBsFromDirectories::FormCreate()
 {
+    const std::string computerName = GetLocalComputerName();
     cbServername()->clear();
-    cbServername()->addItem(fromBytes(GetLocalComputerName()));
+    cbServername()->addItem(ShownText(computerName));
     cbServername()->addItem(QString());
     cbServername()->setCurrentIndex(0);
+    SetTextBytes(*cbServername()->lineEdit(), computerName);
 
     const DirectoryInputs &last = LastAcceptedDirectoryInputs();
-    edBaseDir()->setText(fromBytes(last.baseFolder));
-    cbFilter()->setCurrentText(last.filter.empty() ? QString(kInitialDatabaseFilter)
-                                                   : fromBytes(last.filter));
+    SetTextBytes(*edBaseDir(), last.baseFolder);
+    if (last.filter.empty())
+        cbFilter()->setCurrentText(QString(kInitialDatabaseFilter));
+    else
+        SetTextBytes(*cbFilter()->lineEdit(), last.filter);
     if (!last.extension.empty())
-        edDBExt()->setText(fromBytes(last.extension));
+        SetTextBytes(*edDBExt(), last.extension);
     edBaseDir()->setFocus();
 }
 
@@ -135,27 +122,25 @@ void TfmDBsFromDirectories::cbFilterSelect(int index)
 {
     if (index < 0 || cbFilter()->itemText(index) != cbFilter()->currentText())
         return;
-    const std::string extension = ExtensionAfterFilterChoice(index, toBytes(edDBExt()->text()));
-    edDBExt()->setText(fromBytes(extension));
+    const std::string before = TextBytes(*edDBExt());
+    const std::string extension = ExtensionAfterFilterChoice(index, before);
+    if (extension != before)
+        SetTextBytes(*edDBExt(), extension);
 }
 
 void TfmDBsFromDirectories::sbGoClick()
 {
     const std::vector<std::string> names = DatabaseNamesFromDirectories(
-        toBytes(edBaseDir()->text()), toBytes(cbFilter()->currentText()),
-        toBytes(edDBExt()->text()), toBytes(cbServername()->currentText()));
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string &name : names)
-        lines.append(fromBytes(name));
-    meFiles()->setPlainText(lines.join(QLatin1Char('\n')));
+        TextBytes(*edBaseDir()), TextBytes(*cbFilter()->lineEdit()), TextBytes(*edDBExt()),
+        TextBytes(*cbServername()->lineEdit()));
+    SetLinesBytes(*meFiles(), names);
 }
 
 void TfmDBsFromDirectories::sbOKClick()
 {
     DirectoryInputs &last = LastAcceptedDirectoryInputs();
-    last.baseFolder = toBytes(edBaseDir()->text());
-    last.filter = toBytes(cbFilter()->currentText());
-    last.extension = toBytes(edDBExt()->text());
+    last.baseFolder = TextBytes(*edBaseDir());
+    last.filter = TextBytes(*cbFilter()->lineEdit());
+    last.extension = TextBytes(*edDBExt());
     accept();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Ui {
 class TfmDBsFromDirectories;
@@ -29,10 +30,10 @@ public:
 
     // Shows the dialog modally, centred on the screen. On acceptance gives the lines of meFiles as
     // they stand (the user's edits included; none when it is empty), otherwise nothing.
-    static std::optional<QStringList> Execute(QWidget *parent = nullptr);
+    static std::optional<std::vector<std::string>> Execute(QWidget *parent = nullptr);
 
     // The lines of meFiles.
-    QStringList FileLines() const;
+    std::vector<std::string> FileLines() const;
 
     TEnhEdit *edBaseDir() const;
     QComboBox *cbFilter() const;

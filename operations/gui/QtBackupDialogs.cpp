@@ -2,6 +2,7 @@
 
 #include "operations/gui/TfmBackup.h"
 #include "operations/gui/TfmRestore.h"
+#include "settings/gui/TextBytes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -10,10 +11,10 @@ bool QtBackupDialogs::AskBackupTarget(std::string &folder, bool &mirrorFolders)
 {
     TfmBackup dialog(m_parent);
     dialog.setWindowTitle("Sichern Datenbank");
-    dialog.edOrdner()->setText(QString::fromLocal8Bit(folder));
+    SetTextBytes(*dialog.edOrdner(), folder);
     dialog.cbStruktur()->setChecked(mirrorFolders);
     const bool ok = dialog.exec() == QDialog::Accepted;
-    folder = dialog.edOrdner()->text().toLocal8Bit().toStdString();
+    folder = TextBytes(*dialog.edOrdner());
     mirrorFolders = dialog.cbStruktur()->isChecked();
     return ok;
 }
@@ -23,7 +24,7 @@ bool QtBackupDialogs::AskRestoreSource(std::string &folder, bool &mirrorFolders)
     TfmRestore dialog(folder, m_parent);
     dialog.cbStruktur()->setChecked(mirrorFolders);
     const bool ok = dialog.exec() == QDialog::Accepted;
-    folder = dialog.edBackup()->text().toLocal8Bit().toStdString();
+    folder = TextBytes(*dialog.edBackup());
     mirrorFolders = dialog.cbStruktur()->isChecked();
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "operations/gui/TfmRestore.h"
 
 #include "operations/gui/BackupDialogStyle.h"
+#include "settings/gui/TextBytes.h"
 #include "ui_TfmRestore.h"
 
 TfmRestore::TfmRestore(const std::string &backupFolder, QWidget *parent)
@@ -31,7 +32,7 @@ QCheckBox *TfmRestore::cbStruktur() const
 void TfmRestore::FormCreate(const std::string &backupFolder)
 {
     RestoreDialogPosition(this);
-    m_ui->edBackup->setText(QString::fromLocal8Bit(backupFolder));
+    SetTextBytes(*m_ui->edBackup, backupFolder);
 }
 
 void TfmRestore::FormDestroy()

@@ -4,6 +4,7 @@
 #include "logview/gui/TfmLogView.h"
 #include "platform/ServerLogFile.h"
 #include "platform/TemporaryFolder.h"
+#include "settings/gui/TextBytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,6 +124,27 @@ TEST_F(MainWindow, TheComboKeepsTheRememberedNamesSortedAndClosingWritesThemBack
               (std::vector<std::string> {"0=A.gdb", "1=a.gdb", "2=b.gdb", "3=C.gdb",
                                          "4=srv:c:\\a=b.gdb"}));
     EXPECT_EQ(SectionLines(programFile(), "Andere"), (std::vector<std::string> {"0=bleibt"}));
+}
+
+// Closing rewrites the remembered names in place: the hand-written comments in and after the
+// section stay, and a name in code page 1252 keeps its bytes.
+TEST_F(MainWindow, ClosingKeepsHandWrittenCommentsAndTheBytesOfEveryName)
+{
+    const std::string windowsName = "/srv/\xDC"
+                                    "bung/a.fdb";
+    install("[interbase]\r\nPath=/usr/bin\r\n",
+            "; Programmeinstellungen\r\n[System]\r\nDatumsformatDeutschErzwingen=False\r\n\r\n"
+            "[Datenbanken]\r\n; Kunden\r\n1=b.gdb\r\n0="
+                + windowsName + "\r\n\r\n; Fremde Einträge folgen\r\n[Andere]\r\n0=bleibt\r\n");
+    {
+        auto window = open();
+        EXPECT_EQ(window->DatabaseEntries(), (std::vector<std::string> {windowsName, "b.gdb"}));
+    }
+    EXPECT_EQ(programFile(), "; Programmeinstellungen\r\n[System]\r\nDatumsformatDeutschErzwingen="
+                             "False\r\n\r\n[Datenbanken]\r\n; Kunden\r\n0="
+                                 + windowsName
+                                 + "\r\n1=b.gdb\r\n\r\n; Fremde Einträge folgen\r\n[Andere]\r\n"
+                                   "0=bleibt\r\n");
 }
 
 TEST_F(MainWindow, TakesItsPlaceFromTheSettingsAndRecordsItWhenClosing)
@@ -314,11 +336,17 @@ TEST_F(MainWindow, TheFolderScanReplacesTheDatabaseListOnlyWhenAccepted)
     QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<TfmDBsFromDirectories *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->meFiles()->setPlainText("srv:/data/a.fdb\nsrv:/data/b.fdb");
+        SetLinesBytes(*dialog->meFiles(), {"srv:/data/\xDC"
+                                           "bung.fdb",
+                                           "srv:/data/b.fdb"});
         dialog->sbOK()->click();
     });
     scan->click();
-    EXPECT_EQ(list->toPlainText(), "srv:/data/a.fdb\nsrv:/data/b.fdb");
+    EXPECT_EQ(list->toPlainText(), QString::fromLocal8Bit("srv:/data/\xDC"
+                                                          "bung.fdb\nsrv:/data/b.fdb"));
+    // The list keeps the bytes the dialog found.
+    EXPECT_EQ(window->DatabaseListText(), "srv:/data/\xDC"
+                                          "bung.fdb\nsrv:/data/b.fdb");
 
     QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<TfmDBsFromDirectories *>(QApplication::activeModalWidget());
@@ -327,7 +355,8 @@ TEST_F(MainWindow, TheFolderScanReplacesTheDatabaseListOnlyWhenAccepted)
         dialog->reject();
     });
     scan->click();
-    EXPECT_EQ(list->toPlainText(), "srv:/data/a.fdb\nsrv:/data/b.fdb");
+    EXPECT_EQ(window->DatabaseListText(), "srv:/data/\xDC"
+                                          "bung.fdb\nsrv:/data/b.fdb");
 }
 
 TEST_F(MainWindow, WithoutSettingsTheWindowStillOpensAndWorks)

@@ -356,6 +356,52 @@ TEST_F(ConfigDialog, SpeichernWritesTheButtonsAndTheFolders)
     EXPECT_TRUE(messages.warnings.empty());
 }
 
+// A settings file the Windows program wrote (code page 1252, CR LF): its folders cannot be shown
+// exactly on a UTF-8 system, yet "Speichern" writes every field the user did not change back byte
+// for byte; the one field changed is written as typed.
+TEST_F(ConfigDialog, SpeichernKeepsTheBytesOfEveryFieldTheUserDidNotChange)
+{
+    const std::string before = "[INI-DATEI]\r\nGlobal=.\r\n\r\n"
+                               "[interbase]\r\n"
+                               "OutputText=/srv/\xDC"
+                               "bung/Output.Txt\r\n"
+                               "TempPath=/srv/\xDC"
+                               "bung/temp/\r\n"
+                               "BackupPath=/srv/Sicherung/\xDC"
+                               "bung/\r\n"
+                               "Path=/opt/f\xFC"
+                               "r/bin/\r\n"
+                               "Logfile=/var/log/firebird.log\r\n"
+                               "AdminPassword=Passw\xF6rt\r\n\r\n"
+                               "[CodeSite]\r\nEinstellungenSetzen=False\r\n\r\n"
+                               "[Buttons]\r\n1=acInfo\r\n\r\n"; // erased and written anew last
+    installBoth(before);
+    ASSERT_TRUE(OpenSettings());
+    folders
+        = {ReadSharedString("interbase", "Path", ""), ReadSharedString("interbase", "Logfile", ""),
+           ReadSharedString("interbase", "TempPath", ""),
+           ReadSharedString("interbase", "BackupPath", ""),
+           ReadSharedString("interbase", "OutputText", "")};
+    CloseSettings();
+    ASSERT_EQ(workingFile("Setting.Ini"), before);
+
+    auto dialog = open();
+    EXPECT_EQ(edit(*dialog, "edBackup").text(), QString::fromLocal8Bit("/srv/Sicherung/\xDC"
+                                                                       "bung/"));
+    edit(*dialog, "edIBLog").setText(QStringLiteral("/var/log/Übung.log"));
+    control<QCheckBox>(*dialog, "cbTemp").setChecked(true);
+    control<QCheckBox>(*dialog, "cbOutput").setChecked(true);
+    press(button(*dialog, "sbOK"));
+
+    std::string expected = before;
+    expected.replace(expected.find("/var/log/firebird.log"), 21, "/var/log/Übung.log");
+    EXPECT_EQ(workingFile("Setting.Ini"), expected);
+    EXPECT_EQ(folders.backupFolder, "/srv/Sicherung/\xDC"
+                                    "bung/");
+    EXPECT_EQ(folders.toolsFolder, "/opt/f\xFC"
+                                   "r/bin/");
+}
+
 TEST_F(ConfigDialog, TickedSpeichernBoxesWriteTempFolderAndOutputFile)
 {
     install("1=acInfo\n");

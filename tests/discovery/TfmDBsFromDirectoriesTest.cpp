@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -165,10 +166,11 @@ TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
         dialog->meFiles()->appendPlainText("server:/von/hand.fdb");
         QTest::mouseClick(dialog->sbOK(), Qt::LeftButton);
     });
-    const std::optional<QStringList> lines = TfmDBsFromDirectories::Execute();
+    const auto lines = TfmDBsFromDirectories::Execute();
     ASSERT_TRUE(lines);
-    const QString server = QString::fromLocal8Bit(platform::LocalComputerName());
-    EXPECT_EQ(*lines, (QStringList {server + ":" + Daten() + "/c.gdb", "server:/von/hand.fdb"}));
+    const std::string server = platform::LocalComputerName();
+    EXPECT_EQ(*lines, (std::vector<std::string> {server + ":" + Daten().toStdString() + "/c.gdb",
+                                                 "server:/von/hand.fdb"}));
 
     const DirectoryInputs &last = LastAcceptedDirectoryInputs();
     EXPECT_EQ(QString::fromLocal8Bit(last.baseFolder), Daten());
@@ -181,14 +183,45 @@ TEST_F(DBsFromDirectoriesTest, AcceptingHandsOverTheLinesAndRemembersTheInputs)
     EXPECT_EQ(next.edDBExt()->text(), ".gdb");
 }
 
+// Names in code page 1252, as a folder copied from a Windows machine holds them, cannot be shown
+// exactly on this platform; untouched, they come back byte for byte, in the fields and the lines.
+TEST_F(DBsFromDirectoriesTest, NamesThatAreNotUtf8ComeBackByteForByte)
+{
+    const std::string base = temp.File("\xDC"
+                                       "bung");
+    temp.Write("\xDC"
+               "bung/K\xFC"
+               "nde.fdb",
+               "");
+    temp.Write("\xDC"
+               "bung/Lager.fdb",
+               "");
+    LastAcceptedDirectoryInputs() = {base, "*.fdb", ".\xE4"};
+    whenModalOpens([](QWidget *modal) {
+        auto *dialog = static_cast<TfmDBsFromDirectories *>(modal);
+        dialog->cbServername()->setCurrentIndex(1); // no server
+        QTest::mouseClick(dialog->sbGo(), Qt::LeftButton);
+        QTest::mouseClick(dialog->sbOK(), Qt::LeftButton);
+    });
+    auto lines = TfmDBsFromDirectories::Execute();
+    ASSERT_TRUE(lines);
+    std::sort(lines->begin(), lines->end()); // in the scan's order, which the file system gives
+    EXPECT_EQ(*lines, (std::vector<std::string> {base
+                                                     + "/K\xFC"
+                                                       "nde.\xE4",
+                                                 base + "/Lager.\xE4"}));
+    EXPECT_EQ(LastAcceptedDirectoryInputs().baseFolder, base);
+    EXPECT_EQ(LastAcceptedDirectoryInputs().extension, ".\xE4");
+}
+
 TEST_F(DBsFromDirectoriesTest, AcceptingAnEmptyListGivesNoLines)
 {
     whenModalOpens([](QWidget *modal) {
         QTest::mouseClick(static_cast<TfmDBsFromDirectories *>(modal)->sbOK(), Qt::LeftButton);
     });
-    const std::optional<QStringList> lines = TfmDBsFromDirectories::Execute();
+    const auto lines = TfmDBsFromDirectories::Execute();
     ASSERT_TRUE(lines);
-    EXPECT_TRUE(lines->isEmpty());
+    EXPECT_TRUE(lines->empty());
 }
 
 TEST_F(DBsFromDirectoriesTest, ClosingWithoutAcceptingForgetsThisOpening)
