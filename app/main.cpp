@@ -1,5 +1,6 @@
 #include "app/TfmMain.h"
 #include "platform/Process.h"
+#include "platform/ProcessLocale.h"
 #include "server/FirebirdLibrary.h"
 #include "settings/SettingsStore.h"
 #include "settings/gui/SettingsMessageBoxes.h"
@@ -44,6 +45,8 @@ int runProgram(int argc, char *argv[])
     int result = 0;
     {
         QApplication application(argc, argv);
+        // After the application, which sets the locale its own way.
+        platform::SetProcessLocale();
         QTranslator germanTexts;
         installGermanTexts(application, germanTexts);
         SettingsMessageBoxes settingsMessages;

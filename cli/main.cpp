@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/WartungTool.h"
 #include "platform/Process.h"
+#include "platform/ProcessLocale.h"
 #include "platform/ProgramPaths.h"
 #include "server/FirebirdLibrary.h"
 #include "settings/SettingsStore.h"
@@ -17,6 +18,7 @@ int runWartung(int argc, char *argv[])
     // Started with SIGCHLD ignored (as some schedulers start their jobs), the tools' exit status
     // would be lost.
     platform::RestoreChildStatus();
+    platform::SetProcessLocale();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParseResult parsed = ParseCommandLine(arguments);
     if (!parsed.commandLine) {

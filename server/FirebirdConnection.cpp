@@ -1,5 +1,6 @@
 #include "server/FirebirdConnection.h"
 
+#include "platform/TextRules.h"
 #include "server/ParameterBlock.h"
 
 #include <algorithm>
@@ -156,9 +157,13 @@ void FirebirdConnection::Open(const std::string &database)
     m_library.RequireLoaded();
     Close();
     ParameterBlock parameters;
+    // Every text of the block, the database's file name included, is UTF-8: the library then
+    // passes it on as it is instead of reading it in the locale's character set. A user name or
+    // password that is not UTF-8 is one written by the Windows program, in code page 1252.
     parameters.Tag(isc_dpb_version1)
-        .ShortText(isc_dpb_user_name, m_user)
-        .ShortText(isc_dpb_password, m_password)
+        .ShortText(isc_dpb_utf8_filename, "")
+        .ShortText(isc_dpb_user_name, platform::AsUtf8(m_user))
+        .ShortText(isc_dpb_password, platform::AsUtf8(m_password))
         .ShortText(isc_dpb_lc_ctype, kCharacterSet)
         .SizedNumber(isc_dpb_sql_dialect, kDialect);
     if (m_noLinger)

@@ -1,5 +1,6 @@
 #include "server/FirebirdService.h"
 
+#include "platform/TextRules.h"
 #include "server/ParameterBlock.h"
 #include "server/ServerPrefix.h"
 
@@ -36,10 +37,13 @@ void FirebirdService::Attach(const std::string &server, const std::string &user,
         throw FirebirdError("Der Dienst ist bereits verbunden");
     const std::string name = ServiceManagerName(server);
     ParameterBlock parameters;
+    // Every text of this block and of the requests started on the attachment, the file names
+    // included, is UTF-8 (see FirebirdConnection::Open).
     parameters.Tag(isc_spb_version)
         .Tag(isc_spb_current_version)
-        .ShortText(isc_spb_user_name, user)
-        .ShortText(isc_spb_password, password);
+        .ShortText(isc_spb_utf8_filename, "")
+        .ShortText(isc_spb_user_name, platform::AsUtf8(user))
+        .ShortText(isc_spb_password, platform::AsUtf8(password));
     if (name.size() > 65535)
         throw FirebirdError("Der Servername ist zu lang");
     ISC_STATUS_ARRAY status {};

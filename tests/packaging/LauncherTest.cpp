@@ -84,6 +84,13 @@ std::map<std::string, std::string> OwningPackages(const std::set<std::string> &f
     return owners;
 }
 
+// Whether the package is one every Debian system has (Essential: yes), such as libc-bin with the
+// C.UTF-8 locale; no package needs to depend on it.
+bool IsEssential(const std::string &package)
+{
+    return RunCommand("dpkg-query -W -f='${Essential}' '" + package + "'").output == "yes";
+}
+
 // The package's name and the names it provides.
 std::set<std::string> NamesOf(const std::string &package)
 {
@@ -130,7 +137,7 @@ protected:
 
 // A new user starts the unpacked launcher: the program runs in the user's own folder, drawing its
 // toolbar's pictures and speaking German, and everything it loads belongs to a package that the
-// package's Depends bring along.
+// package's Depends bring along or that every system has.
 TEST_F(Launcher, StartsTheProgramForANewUserWithCompleteSettings)
 {
     LauncherProcess launcher(Root() + "/usr/bin/wartungskonsole", m_home, {}, Output());
@@ -172,7 +179,8 @@ TEST_F(Launcher, StartsTheProgramForANewUserWithCompleteSettings)
     EXPECT_TRUE(owners.contains("/usr/share/qt6/translations/qtbase_de.qm"));
     const auto isProvided = [&](const std::string &name) { return provided.contains(name); };
     for (const auto &[file, owner] : owners)
-        EXPECT_TRUE(isProvided(owner) || std::ranges::any_of(NamesOf(owner), isProvided))
+        EXPECT_TRUE(isProvided(owner) || std::ranges::any_of(NamesOf(owner), isProvided)
+                    || IsEssential(owner))
             << file << " of " << owner;
 }
 
