@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 #include "platform/CommandLine.h"
+#include "platform/ProcessLocale.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -22,20 +23,25 @@ namespace {
 constexpr int kWaitingCallMilliseconds = 40;
 constexpr mode_t kToolFileMask = 077;
 
-// This process's environment with the request's variables replacing any of the same name.
+// This process's environment with the request's variables replacing any of the same name, and the
+// character type this process uses where the environment's own is not UTF-8
+// (platform/ProcessLocale.h).
 std::vector<std::string> childEnvironment(const ProcessRequest &request)
 {
+    std::vector<std::pair<std::string, std::string>> variables = request.environment;
+    const auto named = [&](const std::string &name) {
+        return std::any_of(variables.begin(), variables.end(),
+                           [&](const auto &variable) { return variable.first == name; });
+    };
+    if (const auto locale = ChildLocaleVariable(); locale && !named(locale->first))
+        variables.push_back(*locale);
     std::vector<std::string> entries;
     for (char **entry = environ; entry && *entry; ++entry) {
         const std::string text(*entry);
-        const std::string name = text.substr(0, text.find('='));
-        const bool replaced
-            = std::any_of(request.environment.begin(), request.environment.end(),
-                          [&](const auto &variable) { return variable.first == name; });
-        if (!replaced)
+        if (!named(text.substr(0, text.find('='))))
             entries.push_back(text);
     }
-    for (const auto &[name, value] : request.environment)
+    for (const auto &[name, value] : variables)
         entries.push_back(name + "=" + value);
     return entries;
 }

@@ -10,6 +10,9 @@ namespace platform {
 
 namespace {
 
+// Set when this process took "C.UTF-8" for its character type.
+std::optional<std::pair<std::string, std::string>> g_childLocale;
+
 bool characterSetIsUtf8()
 {
     const char *codeset = ::nl_langinfo(CODESET);
@@ -25,9 +28,14 @@ void SetProcessLocale()
     std::setlocale(LC_NUMERIC, "C");
     if (characterSetIsUtf8() || !std::setlocale(LC_CTYPE, "C.UTF-8"))
         return;
-    // gfix and gbak read their arguments' names the same way: they get the same character type.
+    // LC_ALL, where set, overrides LC_CTYPE in the started program.
     const char *all = std::getenv("LC_ALL");
-    ::setenv(all && *all ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+    g_childLocale.emplace(all && *all ? "LC_ALL" : "LC_CTYPE", "C.UTF-8");
+}
+
+std::optional<std::pair<std::string, std::string>> ChildLocaleVariable()
+{
+    return g_childLocale;
 }
 
 } // namespace platform
