@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::string> FirstColumn(DatabaseConnection &connection, const std::string &sql)
@@ -239,4 +241,43 @@ TEST_F(FirebirdClientTest, AServiceThatFailsWhileRunningRaisesTheServersMessage)
                   std::string::npos)
             << error.what();
     }
+}
+
+// A password with an umlaut reaches the server as Firebird 3 expects it, in UTF-8, whether the
+// settings file holds it in UTF-8 or, as the Windows program writes it, in code page 1252: the
+// connection and the service manager accept both spellings.
+TEST_F(FirebirdClientTest, APasswordWithAnUmlautIsAcceptedInEitherSpelling)
+{
+    const std::string user = "WK_UMLAUT_" + std::to_string(::getpid());
+    {
+        // The statement goes in the connection's character set, WIN1252: the server keeps the
+        // password in UTF-8.
+        auto administrator = Connect(m_remote);
+        administrator->StartTransaction();
+        administrator->Execute("create user " + user + " password 'Passw\xF6rt'");
+        administrator->Commit();
+    }
+    struct DroppedAtTheEnd
+    {
+        std::string database, user;
+        ~DroppedAtTheEnd()
+        {
+            try {
+                firebird_test::QueryValue(database, "drop user " + user + "; commit");
+            } catch (...) {
+            }
+        }
+    } dropped {m_remote, user};
+    for (const std::string password : {"Passwört", "Passw\xF6rt"}) {
+        SCOPED_TRACE(password);
+        FirebirdConnection connection(m_library, user, password);
+        EXPECT_NO_THROW(connection.Open(m_remote));
+        EXPECT_TRUE(connection.IsOpen());
+        connection.Close();
+        FirebirdService service(m_library);
+        EXPECT_NO_THROW(service.Attach("localhost", user, password));
+        service.Detach();
+    }
+    FirebirdConnection wrong(m_library, user, "Passwort");
+    EXPECT_THROW(wrong.Open(m_remote), FirebirdError);
 }
