@@ -1,6 +1,7 @@
 // Database names at the edges, run through the real gfix: names with blanks, umlauts and control
-// characters reach the tool as one argument and work; a name with a double quote is refused with a
-// German message before any tool runs; a name of four kibibytes fails in the tool's own words. The
+// characters reach the tool as one argument and work; a name with a double quote, and one that
+// begins with "-" (which the tool would read as a switch), is refused with a German message before
+// any tool runs; a name of four kibibytes fails in the tool's own words. The
 // list run counts each and goes on.
 #include "hardening/FaultFixture.h"
 #include "operations/CheckOperations.h"
@@ -26,18 +27,20 @@ TEST_F(BadDatabaseNames, AListOfStrangeNamesRunsEachAndCountsTheFailures)
     const std::string controls = databaseNamed("steuer\tzeichen\x01\x1b\x7f.fdb");
     const std::string quoted = folder.File("mit\"Anführung\".fdb");
     const std::string longName = folder.Folder() + std::string(4096, 'k') + ".fdb";
+    const std::string switchLike = "-sweep";
 
-    RunList({blanks, umlauts, controls, quoted, longName}, SweepOff);
+    RunList({blanks, umlauts, controls, quoted, switchLike, longName}, SweepOff);
 
     for (const auto &name : {blanks, umlauts, controls})
         EXPECT_EQ(firebird_test::QueryValue(name, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
                   "0")
             << name;
     EXPECT_TRUE(MessagesContain(kQuotedDatabaseName + quoted));
+    EXPECT_TRUE(MessagesContain(kSwitchLikeDatabaseName + switchLike));
     EXPECT_TRUE(MessagesContain("Automatischen Sweep für " + longName + " deaktivieren"));
-    EXPECT_EQ(context.commandLines.size(), 4u) << "no tool runs for the quoted name";
+    EXPECT_EQ(context.commandLines.size(), 4u) << "no tool runs for the refused names";
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bei 2 von 5 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "Bei 3 von 6 Aktionen wurden Fehler festgestellt");
     ExpectNoPasswordShown();
 }
 
