@@ -1,7 +1,9 @@
 #include "operations/BackupRestore.h"
 
 #include "operations/BackupSideFile.h"
+#include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
+#include "operations/LocalServer.h"
 #include "operations/SideRestore.h"
 #include "operations/SystemTableRights.h"
 #include "operations/ToolCommands.h"
@@ -97,9 +99,11 @@ bool RunGbak(MaintenanceContext &context, const std::string &switches, const std
         return false;
     }
     const MaintenanceState &state = context.State();
-    context.RunTool(GbakProgram(state) + " " + switches + " -User " + state.adminUser
-                    + " -Password " + state.adminPassword + " "
-                    + BuildGbakFiles(database, backupFile, backupDirection, state.isVersion7));
+    RunToolOnDatabase(context, database, [&](const std::string &name) {
+        return GbakProgram(state) + " " + switches + " -User " + state.adminUser + " -Password "
+               + state.adminPassword + " "
+               + BuildGbakFiles(name, backupFile, backupDirection, state.isVersion7);
+    });
     return true;
 }
 
@@ -131,8 +135,8 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
     if (state.isVersion7) {
         const std::string &name = side.WriteName();
         serviceResult
-            = RunBackupServiceWithPath(database, name.substr(GetServerPrefix(name).size()), true,
-                                       state.adminUser, state.adminPassword);
+            = RunServiceOnDatabase(context, database, name.substr(GetServerPrefix(name).size()),
+                                   true, [&side] { side.Discard(); });
         if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable) {
             state.outputLines.push_back(ServiceMessageText(serviceResult, "DEU"));
             appendServiceLines(state.outputLines);
@@ -158,7 +162,9 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
 bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
                             bool &tookDown)
 {
-    context.RunTool(GfixCommandLine(context.State(), "-shut full -attach 0", database));
+    RunToolOnDatabase(context, database, [&context](const std::string &name) {
+        return GfixCommandLine(context.State(), "-shut full -attach 0", name);
+    });
     if (DisconnectDone(context)) {
         tookDown = ToolPrintedNothing(context);
         return true;
@@ -167,13 +173,16 @@ bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &data
     context.Messages().Add("Die Datenbank " + database
                            + " wird noch benutzt und wird nicht wiederhergestellt; sie ist "
                              "unverändert.");
+    ExplainDatabaseInUse(context, database, kRestoreStep);
     return false;
 }
 
 // Releases a database that the restore took down and left as it was.
 void BringBackOnline(MaintenanceContext &context, const std::string &database)
 {
-    context.RunTool(GfixCommandLine(context.State(), "-online", database));
+    RunToolOnDatabase(context, database, [&context](const std::string &name) {
+        return GfixCommandLine(context.State(), "-online", name);
+    });
     if (ToolPrintedNothing(context))
         context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
     else
@@ -264,6 +273,8 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
         context.Messages().Add(kQuotedBackupFileName + backupFile);
         return false;
     }
+    if (RefuseRestoreOverHeldDatabase(context, database, kRestoreStep))
+        return false;
     SideRestore restore(context, database);
     if (!restore.CheckRoom())
         return false;

@@ -1,8 +1,19 @@
 #include "operations/CheckOperations.h"
 
+#include "operations/DatabaseInUse.h"
+#include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
 
 namespace {
+
+// Runs gfix with the options on the database, through the running server where it holds a local
+// database open.
+void runGfix(MaintenanceContext &context, const std::string &database, const std::string &options)
+{
+    RunToolOnDatabase(context, database, [&context, &options](const std::string &name) {
+        return GfixCommandLine(context.State(), options, name);
+    });
+}
 
 // Adds the first message, runs gfix with the options and tells whether it printed nothing. On
 // failure the output is shown.
@@ -12,7 +23,7 @@ bool runSimpleGfix(MaintenanceContext &context, const std::string &database,
     if (RefuseQuotedName(context, database))
         return false;
     context.Messages().Add(message);
-    context.RunTool(GfixCommandLine(context.State(), options, database));
+    runGfix(context, database, options);
     if (ToolPrintedNothing(context))
         return true;
     AppendToolOutput(context);
@@ -26,15 +37,18 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
     if (RefuseQuotedName(context, database))
         return false;
     context.Messages().Add("Überprüfe " + database);
-    context.RunTool(
-        GfixCommandLine(context.State(), "-Validate -full -ignore -No_Update", database));
+    runGfix(context, database, "-Validate -full -ignore -No_Update");
     // gfix ends with 0 after a validation, findings or not, and with 1 when it could not open or
     // reach the database; findings are shown, not counted, but a validation that never ran fails.
     const bool ran = ToolEndedWithoutError(context);
-    if (ran && ToolPrintedNothing(context))
+    if (ran && ToolPrintedNothing(context)) {
         context.Messages().Add("Es wurden keine Fehler gefunden");
-    else
-        AppendToolOutput(context);
+        return true;
+    }
+    AppendToolOutput(context);
+    // A validation needs the database to itself: say what to do when others work with it.
+    if (!ran)
+        ExplainDatabaseInUse(context, database, kValidationStep);
     return ran;
 }
 
@@ -69,7 +83,7 @@ bool DoSweep(MaintenanceContext &context, const std::string &database, const Ope
     const std::string message = "Sweeping " + database;
     const int messageLine = context.Messages().Count();
     context.Messages().Add(message);
-    context.RunTool(GfixCommandLine(context.State(), "-sweep", database));
+    runGfix(context, database, "-sweep");
     if (ToolPrintedNothing(context)) {
         context.Messages().Replace(messageLine, message + " ... OK");
         return true;

@@ -1,9 +1,8 @@
 #include "operations/HealthReader.h"
 
-#include "operations/DatabaseNames.h"
+#include "operations/LocalServer.h"
 #include "server/FirebirdConnection.h"
 
-#include <filesystem>
 #include <utility>
 
 namespace {
@@ -193,20 +192,4 @@ DatabaseHealth HealthReader::Read(const std::string &database)
             health.error = "Die Datenbank konnte nicht gelesen werden";
     }
     return health;
-}
-
-std::string ThroughLocalServer(const std::string &database)
-{
-    if (database.empty() || !GetServerPrefix(database).empty())
-        return database;
-    // A name with a colon that is not a server's (a drive, "inet://...") is left to the client.
-    if (database.find(':') != std::string::npos)
-        return database;
-    std::filesystem::path path(database);
-    const bool alias = database.find('/') == std::string::npos && !std::filesystem::exists(path);
-    if (alias)
-        return "localhost:" + database;
-    std::error_code failure;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
-    return "localhost:" + (failure ? database : absolute.lexically_normal().string());
 }

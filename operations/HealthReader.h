@@ -25,8 +25,3 @@ private:
     std::string m_user;
     std::string m_password;
 };
-
-// The name under which a database is reached through the running server on this machine: a local
-// name becomes "localhost:" + its absolute path (an alias without a folder stays as it is); a
-// remote name is returned unchanged.
-std::string ThroughLocalServer(const std::string &database);

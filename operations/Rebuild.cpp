@@ -3,6 +3,7 @@
 #include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
 #include "operations/FailedRestore.h"
+#include "operations/LocalServer.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
 
@@ -13,10 +14,12 @@ std::string credentials(const MaintenanceState &state)
     return " -User " + state.adminUser + " -Password " + state.adminPassword;
 }
 
-// Runs one step; when the tool printed anything, shows it and tells the caller to stop.
-bool runStep(MaintenanceContext &context, const std::string &commandLine)
+// Runs one step on the database (through the running server where it holds a local database
+// open); when the tool printed anything, shows it and tells the caller to stop.
+bool runStep(MaintenanceContext &context, const std::string &database,
+             const std::function<std::string(const std::string &name)> &commandLine)
 {
-    context.RunTool(commandLine);
+    RunToolOnDatabase(context, database, commandLine);
     if (ToolPrintedNothing(context))
         return true;
     AppendToolOutput(context);
@@ -73,7 +76,9 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
     // A database that is disconnected already goes on: the step's aim is reached.
-    context.RunTool(GfixCommandLine(state, "-shut -force 1", database));
+    RunToolOnDatabase(context, database, [&state](const std::string &name) {
+        return GfixCommandLine(state, "-shut -force 1", name);
+    });
     if (!DisconnectDone(context)) {
         AppendToolOutput(context);
         return false;
@@ -82,7 +87,10 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     const std::string backupFile = RebuildBackupFile(state, database);
     messages.Add("Die Sicherung wird erstellt");
     BackupSideFile side(backupFile);
-    if (!runStep(context, RebuildBackupCommandLine(state, database, side.WriteName()))
+    if (!runStep(context, database,
+                 [&](const std::string &name) {
+                     return RebuildBackupCommandLine(state, name, side.WriteName());
+                 })
         || !PutBackupInPlace(context, side))
         return stopDisconnected(context);
 

@@ -1,8 +1,10 @@
 #include "operations/Repair.h"
 
 #include "operations/BackupSideFile.h"
+#include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
 #include "operations/FailedRestore.h"
+#include "operations/LocalServer.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
 #include "platform/LocalClock.h"
@@ -111,11 +113,14 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
     // Whatever the disconnect says, the repair goes on.
-    context.RunTool(GfixCommandLine(state, "-shut -force 1", database));
+    RunToolOnDatabase(context, database, [&state](const std::string &name) {
+        return GfixCommandLine(state, "-shut -force 1", name);
+    });
     const bool disconnected = DisconnectDone(context);
     // Shows the failed step's output; a database that was disconnected stays so, and says it.
     const auto stop = [&] {
         AppendToolOutput(context);
+        ExplainDatabaseInUse(context, database, kRepairStep);
         if (disconnected)
             messages.Add(kStaysDisconnected);
         return false;
@@ -126,22 +131,27 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     // A specialist may still get something out of the damaged file.
     restore.KeepReplacedAs(database + ".beschaedigt" + stamp);
     messages.Add("Die Datenbank wird für die Sicherung vorbereited");
-    context.RunTool(GfixProgram(state) + " -m -i -user " + state.adminUser + " -password "
-                    + state.adminPassword + " \"" + database + "\"");
+    RunToolOnDatabase(context, database, [&state](const std::string &name) {
+        return GfixProgram(state) + " -m -i -user " + state.adminUser + " -password "
+               + state.adminPassword + " \"" + name + "\"";
+    });
     if (!mendOutputOk(context))
         return stop();
 
     messages.Add("Es wird versucht, eine Sicherung zu erstellt");
     BackupSideFile side(backupFile);
-    const std::string backupTail
-        = credentials(state) + " "
-          + BuildGbakFiles(database, side.WriteName(), true, state.isVersion7);
-    context.RunTool(GbakProgram(state) + " -b -g -z -v" + backupTail);
+    const auto backupLine = [&](const char *switches) {
+        return [&state, &side, switches](const std::string &name) {
+            return GbakProgram(state) + switches + credentials(state) + " "
+                   + BuildGbakFiles(name, side.WriteName(), true, state.isVersion7);
+        };
+    };
+    RunToolOnDatabase(context, database, backupLine(" -b -g -z -v"));
     if (!BackupOutputOk(context)) {
         // The second try writes a new file, and ignores checksums (-ig; -i would mean -INACTIVE,
         // a restore switch).
         side.Discard();
-        context.RunTool(GbakProgram(state) + " -b -g -ig -v" + backupTail);
+        RunToolOnDatabase(context, database, backupLine(" -b -g -ig -v"));
         if (!BackupOutputOk(context)) {
             keepLastLines(context.State().outputLines, kLinesShownAfterFailedBackups);
             return stop();

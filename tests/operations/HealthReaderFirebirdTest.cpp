@@ -1,5 +1,6 @@
 #include "operations/HealthReader.h"
 #include "operations/HealthVerdict.h"
+#include "operations/LocalServer.h"
 #include "server/FirebirdLibrary.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/TempFolder.h"
