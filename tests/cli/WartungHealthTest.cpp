@@ -5,6 +5,7 @@
 #include "platform/TextRules.h"
 #include "server/FirebirdConnection.h"
 #include "support/FirebirdTestDatabase.h"
+#include "support/IsqlSession.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,43 +39,6 @@ std::vector<std::string> CellsOf(const std::string &table, const std::string &da
     return {};
 }
 
-// An isql session through the server that has read from the database and keeps its transaction
-// open until it is ended.
-class IsqlSession
-{
-public:
-    explicit IsqlSession(const std::string &database)
-    {
-        const std::string command = "ISC_USER=SYSDBA ISC_PASSWORD='"
-                                    + firebird_test::SysdbaPassword()
-                                    + "' isql-fb -q 'localhost:" + database + "' > /dev/null 2>&1";
-        m_pipe = ::popen(command.c_str(), "w");
-        Send("select count(*) from ITEMS;\n");
-    }
-    ~IsqlSession() { End(); }
-    IsqlSession(const IsqlSession &) = delete;
-    IsqlSession &operator=(const IsqlSession &) = delete;
-
-    void Send(const std::string &text)
-    {
-        if (!m_pipe)
-            return;
-        std::fputs(text.c_str(), m_pipe);
-        std::fflush(m_pipe);
-    }
-    void End()
-    {
-        if (!m_pipe)
-            return;
-        Send("rollback;\nquit;\n");
-        ::pclose(m_pipe);
-        m_pipe = nullptr;
-    }
-
-private:
-    FILE *m_pipe = nullptr;
-};
-
 // Commits `count` transactions that each change the database.
 void CommitTransactions(const std::string &database, int count)
 {
@@ -95,7 +59,7 @@ TEST(WartungHealth, AnIsqlSessionHoldingATransactionMakesTheGapAndIsNamedAsItsOw
     WartungRun wartung;
     const TempFolder &folder = wartung.Folder();
     const std::string database = firebird_test::CreateDatabase(folder.File("offen.fdb"), 3);
-    IsqlSession isql(database);
+    firebird_test::IsqlSession isql("localhost:" + database);
     // isql has started its transaction once the health look names it.
     std::vector<std::string> cells;
     for (int attempt = 0; attempt < 100; ++attempt) {
