@@ -109,7 +109,8 @@ TEST_P(ServerHeldDatabase, ValidationOfADatabaseInUseFailsWithTheLineThatNamesTr
     EXPECT_THAT(result.out, Not(HasSubstr(kSwitchLine))) << "nobody holds it: directly";
 }
 
-// A restore over the database in use is refused by the server and leaves every row; the rebuild,
+// A restore over the database in use is refused (the server will not take it down while others
+// work) and leaves every row; the rebuild,
 // whose first step disconnects everyone through the server, then replaces it and keeps every row.
 TEST_P(ServerHeldDatabase, RestoreOverItIsRefusedAndARebuildThroughTheServerKeepsEveryRow)
 {
@@ -122,7 +123,7 @@ TEST_P(ServerHeldDatabase, RestoreOverItIsRefusedAndARebuildThroughTheServerKeep
     auto result = m_wartung.Run("wiederherstellen " + where + "'" + m_database + "'");
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr(kSwitchLine + m_database));
-    EXPECT_THAT(result.out, HasSubstr("in use"));
+    EXPECT_THAT(result.out, HasSubstr("database shutdown unsuccessful")) << "the server's answer";
     EXPECT_THAT(result.out, HasSubstr(DatabaseInUseLine(1, kRestoreStep) + "\n")) << result.out;
     EXPECT_EQ(Rows(), "25");
 
