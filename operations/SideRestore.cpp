@@ -9,6 +9,7 @@
 #include "server/FirebirdLibrary.h"
 
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 namespace {
@@ -144,12 +145,17 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
         removeLocalSide();
         return unchanged();
     }
-    if (!proveSide(creationTime)) {
+    // The restored file's content goes to the disk while the check reads it: the two overlap.
+    std::future<bool> synced
+        = std::async(std::launch::async, [side = m_side] { return platform::SyncFile(side); });
+    const bool proven = proveSide(creationTime);
+    synced.wait();
+    if (!proven) {
         removeLocalSide();
         return unchanged();
     }
     m_file.KeepOwnership(m_context, m_side);
-    platform::SyncFile(m_side);
+    platform::SyncFile(m_side); // the owner, group and mode given since
 
     std::string error;
     if (!m_file.Existed()) {
