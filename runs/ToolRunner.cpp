@@ -64,8 +64,10 @@ std::optional<int> ToolRunner::runOrThrow(const std::string &commandLine,
     platform::ProcessRequest request;
     request.commandLine = visibleCommandLine;
     request.outputFile = m_outputFile;
+    // The tools read the password in UTF-8, as the client library takes it; one that is not UTF-8
+    // was written by the Windows program, in code page 1252.
     if (hadPassword)
-        request.environment.emplace_back(kPasswordVariable, m_password);
+        request.environment.emplace_back(kPasswordVariable, platform::AsUtf8(m_password));
     request.afterStart = [this] { m_ui.ProcessPendingMessages(); };
     request.whileWaiting = [this] { m_ui.RepaintWhileWaiting(); };
 

@@ -2,7 +2,10 @@
 
 #include "support/FirebirdTestDatabase.h"
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -71,6 +74,45 @@ TEST(WartungUmlautNames, BackUpRestoreAndSetTheRightsOfDatabasesWithUmlauts)
         EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
         EXPECT_EQ(firebird_test::QueryValue(path, "select count(*) from ITEMS"), "25");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs one statement through isql-fb on the local server as SYSDBA, in UTF-8.
+int runAsSysdba(const std::string &database, const std::string &statement)
+{
+    const std::string command = "printf '%s\\n' \"" + statement
+                                + "\" | LC_ALL=C.UTF-8 ISC_USER=SYSDBA ISC_PASSWORD='"
+                                + firebird_test::SysdbaPassword() + "' isql-fb -q -ch UTF8 '"
+                                + database + "' >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+// A password with an umlaut, written by the Windows program in code page 1252, reaches gfix as the
+// server expects it: the login succeeds (the user may then lack the rights to validate, which is
+// the server's next answer, not a refused login).
+TEST(WartungUmlautNames, APasswordInCodePage1252ReachesTheToolsInUtf8)
+{
+    WartungRun wartung(false);
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = "localhost:" + firebird_test::CreateDatabase(folder.File("k.fdb"));
+    const std::string user = "WK_TOOL_" + std::to_string(::getpid());
+    ASSERT_EQ(runAsSysdba(database, "create user " + user + " password 'Passwört'; commit;"), 0);
+    std::string settings = folder.Read("Setting.Ini");
+    settings.replace(settings.find("AdminUser=SYSDBA"), 16, "AdminUser=" + user);
+    const std::size_t password = settings.find("AdminPassword=");
+    settings.replace(password, settings.find('\n', password) - password,
+                     "AdminPassword=Passw\xF6rt");
+    folder.Write("Setting.Ini", settings);
+
+    const auto result = wartung.Run("pruefen '" + database + "'");
+    runAsSysdba(database, "drop user " + user + "; commit;");
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr("user name and password are not defined")));
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr("transliterate")));
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr("international character")));
+    EXPECT_THAT(result.out, HasSubstr("Überprüfe " + database));
 }
 
 } // namespace
