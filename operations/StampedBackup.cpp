@@ -1,4 +1,5 @@
 #include "operations/StampedBackup.h"
+#include "platform/ProcessId.h"
 #include "platform/TextRules.h"
 
 #include "operations/BackupOrigin.h"
@@ -42,13 +43,15 @@ void reportFailedStep(MaintenanceContext &context, const std::string &step)
 }
 
 // Restores the backup into a scratch database in the private folder and validates it with gfix,
-// on this machine's engine; the scratch database is deleted afterwards in any case.
+// on this machine's engine; the scratch database is deleted afterwards in any case. Its name holds
+// the process number, so that two runs proving backups of one file name never share it.
 bool proveBackup(MaintenanceContext &context, const std::string &backupFile,
                  const std::string &scratchFolder)
 {
     MaintenanceState &state = context.State();
-    const std::string scratch
-        = scratchFolder + "probe-" + ReplaceExtension(FileNamePart(backupFile), ".fdb");
+    const std::string scratch = scratchFolder + "probe-"
+                                + std::to_string(platform::CurrentProcessId()) + "-"
+                                + ReplaceExtension(FileNamePart(backupFile), ".fdb");
     if (RefuseQuotedName(context, scratch))
         return false;
     context.Messages().Add("Probe-Wiederherstellung von " + backupFile + " => " + scratch);
