@@ -49,7 +49,7 @@ std::set<std::string> optionsOf(Command command)
     case Command::Directory:
         return {"--filter", "--endung", "--server"};
     case Command::Health:
-        return {"--tsv", "--abstand", "--alter", "--liste"};
+        return {"--tsv", "--abstand", "--alter", "--liste", "--verlauf", "--metriken"};
     case Command::StartServer:
     case Command::Help:
         return {};
@@ -61,8 +61,9 @@ std::set<std::string> optionsOf(Command command)
 bool takesValue(const std::string &option)
 {
     static const std::set<std::string> withValue
-        = {"--einstellungen", "--liste", "--ordner",   "--datei",   "--filter", "--endung",
-           "--server",        "--stand", "--behalten", "--abstand", "--alter"};
+        = {"--einstellungen", "--liste",   "--ordner",  "--datei",    "--filter",
+           "--endung",        "--server",  "--stand",   "--behalten", "--abstand",
+           "--alter",         "--verlauf", "--metriken"};
     return withValue.count(option) > 0;
 }
 
@@ -103,6 +104,8 @@ void applyOption(CommandLine &line, const std::string &option, const std::string
             {"--filter", [](CommandLine &l, const std::string &v) { l.filter = v; }},
             {"--endung", [](CommandLine &l, const std::string &v) { l.extension = v; }},
             {"--server", [](CommandLine &l, const std::string &v) { l.server = v; }},
+            {"--verlauf", [](CommandLine &l, const std::string &v) { l.historyFile = v; }},
+            {"--metriken", [](CommandLine &l, const std::string &v) { l.metricsFile = v; }},
             {"--abstand",
              [](CommandLine &l, const std::string &v) { l.gapThreshold = thresholdOf(v); }},
             {"--alter",
@@ -251,11 +254,14 @@ std::string UsageText()
            "  dienst-starten      Firebird-Dienst starten\n"
            "  verzeichnis BASISORDNER [--filter MASKE] [--endung ENDUNG] [--server NAME]\n"
            "                      Datenbanken unterhalb eines Ordners auflisten\n"
-           "  zustand [--tsv] [--abstand N] [--alter MINUTEN] DATENBANK... | --liste DATEI\n"
+           "  zustand [--tsv] [--abstand N] [--alter MINUTEN] [--metriken DATEI]\n"
+           "          [--verlauf DATEI] DATENBANK... | --liste DATEI\n"
            "                      Zustand der Datenbank(en): Transaktionszähler, Abstand,\n"
            "                      Sweep, Forced Writes, Abschaltung, älteste Transaktion;\n"
            "                      Rückgabewert 3 bei Warnung oder Kritisch, 1 wenn eine\n"
-           "                      Datenbank nicht gelesen werden konnte\n"
+           "                      Datenbank nicht gelesen werden konnte; --metriken schreibt\n"
+           "                      die Zahlen für Prometheus, --verlauf hängt je Datenbank\n"
+           "                      eine Zeile mit Zeitstempel an\n"
            "\n"
            "Optionen:\n"
            "  --einstellungen ORDNER  Ordner mit \"Setting.Ini\"; wird Arbeitsordner\n"

@@ -55,6 +55,8 @@ struct CommandLine
     // zustand: thresholds for this call; 0 when the value given was no whole number above 0
     std::optional<std::uint64_t> gapThreshold; // --abstand N
     std::optional<std::uint64_t> ageThreshold; // --alter MINUTEN
+    std::optional<std::string> historyFile; // --verlauf DATEI (zustand)
+    std::optional<std::string> metricsFile; // --metriken DATEI (Prometheus text format)
 
     // The operations that run on databases: validate to restore.
     bool RunsOnDatabases() const;

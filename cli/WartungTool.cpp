@@ -1,5 +1,6 @@
 #include "cli/WartungTool.h"
 
+#include "cli/HealthMetrics.h"
 #include "cli/HealthTable.h"
 #include "cli/LogReadStateFile.h"
 #include "cli/PrintingMessagesList.h"
@@ -19,6 +20,7 @@
 #include "operations/StampedBackup.h"
 #include "platform/FolderText.h"
 #include "platform/LocalClock.h"
+#include "platform/PublishedFile.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/TextRules.h"
 #include "runs/DatabaseSelection.h"
@@ -30,6 +32,7 @@
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsStore.h"
 
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -154,6 +157,20 @@ private:
     TerminalUserInterface m_ui;
     MaintenanceContext m_context;
 };
+
+// Files the monitoring reads: they hold no secret.
+constexpr unsigned kPublicFileMode = 0644;
+
+// Now in UTC as ISO 8601, "2026-12-16T20:05:00Z".
+std::string UtcTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
 
 bool isBackupOrRestore(Command command)
 {
@@ -466,10 +483,29 @@ int WartungTool::checkHealth(const CommandLine &commandLine)
         return kUsageOrSettings;
     }
     m_out << FormatHealthTable(databases, commandLine.tabSeparated);
+    m_out.flush();
     HealthLevel worst = HealthLevel::eOk;
     for (const DatabaseHealth &health : databases)
         worst = std::max(worst, health.level);
-    if (worst == HealthLevel::eError)
-        return kFailures;
-    return worst == HealthLevel::eOk ? kSuccess : kHealthWarnings;
+    int status = worst == HealthLevel::eError ? kFailures
+                 : worst == HealthLevel::eOk  ? kSuccess
+                                              : kHealthWarnings;
+    // Neither file fails the look itself: a file that cannot be written is a warning, and only a
+    // call that otherwise succeeded ends with status 1 for it.
+    std::string error;
+    if (commandLine.historyFile
+        && !platform::AppendToFile(*commandLine.historyFile,
+                                   HealthHistoryLines(databases, UtcTimeStamp()), kPublicFileMode,
+                                   error)) {
+        m_err << "wartung: Warnung: Der Verlauf " << *commandLine.historyFile
+              << " konnte nicht geschrieben werden: " << error << '\n';
+        status = status == kSuccess ? kFailures : status;
+    }
+    if (commandLine.metricsFile
+        && !WriteMetricsFile(*commandLine.metricsFile, HealthMetrics(databases), error)) {
+        m_err << "wartung: Warnung: Die Metrikdatei " << *commandLine.metricsFile
+              << " konnte nicht geschrieben werden: " << error << '\n';
+        status = status == kSuccess ? kFailures : status;
+    }
+    return status;
 }

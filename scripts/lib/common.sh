@@ -10,6 +10,7 @@ REQUIRED_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
     firebird-dev libfbclient2 firebird3.0-utils firebird3.0-server
     xvfb xauth time desktop-file-utils appstream dpkg-dev systemd man-db
+    prometheus prometheus-node-exporter curl
     clang-14 libclang-rt-14-dev
 )
 

@@ -66,3 +66,13 @@ WartungRun::Result WartungRun::Run(const std::string &arguments, const std::stri
     result.err = m_folder.Read("stderr.txt");
     return result;
 }
+
+std::vector<std::string> TabSeparatedCells(const std::string &line)
+{
+    std::vector<std::string> cells;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        cells.push_back(line.substr(start, tab - start));
+    cells.push_back(line.substr(start));
+    return cells;
+}

@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 
 #include <string>
+#include <vector>
 
 // Runs the built `wartung` in a settings folder of its own, set up for this machine's Firebird.
 class WartungRun
@@ -38,3 +39,6 @@ public:
 private:
     TempFolder m_folder;
 };
+
+// The cells of one tab-separated line, empty ones included.
+std::vector<std::string> TabSeparatedCells(const std::string &line);

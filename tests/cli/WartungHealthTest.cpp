@@ -27,14 +27,8 @@ const char *const kHeader = "Datenbank\tZustand\tSeitengroesse\tODS\tGroesse\tNa
 std::vector<std::string> CellsOf(const std::string &table, const std::string &database)
 {
     for (const std::string &line : platform::SplitLines(table)) {
-        if (line.rfind(database + "\t", 0) != 0)
-            continue;
-        std::vector<std::string> cells;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            cells.push_back(line.substr(start, tab - start));
-        cells.push_back(line.substr(start));
-        return cells;
+        if (line.rfind(database + "\t", 0) == 0)
+            return TabSeparatedCells(line);
     }
     return {};
 }
