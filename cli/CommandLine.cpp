@@ -37,13 +37,13 @@ std::set<std::string> optionsOf(Command command)
 {
     switch (command) {
     case Command::Backup:
-        return {"--ordner", "--struktur", "--liste", "--behalten", "--testen"};
+        return {"--ordner", "--struktur", "--liste", "--behalten", "--testen", "--metriken"};
     case Command::Restore:
         return {"--ordner", "--struktur", "--liste"};
     case Command::LogSummary:
         return {
             "--datei", "--ohne-gruppierung", "--mit-datenbanken", "--mit-datum", "--tsv", "--neu",
-            "--stand"};
+            "--stand", "--metriken"};
     case Command::StopServer:
         return {"--ja"};
     case Command::Directory:
@@ -148,6 +148,8 @@ std::string missingArguments(const CommandLine &line, const std::vector<std::str
         return "Unerwartetes Argument: " + positional.front();
     if (line.stateFile && !line.onlyNew)
         return "Die Option --stand gilt nur zusammen mit --neu";
+    if (line.command == Command::LogSummary && line.metricsFile && !line.onlyNew)
+        return "Die Option --metriken gilt nur zusammen mit --neu";
     return {};
 }
 

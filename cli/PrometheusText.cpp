@@ -24,7 +24,51 @@ std::string escapeHelp(const std::string &text)
     return escaped;
 }
 
+// Reads an escaped label value that starts at `position` up to its closing quote; false when the
+// line ends first.
+bool readLabelValue(const std::string &line, size_t &position, std::string &value)
+{
+    for (; position < line.size(); ++position) {
+        const char c = line[position];
+        if (c == '"')
+            return true;
+        if (c == '\\' && position + 1 < line.size()) {
+            const char next = line[++position];
+            value += next == 'n' ? '\n' : next;
+            continue;
+        }
+        value += c;
+    }
+    return false;
+}
+
 } // namespace
+
+std::map<std::string, std::string>
+SampleValuesByLabel(const std::string &text, const std::string &name, const std::string &label)
+{
+    std::map<std::string, std::string> values;
+    const std::string start = name + "{" + label + "=\"";
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        const std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (line.rfind(start, 0) != 0)
+            continue;
+        size_t position = start.size();
+        std::string value;
+        if (!readLabelValue(line, position, value))
+            continue;
+        const size_t close = line.find("} ", position);
+        if (close == std::string::npos)
+            continue;
+        values[value] = line.substr(close + 2);
+    }
+    return values;
+}
 
 std::string EscapeLabelValue(const std::string &value)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ private:
 
     std::vector<Metric> m_metrics;
 };
+
+// The values of one metric in a metrics text by the value of one label: for
+// `name{label="x"} 17` the entry x -> "17". Lines it cannot read are passed over.
+std::map<std::string, std::string>
+SampleValuesByLabel(const std::string &text, const std::string &name, const std::string &label);
 
 // A label value as the format wants it: backslash, double quote and line feed escaped.
 std::string EscapeLabelValue(const std::string &value);

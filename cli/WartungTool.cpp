@@ -1,7 +1,9 @@
 #include "cli/WartungTool.h"
 
+#include "cli/BackupMetrics.h"
 #include "cli/HealthMetrics.h"
 #include "cli/HealthTable.h"
+#include "cli/LogMetrics.h"
 #include "cli/LogReadStateFile.h"
 #include "cli/PrintingMessagesList.h"
 #include "cli/SummaryTable.h"
@@ -32,7 +34,9 @@
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsStore.h"
 
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -172,6 +176,24 @@ std::string UtcTimeStamp()
     return text;
 }
 
+BackupRecord startRecord(const std::string &database)
+{
+    BackupRecord record;
+    record.database = database;
+    record.startSeconds = static_cast<std::int64_t>(std::time(nullptr));
+    return record;
+}
+
+BackupRecord endRecord(BackupRecord record, std::chrono::steady_clock::time_point started,
+                       bool success, std::optional<std::uint64_t> size)
+{
+    record.success = success;
+    record.durationSeconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    record.sizeBytes = size;
+    return record;
+}
+
 bool isBackupOrRestore(Command command)
 {
     return command == Command::Backup || command == Command::Restore;
@@ -256,7 +278,8 @@ int WartungTool::summarizeLog(const CommandLine &commandLine)
     const SummaryOptions options {commandLine.group, commandLine.ignoreDatabase,
                                   commandLine.ignoreDate};
     if (commandLine.onlyNew)
-        return summarizeNewEntries(logFile, stateFile, options, commandLine.tabSeparated);
+        return summarizeNewEntries(logFile, stateFile, commandLine.metricsFile, options,
+                                   commandLine.tabSeparated);
     const LogFileSummary summary = SummarizeLogFile(logFile, options);
     if (summary.status != LogFileSummary::Status::eDone) {
         m_err << "wartung: Das Logfile konnte nicht geladen werden: " << logFile << '\n';
@@ -267,6 +290,7 @@ int WartungTool::summarizeLog(const CommandLine &commandLine)
 }
 
 int WartungTool::summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
+                                     const std::optional<std::string> &metricsFile,
                                      const SummaryOptions &options, bool tabSeparated)
 {
     const LoadedLogState loaded = LoadLogState(stateFile);
@@ -290,10 +314,16 @@ int WartungTool::summarizeNewEntries(const std::string &logFile, const std::stri
         m_err << "wartung: " << error << '\n';
         return kFailures;
     }
+    int status = kSuccess;
     for (std::size_t index = 0; index < rows.Size(); ++index)
         if (rows[index].Type() == EntryType::eDatabase)
-            return kDatabaseEntries;
-    return kSuccess;
+            status = kDatabaseEntries;
+    std::error_code failure;
+    const auto size = std::filesystem::file_size(logFile, failure);
+    return writeMetrics(
+        metricsFile,
+        LogMetrics(rows, failure ? 0 : size, static_cast<std::int64_t>(std::time(nullptr))),
+        status);
 }
 
 int WartungTool::controlServer(const CommandLine &commandLine)
@@ -357,10 +387,14 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
 
     RunTally tally;
     bool findings = false;
+    std::vector<BackupRecord> records;
     const Operation operation = operationOf(commandLine.command);
     const Operation counted = [&](MaintenanceContext &runContext, const std::string &database,
                                   const OperationTexts &texts) {
+        BackupRecord record = startRecord(database);
+        const auto started = std::chrono::steady_clock::now();
         const bool succeeded = tally.Count(operation(runContext, database, texts));
+        records.push_back(endRecord(std::move(record), started, succeeded, std::nullopt));
         // A validation that printed gfix's findings still succeeded, but a night job must see it.
         if (succeeded && commandLine.command == Command::Validate
             && !runContext.State().outputLines.empty())
@@ -376,9 +410,10 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         RunOnSelection(context, selection, counted);
     }
 
-    if (tally.Failed())
-        return kFailures;
-    return findings ? kValidationFindings : kSuccess;
+    int status = tally.Failed() ? kFailures : findings ? kValidationFindings : kSuccess;
+    if (commandLine.command == Command::Backup)
+        status = writeBackupMetrics(commandLine, records, status);
+    return status;
 }
 
 bool WartungTool::selectDatabases(const CommandLine &commandLine,
@@ -416,6 +451,7 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
         return kUsageOrSettings;
 
     RunTally tally;
+    std::vector<BackupRecord> records;
     std::set<std::string> bases; // two databases of one run never share their backups' pattern
     const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
                                   const OperationTexts &) {
@@ -425,12 +461,24 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
                                       + " hätten denselben Namen wie die einer früheren "
                                         "Datenbank dieses Laufs ("
                                       + base + "_...); sie wird nicht gesichert");
+            records.push_back(endRecord(startRecord(database), std::chrono::steady_clock::now(),
+                                        false, std::nullopt));
             return tally.Count(false);
         }
-        return tally.Count(DoStampedBackup(runContext, database, options, platform::LocalNow()));
+        const platform::DateTime moment = platform::LocalNow();
+        BackupRecord record = startRecord(database);
+        const auto started = std::chrono::steady_clock::now();
+        const bool succeeded = DoStampedBackup(runContext, database, options, moment);
+        std::error_code failure;
+        const auto size
+            = std::filesystem::file_size(StampedBackupFileName(base, BackupStamp(moment)), failure);
+        records.push_back(
+            endRecord(std::move(record), started, succeeded,
+                      succeeded && !failure ? std::optional<std::uint64_t>(size) : std::nullopt));
+        return tally.Count(succeeded);
     };
     RunOnSelection(context, selection, stamped);
-    return tally.Failed() ? kFailures : kSuccess;
+    return writeBackupMetrics(commandLine, records, tally.Failed() ? kFailures : kSuccess);
 }
 
 int WartungTool::listDirectory(const CommandLine &commandLine)
@@ -501,11 +549,31 @@ int WartungTool::checkHealth(const CommandLine &commandLine)
               << " konnte nicht geschrieben werden: " << error << '\n';
         status = status == kSuccess ? kFailures : status;
     }
-    if (commandLine.metricsFile
-        && !WriteMetricsFile(*commandLine.metricsFile, HealthMetrics(databases), error)) {
-        m_err << "wartung: Warnung: Die Metrikdatei " << *commandLine.metricsFile
-              << " konnte nicht geschrieben werden: " << error << '\n';
-        status = status == kSuccess ? kFailures : status;
-    }
+    status = writeMetrics(commandLine.metricsFile, HealthMetrics(databases), status);
     return status;
+}
+
+int WartungTool::writeMetrics(const std::optional<std::string> &file, const PrometheusText &metrics,
+                              int status)
+{
+    std::string error;
+    if (!file || WriteMetricsFile(*file, metrics, error))
+        return status;
+    // The metrics never fail the command's own work: a warning, and status 1 only for a call that
+    // otherwise succeeded.
+    m_err << "wartung: Warnung: Die Metrikdatei " << *file
+          << " konnte nicht geschrieben werden: " << error << '\n';
+    return status == kSuccess ? kFailures : status;
+}
+
+int WartungTool::writeBackupMetrics(const CommandLine &commandLine,
+                                    const std::vector<BackupRecord> &records, int status)
+{
+    if (!commandLine.metricsFile)
+        return status;
+    std::string earlier;
+    std::string error;
+    ReadWholeFile(*commandLine.metricsFile, earlier, error); // none yet: nothing to carry over
+    return writeMetrics(commandLine.metricsFile, BackupMetrics(records, commandLine.test, earlier),
+                        status);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cli/BackupMetrics.h"
 #include "cli/CommandLine.h"
+#include "cli/PrometheusText.h"
 #include "logview/SummaryOptions.h"
 #include "runs/DatabaseSelection.h"
 #include "runs/MaintenanceContext.h"
@@ -31,8 +33,14 @@ private:
     int listDirectory(const CommandLine &commandLine);
     int controlServer(const CommandLine &commandLine);
     int checkHealth(const CommandLine &commandLine);
+    // Writes the metrics file when one is asked for; gives the status the command ends with.
+    int writeMetrics(const std::optional<std::string> &file, const PrometheusText &metrics,
+                     int status);
+    int writeBackupMetrics(const CommandLine &commandLine, const std::vector<BackupRecord> &records,
+                           int status);
     int summarizeLog(const CommandLine &commandLine);
     int summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
+                            const std::optional<std::string> &metricsFile,
                             const SummaryOptions &options, bool tabSeparated);
 
     int backUpStamped(const CommandLine &commandLine, MaintenanceContext &context);

@@ -44,7 +44,11 @@ install(FILES cli/wartung.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES resources/systemd/wartung-sicherung.service resources/systemd/wartung-sicherung.timer
               resources/systemd/wartung-logpruefung.service
               resources/systemd/wartung-logpruefung.timer
+              resources/systemd/wartung-zustand.service resources/systemd/wartung-zustand.timer
         DESTINATION lib/systemd/system)
+# Alert rules for Prometheus on the metrics the units write (README: how to load them).
+install(FILES resources/prometheus/wartung.rules.yml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wartungskonsole/prometheus)
 install(FILES resources/systemd/wartungskonsole.default DESTINATION /etc/default
         RENAME wartungskonsole)
 

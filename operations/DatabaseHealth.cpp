@@ -83,7 +83,7 @@ std::string ReasonsText(const DatabaseHealth &health)
     return text;
 }
 
-std::string DurationText(std::int64_t seconds)
+std::string AgeText(std::int64_t seconds)
 {
     if (seconds < 0)
         seconds = 0;
@@ -111,7 +111,7 @@ std::string HealthDetailsText(const DatabaseHealth &health)
         text += "  Adresse: " + (owner->remoteAddress.empty() ? "lokal" : owner->remoteAddress)
                 + "\n";
         text += "  Prozess: " + owner->remoteProcess + "\n";
-        text += "  Beginn: " + owner->start + " (seit " + DurationText(owner->ageSeconds) + ")\n";
+        text += "  Beginn: " + owner->start + " (seit " + AgeText(owner->ageSeconds) + ")\n";
     } else {
         text += "Keine andere aktive Transaktion\n";
     }

@@ -78,4 +78,4 @@ std::string ReasonsText(const DatabaseHealth &health);
 // active transaction, the other attachments, read-only and the nbackup state; one item a line.
 std::string HealthDetailsText(const DatabaseHealth &health);
 // "2 Std. 5 Min. 3 Sek.", "5 Min. 3 Sek.", "3 Sek."
-std::string DurationText(std::int64_t seconds);
+std::string AgeText(std::int64_t seconds);

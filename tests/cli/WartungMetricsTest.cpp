@@ -9,9 +9,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -243,4 +245,98 @@ TEST_F(WartungMetrics, TheHistoryGainsOneStampedLinePerDatabasePerCall)
     EXPECT_EQ(TabSeparatedCells(lines[0])[1], m_database);
     EXPECT_EQ(TabSeparatedCells(lines[0])[2], "OK");
     EXPECT_EQ(TabSeparatedCells(lines[3])[2], "Fehler");
+}
+
+TEST_F(WartungMetrics, BackupMetricsKeepTheLastGoodBackupThroughAFailedRun)
+{
+    const std::string file = m_metrics + "/wartung-sicherung.prom";
+    const std::string backups = m_wartung.Folder().File("sicherung");
+    std::filesystem::create_directory(backups);
+    // An earlier run left the time of another database's last good backup.
+    m_wartung.Folder().Write(
+        "textfile/wartung-sicherung.prom",
+        "# HELP wartung_backup_last_success_timestamp_seconds x\n"
+        "# TYPE wartung_backup_last_success_timestamp_seconds gauge\n"
+        "wartung_backup_last_success_timestamp_seconds{database=\"/alt/\\\"a\\\".fdb\"} "
+        "1700000000\n");
+    const std::string backUp = "sichern --ordner '" + backups
+                               + "/' --behalten 2 --testen --metriken '" + file + "' '" + m_database
+                               + "'";
+    auto result = m_wartung.Run(backUp);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    auto [promtool, complaints] = Shell("promtool check metrics < '" + file + "'");
+    EXPECT_EQ(promtool, 0) << complaints;
+    EXPECT_EQ(ModeOf(file), 0644u);
+    auto samples = Samples(m_wartung.Folder().Read("textfile/wartung-sicherung.prom"));
+    const std::string label = "{database=\"" + m_database + "\"}";
+    EXPECT_EQ(samples.at("wartung_backup_success" + label), "1");
+    EXPECT_EQ(samples.at("wartung_backup_verified" + label), "1");
+    std::uint64_t backupSize = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(backups))
+        backupSize = entry.file_size();
+    EXPECT_EQ(samples.at("wartung_backup_size_bytes" + label), std::to_string(backupSize));
+    const std::string goodTime
+        = samples.at("wartung_backup_last_success_timestamp_seconds" + label);
+    const double started
+        = std::stod(samples.at("wartung_backup_last_run_timestamp_seconds" + label));
+    EXPECT_GE(std::stod(goodTime), started);
+    EXPECT_LE(std::stod(goodTime),
+              started + std::stod(samples.at("wartung_backup_duration_seconds" + label)) + 1);
+    EXPECT_EQ(samples.at(
+                  "wartung_backup_last_success_timestamp_seconds{database=\"/alt/\\\"a\\\".fdb\"}"),
+              "1700000000");
+
+    // The database is gone: the run fails, and the time of the last good backup stays.
+    std::filesystem::rename(m_database, m_database + ".weg");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    result = m_wartung.Run(backUp);
+    EXPECT_EQ(result.status, 1) << result.out;
+    std::tie(promtool, complaints) = Shell("promtool check metrics < '" + file + "'");
+    EXPECT_EQ(promtool, 0) << complaints;
+    samples = Samples(m_wartung.Folder().Read("textfile/wartung-sicherung.prom"));
+    EXPECT_EQ(samples.at("wartung_backup_success" + label), "0");
+    EXPECT_EQ(samples.at("wartung_backup_verified" + label), "0");
+    EXPECT_EQ(samples.count("wartung_backup_size_bytes" + label), 0u);
+    EXPECT_EQ(samples.at("wartung_backup_last_success_timestamp_seconds" + label), goodTime);
+    EXPECT_GT(std::stod(samples.at("wartung_backup_last_run_timestamp_seconds" + label)), started);
+    EXPECT_EQ(samples.at(
+                  "wartung_backup_last_success_timestamp_seconds{database=\"/alt/\\\"a\\\".fdb\"}"),
+              "1700000000");
+}
+
+TEST_F(WartungMetrics, LogMetricsCountTheNewEntriesByType)
+{
+    const std::string log = m_wartung.Folder().File("firebird.log");
+    const std::string file = m_metrics + "/wartung-logpruefung.prom";
+    m_wartung.Folder().Write(
+        "firebird.log", "srv\tWed Dec 16 04:51:53 2026\n\tDatabase: /data/shop.fdb\n"
+                        "\tPage 815 is damaged\n\n"
+                        "srv\tWed Dec 16 05:00:00 2026\n\tINET/inet_error: read errno = 104\n\n"
+                        "srv\tWed Dec 16 05:11:15 2026\n\tDatabase: /data/lager.fdb\n"
+                        "\tPage 17 is damaged\n\n");
+    const std::string look
+        = "log-zusammenfassung --neu --datei '" + log + "' --metriken '" + file + "'";
+    auto result = m_wartung.Run(look);
+    EXPECT_EQ(result.status, 3) << result.err;
+    const auto [promtool, complaints] = Shell("promtool check metrics < '" + file + "'");
+    EXPECT_EQ(promtool, 0) << complaints;
+    auto samples = Samples(m_wartung.Folder().Read("textfile/wartung-logpruefung.prom"));
+    EXPECT_EQ(samples.at("wartung_log_new_entries{type=\"Database\"}"), "2");
+    EXPECT_EQ(samples.at("wartung_log_new_entries{type=\"INet\"}"), "1");
+    EXPECT_EQ(samples.at("wartung_log_new_entries{type=\"Other\"}"), "0");
+    EXPECT_EQ(samples.at("wartung_log_new_database_errors"), "2");
+    EXPECT_EQ(samples.at("wartung_log_size_bytes"),
+              std::to_string(std::filesystem::file_size(log)));
+    const double checked = std::stod(samples.at("wartung_log_last_check_timestamp_seconds"));
+    EXPECT_NEAR(checked, static_cast<double>(std::time(nullptr)), 60);
+
+    // The next look finds nothing new.
+    result = m_wartung.Run(look);
+    EXPECT_EQ(result.status, 0) << result.err;
+    samples = Samples(m_wartung.Folder().Read("textfile/wartung-logpruefung.prom"));
+    EXPECT_EQ(samples.at("wartung_log_new_database_errors"), "0");
+
+    result = m_wartung.Run("log-zusammenfassung --datei '" + log + "' --metriken '" + file + "'");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.err, HasSubstr("Die Option --metriken gilt nur zusammen mit --neu"));
 }

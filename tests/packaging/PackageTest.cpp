@@ -26,6 +26,9 @@ TEST_F(Package, InstallsProgramsSettingsAndDesktopIntegrationUnderUsr)
         "/usr/lib/systemd/system/wartung-sicherung.timer",
         "/usr/lib/systemd/system/wartung-logpruefung.service",
         "/usr/lib/systemd/system/wartung-logpruefung.timer",
+        "/usr/lib/systemd/system/wartung-zustand.service",
+        "/usr/lib/systemd/system/wartung-zustand.timer",
+        "/usr/share/wartungskonsole/prometheus/wartung.rules.yml",
         "/etc/default/wartungskonsole",
     };
     for (const char *file : files)
@@ -91,7 +94,8 @@ TEST_F(Package, TimerAndServiceUnitsPassSystemdVerification)
     const auto verified = RunCommand("MANPATH='" + Root()
                                      + "/usr/share/man' systemd-analyze verify --root='" + Root()
                                      + "' wartung-sicherung.service wartung-sicherung.timer "
-                                       "wartung-logpruefung.service wartung-logpruefung.timer");
+                                       "wartung-logpruefung.service wartung-logpruefung.timer "
+                                       "wartung-zustand.service wartung-zustand.timer");
     EXPECT_EQ(verified.status, 0) << verified.output;
     EXPECT_EQ(verified.output, "");
 }
@@ -101,9 +105,9 @@ TEST_F(Package, TimerAndServiceUnitsPassSystemdVerification)
 TEST_F(Package, TimersStayOffAndTakeTheirSettingsFromOneFile)
 {
     const std::string environment = s_folder->Read("root/etc/default/wartungskonsole");
-    for (const std::string name : {"wartung-sicherung", "wartung-logpruefung"}) {
+    for (const std::string name : {"wartung-sicherung", "wartung-logpruefung", "wartung-zustand"}) {
         const std::string timer = s_folder->Read("root/usr/lib/systemd/system/" + name + ".timer");
-        EXPECT_NE(timer.find("\nOnCalendar=*-*-* "), std::string::npos) << timer;
+        EXPECT_NE(timer.find("\nOnCalendar="), std::string::npos) << timer;
         EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos) << timer;
         EXPECT_NE(timer.find("\nWantedBy=timers.target\n"), std::string::npos) << timer;
 
@@ -134,6 +138,23 @@ TEST_F(Package, TimersStayOffAndTakeTheirSettingsFromOneFile)
         EXPECT_EQ(RunCommand("sh -n '" + s_folder->Folder() + "control/" + script + "'").status, 0);
     }
     EXPECT_NE(s_folder->Read("control/conffiles").find("/etc/default/wartungskonsole"),
+              std::string::npos);
+}
+
+// The alert rules as installed are rules Prometheus loads.
+TEST_F(Package, ShipsAlertRulesThatPromtoolAccepts)
+{
+    const auto checked = RunCommand("promtool check rules '" + Root()
+                                    + "/usr/share/wartungskonsole/prometheus/wartung.rules.yml'");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("SUCCESS: 6 rules found"), std::string::npos) << checked.output;
+    // The hourly look writes its metrics where node exporter's textfile collector reads them.
+    const std::string service
+        = s_folder->Read("root/usr/lib/systemd/system/wartung-zustand.service");
+    EXPECT_NE(service.find("--metriken ${WARTUNG_METRIKORDNER}/wartung-zustand.prom"),
+              std::string::npos);
+    EXPECT_NE(s_folder->Read("root/etc/default/wartungskonsole")
+                  .find("\nWARTUNG_METRIKORDNER=/var/lib/prometheus/node-exporter\n"),
               std::string::npos);
 }
 
