@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
 constexpr unsigned kMetricsFileMode = 0644;
+constexpr unsigned kMetricsFolderMode = 0755;
 
 // HELP texts escape backslash and line feed.
 std::string escapeHelp(const std::string &text)
@@ -139,5 +141,11 @@ std::string PrometheusText::Text() const
 
 bool WriteMetricsFile(const std::string &path, const PrometheusText &metrics, std::string &error)
 {
+    // The collector's folder is made when it is missing (before node exporter is installed).
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code failure;
+    if (!folder.empty() && !std::filesystem::exists(folder, failure)
+        && std::filesystem::create_directories(folder, failure))
+        std::filesystem::permissions(folder, std::filesystem::perms(kMetricsFolderMode), failure);
     return platform::PublishFile(path, metrics.Text(), kMetricsFileMode, error);
 }

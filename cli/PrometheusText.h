@@ -40,6 +40,7 @@ SampleValuesByLabel(const std::string &text, const std::string &name, const std:
 // A label value as the format wants it: backslash, double quote and line feed escaped.
 std::string EscapeLabelValue(const std::string &value);
 
-// Writes the metrics file atomically with mode 644 (it holds no secret). False with a German
+// Writes the metrics file atomically with mode 644 (it holds no secret), making its folder (755)
+// when it is missing. False with a German
 // reason in `error`.
 bool WriteMetricsFile(const std::string &path, const PrometheusText &metrics, std::string &error);

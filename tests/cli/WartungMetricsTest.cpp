@@ -203,7 +203,9 @@ TEST_F(WartungMetrics, HealthMetricsPassPromtoolEqualTheTableAndAreServedByTheNo
 
 TEST_F(WartungMetrics, AFileThatCannotBeWrittenIsAWarningThatFailsOnlyAnOtherwiseGoodCall)
 {
-    const std::string blocked = m_wartung.Folder().File("fehlt/ordner/z.prom");
+    // A folder that cannot be made: a file stands where it would go.
+    m_wartung.Folder().Write("datei", "");
+    const std::string blocked = m_wartung.Folder().File("datei/ordner/z.prom");
     auto result = m_wartung.Run("zustand --metriken '" + blocked + "' '" + m_database + "'");
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_THAT(result.err, StartsWith("wartung: Warnung: Die Metrikdatei " + blocked
@@ -214,6 +216,13 @@ TEST_F(WartungMetrics, AFileThatCannotBeWrittenIsAWarningThatFailsOnlyAnOtherwis
     result = m_wartung.Run("zustand --abstand 1 --metriken '" + blocked + "' '" + m_database + "'");
     EXPECT_EQ(result.status, 3) << result.out << result.err;
     EXPECT_THAT(result.err, HasSubstr("Warnung: Die Metrikdatei"));
+
+    // A missing folder is made, as the collector's folder before node exporter is installed.
+    const std::string fresh = m_wartung.Folder().File("neu/node-exporter/z.prom");
+    result = m_wartung.Run("zustand --metriken '" + fresh + "' '" + m_database + "'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ModeOf(m_wartung.Folder().File("neu/node-exporter")), 0755u);
+    EXPECT_EQ(ModeOf(fresh), 0644u);
 
     // An existing file is replaced whole, and keeps nothing of the old one.
     const std::string file = m_metrics + "/z.prom";
