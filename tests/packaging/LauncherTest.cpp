@@ -1,9 +1,12 @@
 #include "packaging/LauncherProcess.h"
 #include "packaging/PackageFixture.h"
+#include "platform/TextRules.h"
+#include "settings/MemIniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -34,6 +38,27 @@ std::string DefaultsWithWorkingFolder(const std::string &defaults)
     std::string expected = defaults;
     const std::string header = "[INI-DATEI]\n";
     return expected.insert(expected.find(header) + header.size(), "Global=.\n");
+}
+
+// Every entry of the default file stands in the user's file with its value and in its section,
+// whatever the program has added since.
+void ExpectEveryEntryOf(const std::string &defaults, const std::string &path)
+{
+    const MemIniFile file(path);
+    std::string section;
+    for (const std::string &line : platform::SplitLines(defaults)) {
+        if (line.starts_with("[") && line.ends_with("]")) {
+            section = line.substr(1, line.size() - 2);
+            EXPECT_TRUE(file.SectionExists(section)) << path << ": [" << section << "]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        EXPECT_EQ(file.ReadString(section, key, "<fehlt>"), line.substr(equals + 1))
+            << path << ": [" << section << "] " << key;
+    }
 }
 
 std::set<std::string> FilesIn(const std::string &folder)
@@ -147,21 +172,24 @@ TEST_F(Launcher, StartsTheProgramForANewUserWithCompleteSettings)
     EXPECT_TRUE(launcher.Running()) << ReadFile(Output());
     EXPECT_EQ(WorkingFolder(launcher.Id()), UserFolder());
 
-    EXPECT_EQ(ReadFile(UserFile("Setting.Ini")),
-              DefaultsWithWorkingFolder(Defaults("Setting.Ini")));
-    EXPECT_EQ(ReadFile(UserFile("wartungskonsole.ini")), Defaults("wartungskonsole.ini"));
-    // Setting.Ini holds the administrator's password: nobody else may read it.
-    EXPECT_EQ(ModeOf(UserFolder()), 0700u);
-    EXPECT_EQ(ModeOf(UserFile("Setting.Ini")), 0600u);
-    EXPECT_EQ(ModeOf(UserFile("wartungskonsole.ini")), 0600u);
-    EXPECT_EQ(FilesIn(UserFolder()),
-              (std::set<std::string> {"Setting.Ini", "wartungskonsole.ini"}));
-
     std::set<std::string> loaded;
     for (const auto &file : MappedFiles(launcher.Id()))
         if (!file.starts_with(Root()))
             loaded.insert(file);
+    // The program reads and completes its settings while it starts and writes them when it ends:
+    // the files are compared once it has put them in place and ended.
+    const std::set<std::string> settingsFiles {"Setting.Ini", "wartungskonsole.ini"};
+    for (int attempt = 0; attempt < 200 && FilesIn(UserFolder()) != settingsFiles; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     launcher.Stop();
+    ExpectEveryEntryOf(DefaultsWithWorkingFolder(Defaults("Setting.Ini")), UserFile("Setting.Ini"));
+    ExpectEveryEntryOf(Defaults("wartungskonsole.ini"), UserFile("wartungskonsole.ini"));
+    // Setting.Ini holds the administrator's password: nobody else may read it.
+    EXPECT_EQ(ModeOf(UserFolder()), 0700u);
+    EXPECT_EQ(ModeOf(UserFile("Setting.Ini")), 0600u);
+    EXPECT_EQ(ModeOf(UserFile("wartungskonsole.ini")), 0600u);
+    EXPECT_EQ(FilesIn(UserFolder()), settingsFiles);
+
     const auto closure = RunCommand("apt-cache depends --recurse --no-recommends --no-suggests "
                                     "--no-conflicts --no-breaks --no-replaces --no-enhances"
                                     + PackageNames(Field("Depends")));
@@ -179,8 +207,9 @@ TEST_F(Launcher, StartsTheProgramForANewUserWithCompleteSettings)
     EXPECT_TRUE(owners.contains("/usr/share/qt6/translations/qtbase_de.qm"));
     const auto isProvided = [&](const std::string &name) { return provided.contains(name); };
     for (const auto &[file, owner] : owners)
+        // Fonts are whichever the system has: fontconfig, which the Depends bring, picks one.
         EXPECT_TRUE(isProvided(owner) || std::ranges::any_of(NamesOf(owner), isProvided)
-                    || IsEssential(owner))
+                    || IsEssential(owner) || file.starts_with("/usr/share/fonts/"))
             << file << " of " << owner;
 }
 
