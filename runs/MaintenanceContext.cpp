@@ -4,6 +4,7 @@
 
 void MaintenanceContext::RunTool(const std::string &commandLine)
 {
-    const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui);
+    const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui,
+                            [this] { return CancelRequested(); });
     m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
 }

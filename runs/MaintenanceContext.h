@@ -46,10 +46,24 @@ public:
 
     // Asks the run that is active to end early (the program is closing): the operation that is
     // running ends as usual, the rest of a list run is skipped. The request stays until it is
-    // forgotten.
+    // forgotten. A cancelled run counts as stopped too.
     void RequestStop() { m_stopRequested = true; }
-    bool StopRequested() const { return m_stopRequested; }
-    void ForgetStopRequest() { m_stopRequested = false; }
+    bool StopRequested() const { return m_stopRequested || CancelRequested(); }
+    void ForgetStopRequest() { m_stopRequested = m_cancelRequested = false; }
+
+    // Asks the run that is active to end now: the tool that is running is stopped (terminated,
+    // killed when it has not ended after a grace period), its operation fails with the tool
+    // runner's line, and the rest of the run is skipped as after RequestStop. Forgotten with the
+    // stop request.
+    void RequestCancel() { m_cancelRequested = true; }
+    // True after RequestCancel, or while the cancel source answers true.
+    bool CancelRequested() const
+    {
+        return m_cancelRequested || (m_cancelSource && m_cancelSource());
+    }
+    // An outside cause that cancels the run, asked again and again while a tool runs and before
+    // each operation (the command-line tool asks whether a signal to end has arrived).
+    void SetCancelSource(std::function<bool()> source) { m_cancelSource = std::move(source); }
 
     // Runs one command line and leaves the tool's output in State().outputLines and its exit code
     // in State().toolExitCode.
@@ -60,6 +74,8 @@ private:
     MessagesList &m_messages;
     UserInterface &m_ui;
     bool m_stopRequested = false;
+    bool m_cancelRequested = false;
+    std::function<bool()> m_cancelSource;
 };
 
 // A per-database operation: the database name and the five texts the action handed to the run

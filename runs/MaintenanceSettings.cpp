@@ -18,8 +18,9 @@ void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak)
     const std::string programFolder = platform::CurrentProgramPaths().programFolder;
 
     state.outputFile = ReadSharedString(kSection, "OutputText", "");
+    // Beside the program only root could write it; the user's private folder holds it instead.
     if (state.outputFile.empty())
-        state.outputFile = programFolder + "Output.Txt";
+        state.outputFile = platform::PrivateTemporaryFolderName() + "Output.Txt";
     state.tempFolder = ReadSharedString(kSection, "TempPath", "");
     if (state.tempFolder.empty())
         state.tempFolder = platform::PrivateTemporaryFolderName();

@@ -13,7 +13,7 @@ using GbakSearch = std::function<std::string()>;
 
 // Reads section interbase in the order OutputText, TempPath, BackupPath, Path, isVersion7, Logfile,
 // AdminUser, AdminPassword (a missing key is added with its default) and applies the fallbacks for
-// empty values: the output file beside the program, the user's private temporary folder (made
-// ready when an operation first needs it), the folder of the gbak that `findGbak` finds, and the
-// server's log file next to the tools.
+// empty values: the output file and the temporary files in the user's private temporary folder
+// (made ready when a tool or an operation first needs it), the folder of the gbak that `findGbak`
+// finds, and the server's log file next to the tools.
 void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak);

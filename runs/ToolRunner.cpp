@@ -3,12 +3,9 @@
 #include "platform/CommandLine.h"
 #include "platform/FileTrust.h"
 #include "platform/Process.h"
+#include "platform/ReplacementFile.h"
+#include "platform/TemporaryFolder.h"
 #include "platform/TextRules.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace {
 
@@ -27,11 +24,26 @@ std::string programOf(const std::string &commandLine)
     return words.empty() ? std::string() : words.front();
 }
 
+// An output file in the user's private temporary folder (where it lies unless configured) finds
+// that folder ready; false when it cannot be made so.
+bool preparePrivateFolder(const std::string &outputFile)
+{
+    const std::string privateFolder = platform::PrivateTemporaryFolderName();
+    if (outputFile.compare(0, privateFolder.size(), privateFolder) != 0)
+        return true;
+    std::string folder;
+    std::string error;
+    return platform::MakePrivateTemporaryFolder(folder, error);
+}
+
 } // namespace
 
 ToolRunner::ToolRunner(const std::string &outputFile, const std::string &password,
-                       UserInterface &ui)
-    : m_outputFile(outputFile), m_password(password), m_ui(ui)
+                       UserInterface &ui, std::function<bool()> cancelRequested)
+    : m_outputFile(outputFile),
+      m_password(password),
+      m_ui(ui),
+      m_cancelRequested(std::move(cancelRequested))
 {
 }
 
@@ -50,9 +62,6 @@ std::optional<int> ToolRunner::runOrThrow(const std::string &commandLine,
                                           std::vector<std::string> &outputLines) const
 {
     outputLines.clear();
-    std::error_code ignored;
-    std::filesystem::remove(m_outputFile, ignored);
-
     // The password never stands in the child's argv, where every local user could read it.
     const auto [visibleCommandLine, hadPassword] = CutPasswordSwitch(commandLine, m_password);
     // Run as root, a tool that another user could have replaced would run with root's rights.
@@ -61,32 +70,47 @@ std::optional<int> ToolRunner::runOrThrow(const std::string &commandLine,
         outputLines.assign(1, RefusalLine(distrust));
         return std::nullopt;
     }
+    platform::ReplacementFile outputCopy;
+    std::string error;
+    if (!preparePrivateFolder(m_outputFile) || !outputCopy.Open(m_outputFile, error)) {
+        outputLines.assign(1, kOutputFileFailed);
+        return std::nullopt;
+    }
+
+    std::string output;
     platform::ProcessRequest request;
     request.commandLine = visibleCommandLine;
-    request.outputFile = m_outputFile;
     // The tools read the password in UTF-8, as the client library takes it; one that is not UTF-8
     // was written by the Windows program, in code page 1252.
     if (hadPassword)
         request.environment.emplace_back(kPasswordVariable, platform::AsUtf8(m_password));
+    request.output = [&](std::string_view piece) {
+        output.append(piece);
+        outputCopy.Write(piece);
+    };
     request.afterStart = [this] { m_ui.ProcessPendingMessages(); };
     request.whileWaiting = [this] { m_ui.RepaintWhileWaiting(); };
+    request.stopRequested = m_cancelRequested;
 
     const platform::ProcessOutcome outcome = platform::RunProcess(request);
+    const bool copied = outputCopy.Commit(error);
     using Kind = platform::ProcessOutcome::Kind;
-    if (outcome.kind == Kind::OutputFileNotOpened) {
-        outputLines.assign(1, kOutputFileFailed);
-        return std::nullopt;
-    }
     if (outcome.kind == Kind::NotStarted) {
         outputLines.assign(1, kCallFailed);
         return std::nullopt;
     }
-    if (!ReadOutputLines(m_outputFile, outputLines)) {
-        outputLines.assign(1, kOutputFileFailed);
+    outputLines = OutputLines(output);
+    // The answer must not be taken for complete when its copy is not, nor when the tool was
+    // stopped, killed, its end is unknown, or it failed silently.
+    bool complete = true;
+    if (!copied) {
+        outputLines.push_back(NotWrittenLine(error));
+        complete = false;
+    }
+    if (outcome.stopped) {
+        outputLines.push_back(kStoppedLine);
         return std::nullopt;
     }
-    // A tool that was killed, whose end is unknown, or that failed silently, must not look like
-    // one that succeeded.
     if (outcome.kind == Kind::Signalled) {
         outputLines.push_back(SignalLine(outcome.code));
         return std::nullopt;
@@ -97,7 +121,7 @@ std::optional<int> ToolRunner::runOrThrow(const std::string &commandLine,
     }
     if (outcome.code != 0 && outputLines.empty())
         outputLines.push_back(ExitCodeLine(outcome.code));
-    return outcome.code;
+    return complete ? std::optional<int>(outcome.code) : std::nullopt;
 }
 
 std::pair<std::string, bool> ToolRunner::CutPasswordSwitch(const std::string &commandLine,
@@ -116,24 +140,19 @@ std::pair<std::string, bool> ToolRunner::CutPasswordSwitch(const std::string &co
     return {commandLine, false};
 }
 
-bool ToolRunner::ReadOutputLines(const std::string &outputFile,
-                                 std::vector<std::string> &outputLines)
+std::vector<std::string> ToolRunner::OutputLines(const std::string &bytes)
 {
-    std::ifstream in(outputFile, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return false;
-    outputLines = platform::SplitLines(bytes);
-    removeTrailingBlankLines(outputLines);
-    return true;
+    std::vector<std::string> lines = platform::SplitLines(bytes);
+    removeTrailingBlankLines(lines);
+    return lines;
 }
 
 namespace {
 
 constexpr const char *kExitCodeStart = "Das Programm wurde mit dem Code ";
 constexpr const char *kSignalStart = "Das Programm wurde durch das Signal ";
+constexpr const char *kNotWrittenStart
+    = "Die Ausgabe des Programms konnte nicht vollständig in die Ausgabedatei geschrieben werden: ";
 constexpr const char *kRefusalStart
     = "Als root wird kein Programm gestartet, das andere ändern können: ";
 
@@ -147,8 +166,14 @@ bool startsWith(const std::string &text, const std::string &start)
 bool ToolRunner::IsRunnerLine(const std::string &line)
 {
     return line == kCallFailed || line == kOutputFileFailed || line == kEndUnknown
-           || startsWith(line, kExitCodeStart) || startsWith(line, kSignalStart)
+           || line == kStoppedLine || startsWith(line, kExitCodeStart)
+           || startsWith(line, kSignalStart) || startsWith(line, kNotWrittenStart)
            || startsWith(line, kRefusalStart);
+}
+
+std::string ToolRunner::NotWrittenLine(const std::string &reason)
+{
+    return kNotWrittenStart + reason;
 }
 
 std::string ToolRunner::RefusalLine(const std::string &reason)

@@ -2,12 +2,15 @@
 
 #include "runs/UserInterface.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-// Runs one command line of the server's tools and reads what the tool printed back into output
-// lines, and tells the tool's exit code.
+// Runs one command line of the server's tools and gives what the tool printed as output lines, and
+// tells the tool's exit code. The answer is what this very run's tool wrote into a pipe that only
+// this run reads; it is copied into the output file, which a finished run replaces as a whole (two
+// programs using the same output file never see each other's answers).
 class ToolRunner
 {
 public:
@@ -16,15 +19,22 @@ public:
         = "Die Ausgabedatei konnte nicht geöffnet werden";
     static constexpr const char *kEndUnknown
         = "Das Ende des Programms konnte nicht festgestellt werden";
+    static constexpr const char *kStoppedLine
+        = "Das Programm wurde beendet, weil der Lauf abgebrochen wurde";
 
-    ToolRunner(const std::string &outputFile, const std::string &password, UserInterface &ui);
+    // cancelRequested, when given, is asked again and again while a tool runs; once it answers
+    // true the tool is stopped (terminated, killed after a grace period).
+    ToolRunner(const std::string &outputFile, const std::string &password, UserInterface &ui,
+               std::function<bool()> cancelRequested = {});
 
     // Runs the command line to its end and replaces outputLines with the tool's output (trailing
-    // blank lines removed) or with one line saying why there is none. A tool killed by a signal,
+    // blank lines removed) or with one line saying why there is none. An output file that cannot
+    // be created starts no tool. A tool whose output could not be written into the output file
+    // completely (a full disk), one stopped because the run was cancelled, one killed by a signal,
     // one whose end could not be learnt, and one that ended with a non-zero code after printing
     // nothing get one more line saying so. Returns the exit code when the tool ended by itself and
-    // its output was read back; none otherwise (then the last output line is the runner's own).
-    // Never throws.
+    // its output was kept; none otherwise (then the last output line is the runner's own). Never
+    // throws.
     std::optional<int> Run(const std::string &commandLine,
                            std::vector<std::string> &outputLines) const;
 
@@ -33,17 +43,18 @@ public:
     static std::pair<std::string, bool> CutPasswordSwitch(const std::string &commandLine,
                                                           const std::string &password);
 
-    // Reads the output file into lines, trailing blank lines removed; false when it cannot be read.
-    static bool ReadOutputLines(const std::string &outputFile,
-                                std::vector<std::string> &outputLines);
+    // The tool's output as lines, trailing blank lines removed.
+    static std::vector<std::string> OutputLines(const std::string &bytes);
 
     static std::string ExitCodeLine(int code);
     static std::string SignalLine(int signal);
     // Run as root, a program that a user other than root may change (it, or its folder) is not
     // started: the output lines become this one line with the reason.
     static std::string RefusalLine(const std::string &reason);
+    // The line of an output file that could not be written completely, with the reason.
+    static std::string NotWrittenLine(const std::string &reason);
     // True for a line the runner writes itself: the two failure lines, the exit-code, the signal,
-    // the unknown-end and the refusal line.
+    // the unknown-end, the not-written, the stopped and the refusal line.
     static bool IsRunnerLine(const std::string &line);
 
 private:
@@ -53,4 +64,5 @@ private:
     std::string m_outputFile;
     std::string m_password;
     UserInterface &m_ui;
+    std::function<bool()> m_cancelRequested;
 };

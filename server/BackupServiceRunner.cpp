@@ -1,6 +1,7 @@
 #include "server/BackupServiceRunner.h"
 #include "platform/TextRules.h"
 
+#include "platform/FileModes.h"
 #include "platform/ProcessThreads.h"
 #include "server/FirebirdService.h"
 #include "server/MessageWindow.h"
@@ -44,6 +45,17 @@ std::string lineText(const std::string &line)
 bool startsWith(const std::string &text, const std::string &start)
 {
     return text.compare(0, start.size(), start) == 0;
+}
+
+// The local service runs on the engine inside this process, which creates its files with this
+// process's file mask: the file it wrote gets the mode gbak would have given it (no access for
+// group and others), finished or not. A file that is not this user's to change stays as it is.
+void giveToolFileMode(const ServiceTarget &target, const std::string &path)
+{
+    if (!target.serverPrefix.empty())
+        return;
+    std::string ignored;
+    platform::GiveToolFileMode(path, ignored);
 }
 
 } // namespace
@@ -124,6 +136,7 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
     }
     platform::WaitForThreadsToEnd(serviceThreads, kServiceThreadEndLimit);
     CloseMessageWindow();
+    giveToolFileMode(target, isBackup ? backupPath : target.databaseName);
     return code;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/FileReplace.h"
+#include "platform/FileModes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,13 +23,6 @@ std::filesystem::path resolveTarget(const std::string &path)
             return target;
     }
     return path;
-}
-
-mode_t currentUmask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
 }
 
 // Writes all bytes, at the descriptor's position or, with atStart, from the file's first byte on.
@@ -111,7 +105,7 @@ int replaceAtomically(const std::filesystem::path &target, const std::filesystem
         failure = errno;
     else if (old && !takeAttributes(descriptor, *old))
         failure = kCannotKeepAttributes;
-    else if (!old && fchmod(descriptor, 0666 & ~currentUmask()) != 0)
+    else if (!old && fchmod(descriptor, 0666 & ~static_cast<mode_t>(ProcessFileMask())) != 0)
         failure = errno;
     if (!failure && fsync(descriptor) != 0)
         failure = errno;

@@ -1,27 +1,32 @@
 #include "platform/Process.h"
 #include "platform/CommandLine.h"
+#include "platform/FileModes.h"
 #include "platform/ProcessLocale.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
 extern char **environ;
 
 namespace platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kWaitingCallMilliseconds = 40;
-constexpr mode_t kToolFileMask = 077;
+constexpr size_t kReadPieceSize = 65536;
+// Where execvp looks when PATH is not set.
+constexpr const char *kDefaultSearchPath = "/bin:/usr/bin";
 
 // This process's environment with the request's variables replacing any of the same name, and the
 // character type this process uses where the environment's own is not UTF-8
@@ -55,73 +60,148 @@ std::vector<char *> pointersTo(std::vector<std::string> &texts)
     return pointers;
 }
 
-void sleepMilliseconds(long milliseconds)
+// The files to try for the program: a path as it stands, a bare name in each folder of PATH (an
+// empty entry is the current folder), as execvp looks.
+std::vector<std::string> programCandidates(const std::string &program)
 {
-    timespec pause {milliseconds / 1000, (milliseconds % 1000) * 1000000};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) { }
+    if (program.find('/') != std::string::npos)
+        return {program};
+    const char *variable = std::getenv("PATH");
+    const std::string path = variable ? variable : kDefaultSearchPath;
+    std::vector<std::string> candidates;
+    size_t from = 0;
+    for (;;) {
+        const size_t colon = path.find(':', from);
+        const std::string folder = path.substr(from, colon - from);
+        candidates.push_back((folder.empty() ? std::string(".") : folder) + "/" + program);
+        if (colon == std::string::npos)
+            break;
+        from = colon + 1;
+    }
+    return candidates;
 }
 
-// Starts the program with both output streams on outputFd; returns its id, or -1.
-pid_t spawn(const ProcessRequest &request, int outputFd)
+// Everything the child needs, made before it exists: between fork and exec it may only make
+// system calls, since another thread of this process may have held a lock at the fork.
+struct Launch
 {
-    std::vector<std::string> arguments = SplitCommandLine(request.commandLine);
-    if (arguments.empty() || arguments.front().empty())
-        return -1;
-    std::vector<std::string> environment = childEnvironment(request);
-    std::vector<char *> argv = pointersTo(arguments);
-    std::vector<char *> envp = pointersTo(environment);
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::vector<std::string> candidates;
+    std::vector<char *> argv;
+    std::vector<char *> envp;
+    std::vector<char *> files;
+    mode_t mask = 077;
+};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Nobody can answer a tool's question: it stands in the output file, unseen until the tool has
+bool prepare(const ProcessRequest &request, Launch &launch)
+{
+    launch.arguments = SplitCommandLine(request.commandLine);
+    if (launch.arguments.empty() || launch.arguments.front().empty())
+        return false;
+    launch.environment = childEnvironment(request);
+    launch.candidates = programCandidates(launch.arguments.front());
+    launch.argv = pointersTo(launch.arguments);
+    launch.envp = pointersTo(launch.environment);
+    launch.files = pointersTo(launch.candidates);
+    launch.mask = static_cast<mode_t>(ToolFileMask());
+    return true;
+}
+
+// A pipe whose ends are both above the standard descriptors (so that setting up 0, 1 and 2 in the
+// child can never close or replace one of them) and closed on exec.
+bool highPipe(int ends[2])
+{
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i] > STDERR_FILENO)
+            continue;
+        const int moved = ::fcntl(ends[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(ends[i]);
+        ends[i] = moved;
+    }
+    if (ends[0] >= 0 && ends[1] >= 0)
+        return true;
+    for (int i = 0; i < 2; ++i)
+        if (ends[i] >= 0)
+            ::close(ends[i]);
+    return false;
+}
+
+// The child between fork and exec; only system calls. Tells the parent why it could not start
+// through `failure` and ends.
+[[noreturn]] void becomeProgram(const Launch &launch, int output, int failure)
+{
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int number = 1; number < NSIG; ++number)
+        if (number != SIGKILL && number != SIGSTOP)
+            ::sigaction(number, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::setpgid(0, 0);
+    ::umask(launch.mask);
+
+    // Nobody can answer a tool's question: it stands in the output, unseen until the tool has
     // ended. A tool that asks (gbak on a full disk asks for the next volume) reads the end of its
     // input and gives up, instead of waiting for good on a terminal this program was started from.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+    const int empty = ::open("/dev/null", O_RDONLY);
+    bool ready = empty >= 0;
+    if (ready && empty != STDIN_FILENO)
+        ready = ::dup2(empty, STDIN_FILENO) == STDIN_FILENO;
+    ready = ready && ::dup2(output, STDOUT_FILENO) == STDOUT_FILENO
+            && ::dup2(output, STDERR_FILENO) == STDERR_FILENO;
+    if (empty > STDERR_FILENO)
+        ::close(empty);
 
-    // The tool starts with default signal handling and nothing blocked, whatever this program set
-    // up.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t allSignals;
-    sigfillset(&allSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    // A path is started as it stands; a bare program name is looked for on PATH.
-    const bool bareName = arguments.front().find('/') == std::string::npos;
-    pid_t pid = -1;
-    // The files a tool creates (backup files, restored databases) are the user's own: the tool
-    // inherits a mask that withholds every right from group and others.
-    const mode_t ownMask = ::umask(kToolFileMask);
-    ::umask(ownMask | kToolFileMask);
-    const int error
-        = bareName ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
-                   : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    ::umask(ownMask);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    int error = ready ? ENOENT : errno;
+    if (ready) {
+        // As execvp: a file that is missing or may not be run is skipped, and refused access is
+        // reported when no later folder has the program.
+        bool refused = false;
+        for (char *const *file = launch.files.data(); *file; ++file) {
+            ::execve(*file, launch.argv.data(), launch.envp.data());
+            if (errno == EACCES)
+                refused = true;
+            else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENODEV
+                     && errno != ETIMEDOUT)
+                break;
+        }
+        error = refused && (errno == ENOENT || errno == ENOTDIR) ? EACCES : errno;
+    }
+    [[maybe_unused]] const ssize_t told = ::write(failure, &error, sizeof error);
+    ::_exit(127);
 }
 
-// The process's end as waitpid reports it; Lost when the status cannot be had (the child was
-// reaped elsewhere).
-ProcessOutcome reap(pid_t pid)
+// Starts the program with both output streams on `output`; returns its id, or -1 when it could not
+// be started (then it has been reaped already).
+pid_t start(const Launch &launch, int output)
 {
-    int status = 0;
-    pid_t ended;
+    int failure[2];
+    if (!highPipe(failure))
+        return -1;
+    const pid_t pid = ::_Fork();
+    if (pid == 0)
+        becomeProgram(launch, output, failure[1]);
+    ::close(failure[1]);
+    if (pid < 0) {
+        ::close(failure[0]);
+        return -1;
+    }
+    int error = 0;
+    ssize_t count;
     do
-        ended = ::waitpid(pid, &status, 0);
-    while (ended < 0 && errno == EINTR);
-    if (ended != pid)
-        return {ProcessOutcome::Kind::Lost, 0};
-    if (WIFSIGNALED(status))
-        return {ProcessOutcome::Kind::Signalled, WTERMSIG(status)};
-    return {ProcessOutcome::Kind::Exited, WEXITSTATUS(status)};
+        count = ::read(failure[0], &error, sizeof error);
+    while (count < 0 && errno == EINTR);
+    ::close(failure[0]);
+    if (count == 0)
+        return pid; // the descriptor closed with the exec
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return -1;
 }
 
 // A descriptor that becomes readable when the process ends, or -1 where the kernel has none.
@@ -135,52 +215,149 @@ int processDescriptor(pid_t pid)
 #endif
 }
 
-// Learns of the end at once: poll wakes up when the process's descriptor becomes readable, and
-// otherwise every kWaitingCallMilliseconds for whileWaiting.
-ProcessOutcome waitOnDescriptor(int descriptor, pid_t pid, const ProcessRequest &request)
+ProcessOutcome outcomeOf(int status)
 {
-    pollfd entry {descriptor, POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&entry, 1, request.whileWaiting ? kWaitingCallMilliseconds : -1);
-        if (ready > 0)
-            break;
-        if (ready < 0 && errno != EINTR)
-            break; // reap() still waits for the end
-        if (ready == 0 && request.whileWaiting)
-            request.whileWaiting();
-    }
-    ::close(descriptor);
-    return reap(pid);
-}
-
-// Without a process descriptor: looks with growing pauses, short runs end after a few
-// milliseconds.
-ProcessOutcome waitByPolling(pid_t pid, const ProcessRequest &request)
-{
-    int pause = 1;
-    int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid)
-            break;
-        if (ended < 0 && errno != EINTR)
-            return {ProcessOutcome::Kind::Lost, 0};
-        if (request.whileWaiting)
-            request.whileWaiting();
-        sleepMilliseconds(pause);
-        pause = std::min(pause * 2, kWaitingCallMilliseconds);
-    }
     if (WIFSIGNALED(status))
         return {ProcessOutcome::Kind::Signalled, WTERMSIG(status)};
     return {ProcessOutcome::Kind::Exited, WEXITSTATUS(status)};
 }
 
-ProcessOutcome waitForEnd(pid_t pid, const ProcessRequest &request)
+// One run of the program from its start to its end: reads the output pipe as it fills, learns of
+// the end, calls the request's hooks and stops the program when asked.
+class Watch
 {
-    const int descriptor = processDescriptor(pid);
-    return descriptor >= 0 ? waitOnDescriptor(descriptor, pid, request)
-                           : waitByPolling(pid, request);
-}
+public:
+    Watch(const ProcessRequest &request, pid_t pid, int output)
+        : m_request(request), m_pid(pid), m_output(output), m_end(processDescriptor(pid))
+    {
+    }
+    ~Watch()
+    {
+        if (m_end >= 0)
+            ::close(m_end);
+    }
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+    ProcessOutcome Run()
+    {
+        int pause = 1; // without a process descriptor: growing pauses between looks
+        const auto interval = std::chrono::milliseconds(kWaitingCallMilliseconds);
+        Clock::time_point lastCall = Clock::now() - interval; // the first call comes at once
+        while (!m_ended) {
+            if (m_request.whileWaiting && Clock::now() - lastCall >= interval) {
+                lastCall = Clock::now();
+                m_request.whileWaiting();
+            }
+            stopIfAsked();
+            pollOnce(m_end >= 0 ? kWaitingCallMilliseconds : pause);
+            pause = std::min(pause * 2, kWaitingCallMilliseconds);
+            if (!m_ended)
+                lookForEnd();
+        }
+        drainOutput();
+        m_outcome.stopped = m_stopping;
+        return m_outcome;
+    }
+
+private:
+    void pollOnce(int milliseconds)
+    {
+        pollfd entries[2];
+        nfds_t count = 0;
+        if (m_output >= 0)
+            entries[count++] = {m_output, POLLIN, 0};
+        if (m_end >= 0)
+            entries[count++] = {m_end, POLLIN, 0};
+        if (::poll(entries, count, milliseconds) <= 0)
+            return;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (entries[i].fd == m_output && entries[i].revents != 0)
+                readOutput();
+            else if (entries[i].fd == m_end && entries[i].revents != 0)
+                reap(0);
+        }
+    }
+
+    // Reads one piece; the end of the pipe (every writer gone) stops the reading.
+    bool readOutput()
+    {
+        char buffer[kReadPieceSize];
+        ssize_t count;
+        do
+            count = ::read(m_output, buffer, sizeof buffer);
+        while (count < 0 && errno == EINTR);
+        if (count > 0) {
+            if (m_request.output)
+                m_request.output(std::string_view(buffer, static_cast<size_t>(count)));
+            return true;
+        }
+        if (count == 0 || errno != EAGAIN)
+            m_output = -1; // closed by the caller
+        return false;
+    }
+
+    // What the program wrote before it ended is in the pipe already; a child it left behind that
+    // holds the pipe open must not keep this run waiting.
+    void drainOutput()
+    {
+        if (m_output < 0)
+            return;
+        ::fcntl(m_output, F_SETFL, ::fcntl(m_output, F_GETFL) | O_NONBLOCK);
+        while (m_output >= 0 && readOutput()) { }
+    }
+
+    void lookForEnd()
+    {
+        if (m_end < 0)
+            reap(WNOHANG);
+    }
+
+    void reap(int options)
+    {
+        int status = 0;
+        pid_t ended;
+        do
+            ended = ::waitpid(m_pid, &status, options);
+        while (ended < 0 && errno == EINTR);
+        if (ended == 0)
+            return;
+        m_ended = true;
+        m_outcome
+            = ended == m_pid ? outcomeOf(status) : ProcessOutcome {ProcessOutcome::Kind::Lost, 0};
+    }
+
+    void stopIfAsked()
+    {
+        if (!m_stopping) {
+            if (!m_request.stopRequested || !m_request.stopRequested())
+                return;
+            m_stopping = true;
+            m_stopDeadline = Clock::now() + std::chrono::milliseconds(kStopGraceMilliseconds);
+            signalProgram(SIGTERM);
+        } else if (!m_killed && Clock::now() >= m_stopDeadline) {
+            m_killed = true;
+            signalProgram(SIGKILL);
+        }
+    }
+
+    // The program and whatever it started in its group.
+    void signalProgram(int signal)
+    {
+        if (::kill(-m_pid, signal) != 0)
+            ::kill(m_pid, signal);
+    }
+
+    const ProcessRequest &m_request;
+    pid_t m_pid;
+    int m_output; // -1 once the pipe has ended
+    int m_end; // the process descriptor, or -1
+    bool m_ended = false;
+    bool m_stopping = false;
+    bool m_killed = false;
+    Clock::time_point m_stopDeadline;
+    ProcessOutcome m_outcome;
+};
 
 } // namespace
 
@@ -204,20 +381,24 @@ void RestoreChildStatus()
 ProcessOutcome RunProcess(const ProcessRequest &request)
 {
     RestoreChildStatus();
-    const int outputFd
-        = ::open(request.outputFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (outputFd < 0)
-        return {ProcessOutcome::Kind::OutputFileNotOpened, 0};
-
-    const pid_t pid = spawn(request, outputFd);
+    Launch launch;
+    int output[2];
+    if (!prepare(request, launch) || !highPipe(output))
+        return {ProcessOutcome::Kind::NotStarted, 0};
+    const pid_t pid = start(launch, output[1]);
+    ::close(output[1]);
     if (pid < 0) {
-        ::close(outputFd);
+        ::close(output[0]);
         return {ProcessOutcome::Kind::NotStarted, 0};
     }
     if (request.afterStart)
         request.afterStart();
-    const ProcessOutcome outcome = waitForEnd(pid, request);
-    ::close(outputFd);
+    ProcessOutcome outcome;
+    {
+        Watch watch(request, pid, output[0]);
+        outcome = watch.Run();
+    }
+    ::close(output[0]);
     return outcome;
 }
 

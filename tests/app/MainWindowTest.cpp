@@ -60,7 +60,7 @@ TEST_F(MainWindow, AFirstStartWritesTheEightKeysAndFindsTheTools)
     {
         auto window = open();
         const MaintenanceState &state = window->Context().State();
-        EXPECT_EQ(state.outputFile, programFolder + "Output.Txt");
+        EXPECT_EQ(state.outputFile, platform::PrivateTemporaryFolderName() + "Output.Txt");
         EXPECT_EQ(state.tempFolder, platform::PrivateTemporaryFolderName());
         EXPECT_EQ(state.backupFolder, programFolder);
         EXPECT_EQ(state.toolsFolder, "/usr/bin/");

@@ -58,7 +58,8 @@ TEST_F(ToolFaults, WhenTheOutputFolderVanishesNoFurtherToolRunsAndEveryDatabaseF
 
     EXPECT_EQ(messages.Lines(),
               (std::vector<std::string> {"Automatischen Sweep für " + first + " deaktivieren",
-                                         ToolRunner::kOutputFileFailed, kSeparator,
+                                         ToolRunner::NotWrittenLine("Der Ordner existiert nicht"),
+                                         kSeparator,
                                          "Automatischen Sweep für " + second + " deaktivieren",
                                          ToolRunner::kOutputFileFailed, kSeparator}));
     EXPECT_EQ(context.commandLines.size(), 2u);
@@ -80,11 +81,14 @@ TEST_F(ToolFaults, ABackupWhoseAnswerIsLostWithItsFolderIsNoSuccess)
     ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
 
     EXPECT_FALSE(DoBackup(context, database, {folder.Folder() + "sicherung/", "0"}));
-    EXPECT_EQ(messages.Lines().back(), ToolRunner::kOutputFileFailed);
+    EXPECT_EQ(messages.Lines().back(), ToolRunner::NotWrittenLine("Der Ordner existiert nicht"));
     EXPECT_FALSE(MessagesContain(kBackupDone));
 }
 
-TEST_F(ToolFaults, AnErrorLostOnAFullDiskStillFailsByTheToolsExitCode)
+// gfix's message about the missing file reaches the messages list through the runner, though its
+// copy in the output file could not be written; the database that exists is swept, and a tool that
+// prints nothing needs no room on the disk.
+TEST_F(ToolFaults, AnErrorOnAFullDiskIsStillShownAndFails)
 {
     const std::string outputFolder = folder.File("voll");
     std::filesystem::create_directory(outputFolder);
@@ -95,12 +99,15 @@ TEST_F(ToolFaults, AnErrorLostOnAFullDiskStillFailsByTheToolsExitCode)
 
     RunList({folder.File("fehlt.fdb"), present}, DoSweep);
 
-    // gfix could not write its message about the missing file, but it ended with code 1; the
-    // database that exists is swept, and a tool that prints nothing needs no room on the disk.
-    EXPECT_EQ(messages.Lines(),
-              (std::vector<std::string> {"Sweeping " + folder.File("fehlt.fdb") + " ... Fehler",
-                                         ToolRunner::ExitCodeLine(1), kSeparator,
-                                         "Sweeping " + present + " ... OK", kSeparator}));
+    const std::vector<std::string> lines = messages.Lines();
+    ASSERT_GE(lines.size(), 6u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Sweeping " + folder.File("fehlt.fdb") + " ... Fehler");
+    EXPECT_TRUE(MessagesMention("fehlt.fdb\"")) << "gfix's own report";
+    EXPECT_EQ(lines[lines.size() - 4],
+              ToolRunner::NotWrittenLine("Auf dem Datenträger ist kein Platz mehr frei"));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - 3, lines.end()),
+        (std::vector<std::string> {kSeparator, "Sweeping " + present + " ... OK", kSeparator}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
 }

@@ -1,4 +1,5 @@
 #include "runs/ToolRunner.h"
+#include "platform/Process.h"
 #include "runs/MaintenanceContext.h"
 #include "support/OtherUser.h"
 #include "support/RecordingUserInterface.h"
@@ -10,12 +11,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// A recorder that lets a suite act each time the runner waits for the tool.
+class HookedRecorder : public RecordingUserInterface
+{
+public:
+    std::function<void()> whileWaiting;
+    void RepaintWhileWaiting() override
+    {
+        RecordingUserInterface::RepaintWhileWaiting();
+        if (whileWaiting)
+            whileWaiting();
+    }
+};
 
 // A context whose output file lies in a temporary folder, with tools written as small shell
 // scripts.
@@ -245,8 +262,9 @@ TEST_F(ToolRunnerTest, TheRunnersOwnLinesAreKnownAsSuch)
 {
     for (const std::string &line :
          {std::string(ToolRunner::kCallFailed), std::string(ToolRunner::kOutputFileFailed),
-          std::string(ToolRunner::kEndUnknown), ToolRunner::ExitCodeLine(1),
-          ToolRunner::SignalLine(9)})
+          std::string(ToolRunner::kEndUnknown), std::string(ToolRunner::kStoppedLine),
+          ToolRunner::ExitCodeLine(1), ToolRunner::SignalLine(9),
+          ToolRunner::NotWrittenLine("Auf dem Datenträger ist kein Platz mehr frei")})
         EXPECT_TRUE(ToolRunner::IsRunnerLine(line)) << line;
     EXPECT_FALSE(ToolRunner::IsRunnerLine("Summary of validation errors"));
 }
@@ -257,6 +275,113 @@ TEST_F(ToolRunnerTest, WaitsForTheEndWhileRepaintingWithoutTakingInput)
     EXPECT_EQ(Run(program), Lines {"fertig"});
     EXPECT_EQ(ui.pendingMessagesProcessed, 1) << "input is processed once, right after the start";
     EXPECT_GE(ui.repaintsWhileWaiting, 5) << "the window repaints at most 50 ms apart";
+}
+
+// Whatever standard descriptors this program was started with (a scheduler may close any of them),
+// the tool gets the empty input and the runner's pipe, and its answer arrives.
+TEST_F(ToolRunnerTest, TheToolsStandardDescriptorsDoNotDependOnThisProgramsOwn)
+{
+    const std::string program
+        = Tool("descriptors", "for d in 0 1 2; do readlink /proc/$$/fd/$d | cut -d: -f1; "
+                              "done; echo Befund >&2");
+    const Lines expected {"/dev/null", "pipe", "pipe", "Befund"};
+    for (const std::vector<int> &closed : {std::vector<int> {0}, std::vector<int> {0, 1, 2}}) {
+        std::vector<int> saved;
+        for (int descriptor : closed) {
+            saved.push_back(::dup(descriptor));
+            ::close(descriptor);
+        }
+        const Lines output = Run(program);
+        for (size_t i = 0; i < closed.size(); ++i) {
+            ::dup2(saved[i], closed[i]);
+            ::close(saved[i]);
+        }
+        EXPECT_EQ(output, expected) << closed.size() << " descriptors closed";
+        EXPECT_EQ(folder.Read("Output.Txt"), "/dev/null\npipe\npipe\nBefund\n");
+    }
+}
+
+// Runs that overlap and share one output file (two programs with the same OutputText) each get
+// their own tool's answer; the file holds the answer of one whole run.
+TEST_F(ToolRunnerTest, OverlappingRunsWithOneOutputFileEachGetTheirOwnAnswer)
+{
+    const std::string program
+        = Tool("talk", "for i in 1 2 3 4 5; do echo \"$1 $i\"; sleep 0.02; done");
+    auto runAs = [&](const std::string &name, Lines &output) {
+        MemoryMessagesList ownMessages;
+        RecordingUserInterface ownUi;
+        MaintenanceContext own(ownMessages, ownUi);
+        own.State().outputFile = folder.File("Output.Txt");
+        for (int round = 0; round < 5 && output.empty(); ++round) {
+            own.RunTool(program + " " + name);
+            if (own.State().outputLines
+                != Lines {name + " 1", name + " 2", name + " 3", name + " 4", name + " 5"})
+                output = own.State().outputLines;
+        }
+    };
+    Lines wrongA;
+    Lines wrongB;
+    std::thread a([&] { runAs("A", wrongA); });
+    std::thread b([&] { runAs("B", wrongB); });
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongA, Lines {});
+    EXPECT_EQ(wrongB, Lines {});
+    const std::string file = folder.Read("Output.Txt");
+    EXPECT_TRUE(file == "A 1\nA 2\nA 3\nA 4\nA 5\n" || file == "B 1\nB 2\nB 3\nB 4\nB 5\n") << file;
+    EXPECT_EQ(std::filesystem::status(folder.File("Output.Txt")).permissions()
+                  & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(
+        std::count_if(names.begin(), names.end(),
+                      [](const std::string &name) { return name.find("Output") != name.npos; }),
+        1)
+        << "no temporary file is left beside the output file";
+}
+
+// A cancelled run stops its tool: politely first, by force after the grace period. What the tool
+// printed stays, the runner's line follows, and no exit code is told.
+TEST_F(ToolRunnerTest, ACancelledRunStopsItsToolAndSaysSo)
+{
+    using Clock = std::chrono::steady_clock;
+    struct StopCase
+    {
+        const char *what;
+        const char *script;
+        double atLeastSeconds;
+        double atMostSeconds;
+    };
+    const StopCase cases[] = {
+        {"ends on SIGTERM", "echo begonnen; sleep 30", 0.0, 2.0},
+        {"ignores SIGTERM", "trap '' TERM; echo begonnen; sleep 30",
+         platform::kStopGraceMilliseconds / 1000.0, platform::kStopGraceMilliseconds / 1000.0 + 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HookedRecorder hooked;
+        MaintenanceContext own(messages, hooked);
+        own.State().outputFile = folder.File("Output.Txt");
+        const std::string started = folder.File("started");
+        std::filesystem::remove(started);
+        hooked.whileWaiting = [&] {
+            if (std::filesystem::exists(started))
+                own.RequestCancel();
+        };
+        const std::string program = Tool("long", std::string(c.script) + "\n");
+        const std::string marked
+            = Tool("marked", "touch '" + started + "'; exec '" + program + "'");
+        const auto begin = Clock::now();
+        own.RunTool(marked);
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        EXPECT_EQ(own.State().outputLines, (Lines {"begonnen", ToolRunner::kStoppedLine}));
+        EXPECT_EQ(own.State().toolExitCode, std::nullopt);
+        EXPECT_GE(seconds, c.atLeastSeconds);
+        EXPECT_LE(seconds, c.atMostSeconds);
+        EXPECT_TRUE(own.StopRequested()) << "a cancelled run skips the rest";
+    }
 }
 
 // Run as root (as the suites are), a tool that a user other than root may change, or that lies in
