@@ -177,6 +177,113 @@ std::optional<LogReadState> ParseLogReadState(const std::string &text)
     return state;
 }
 
+namespace {
+
+// What one file gives from begin (0, or the place read to in the same file) up to end: its
+// summary, and the state that continues behind end. Nothing when the file cannot be read.
+struct RangeRead
+{
+    LogFileSummary summary;
+    LogReadState state;
+};
+
+std::optional<RangeRead> readRange(const platform::PositionalFile &file, std::uint64_t begin,
+                                   std::uint64_t end, const std::optional<LogReadState> &previous,
+                                   SummaryOptions options)
+{
+    bool readable = true;
+    std::optional<std::string> prefix;
+    if (const auto first = firstLineBefore(file, begin > 0 ? begin : end, readable))
+        prefix = std::string(HostPrefixOf(*first));
+    if (!readable)
+        return std::nullopt;
+    const RangeScan scan = scanRange(file, begin, end, prefix);
+    if (!scan.readable)
+        return std::nullopt;
+
+    // Lines appended to the entry that was open when the log was last read are read under that
+    // entry's header line.
+    std::string header;
+    const bool continuesEntry = begin > 0 && prefix && !prefix->empty() && scan.firstLine
+                                && !BeginsEntry(*scan.firstLine, *prefix)
+                                && previous->openEntry < previous->readTo;
+    if (continuesEntry) {
+        const auto line = lineAt(file, previous->openEntry, previous->readTo);
+        if (!line)
+            return std::nullopt;
+        header = *line;
+    }
+
+    RangeRead read;
+    read.summary
+        = SummarizeLogRange(file, begin, end, begin > 0 ? prefix : std::nullopt, header, options);
+    if (read.summary.status != LogFileSummary::Status::eDone)
+        return std::nullopt;
+    const auto fingerprint = fingerprintAt(file, end);
+    if (!fingerprint)
+        return std::nullopt;
+    read.state.readTo = end;
+    read.state.fingerprint = *fingerprint;
+    if (scan.lastHeader)
+        read.state.openEntry = *scan.lastHeader;
+    else if (begin > 0)
+        read.state.openEntry = previous->openEntry; // still the open entry
+    else
+        read.state.openEntry = end;
+    return read;
+}
+
+// The place to go on from in the file that was read before, when it is the same one and still
+// holds what was read; 0 (its start) otherwise. Nothing when it cannot be read.
+std::optional<std::uint64_t> placeToGoOn(const platform::PositionalFile &file,
+                                         const std::optional<LogReadState> &previous,
+                                         const std::string &path,
+                                         const platform::FileIdentity &identity, std::uint64_t size)
+{
+    if (!continuesPrevious(previous, path, identity, size))
+        return 0;
+    const auto fingerprint = fingerprintAt(file, previous->readTo);
+    if (!fingerprint)
+        return std::nullopt;
+    return *fingerprint == previous->fingerprint ? previous->readTo : 0;
+}
+
+enum class Rotated { eNotFound, eRead, eUnreadable };
+
+// A log rotated by renaming (firebird.log to firebird.log.1, or a dated name) while a new one
+// begun at the path: the rest of the file read before, found beside the log by its identity, from
+// the place read to up to its end.
+Rotated readRestOfRotatedLog(const std::string &path, const LogReadState &previous,
+                             SummaryOptions options, LogFileSummary &rest)
+{
+    const std::filesystem::path log(path);
+    const std::string name = log.filename().string();
+    std::error_code error;
+    const std::filesystem::path folder = log.has_parent_path() ? log.parent_path() : ".";
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string candidate = entry.path().filename().string();
+        if (candidate.size() <= name.size() || candidate.compare(0, name.size(), name) != 0)
+            continue;
+        platform::PositionalFile file;
+        if (!file.Open(entry.path().string()) || file.Identity() != previous.identity)
+            continue;
+        const auto size = file.Size();
+        if (!size)
+            return Rotated::eUnreadable;
+        const auto place = placeToGoOn(file, previous, previous.path, previous.identity, *size);
+        if (!place)
+            return Rotated::eUnreadable;
+        auto read = readRange(file, *place, *size, previous, options);
+        if (!read)
+            return Rotated::eUnreadable;
+        rest = std::move(read->summary);
+        return Rotated::eRead;
+    }
+    return Rotated::eNotFound;
+}
+
+} // namespace
+
 NewLogEntries SummarizeNewLogEntries(const std::string &path,
                                      const std::optional<LogReadState> &previous,
                                      SummaryOptions options)
@@ -198,61 +305,34 @@ NewLogEntries SummarizeNewLogEntries(const std::string &path,
     if (!size || !identity)
         return fail(LogFileSummary::Status::eUnreadable);
 
-    std::uint64_t begin = 0;
-    if (continuesPrevious(previous, path, *identity, *size)) {
-        const auto fingerprint = fingerprintAt(file, previous->readTo);
-        if (!fingerprint)
-            return fail(LogFileSummary::Status::eUnreadable);
-        if (*fingerprint == previous->fingerprint)
-            begin = previous->readTo;
-    }
-    result.fromStart = begin == 0;
-
-    const auto end = lastLineEnd(file, begin, *size);
-    bool readable = true;
-    std::optional<std::string> prefix;
-    if (begin > 0) {
-        if (const auto first = firstLineBefore(file, begin, readable))
-            prefix = std::string(HostPrefixOf(*first));
-    } else if (const auto first = firstLineBefore(file, end.value_or(0), readable)) {
-        prefix = std::string(HostPrefixOf(*first));
-    }
-    if (!end || !readable)
+    const auto begin = placeToGoOn(file, previous, path, *identity, *size);
+    if (!begin)
         return fail(LogFileSummary::Status::eUnreadable);
-    const RangeScan scan = scanRange(file, begin, *end, prefix);
-    if (!scan.readable)
+    result.fromStart = *begin == 0;
+
+    LogFileSummary rotated;
+    const bool renamedAway = previous && previous->path == path && previous->identity != *identity;
+    const Rotated rest = renamedAway ? readRestOfRotatedLog(path, *previous, options, rotated)
+                                     : Rotated::eNotFound;
+    if (rest == Rotated::eUnreadable)
         return fail(LogFileSummary::Status::eUnreadable);
 
-    // Lines appended to the entry that was open when the log was last read are read under that
-    // entry's header line.
-    std::string header;
-    const bool continuesEntry = begin > 0 && prefix && !prefix->empty() && scan.firstLine
-                                && !BeginsEntry(*scan.firstLine, *prefix)
-                                && previous->openEntry < previous->readTo;
-    if (continuesEntry) {
-        const auto line = lineAt(file, previous->openEntry, previous->readTo);
-        if (!line)
-            return fail(LogFileSummary::Status::eUnreadable);
-        header = *line;
-    }
-
-    result.summary
-        = SummarizeLogRange(file, begin, *end, begin > 0 ? prefix : std::nullopt, header, options);
-    if (result.summary.status != LogFileSummary::Status::eDone)
-        return fail(result.summary.status);
-
-    const auto fingerprint = fingerprintAt(file, *end);
-    if (!fingerprint)
+    const auto end = lastLineEnd(file, *begin, *size);
+    if (!end)
         return fail(LogFileSummary::Status::eUnreadable);
+    auto read = readRange(file, *begin, *end, previous, options);
+    if (!read)
+        return fail(LogFileSummary::Status::eUnreadable);
+    result.summary = std::move(read->summary);
+    if (rest == Rotated::eRead) {
+        std::vector<LogSummary> parts;
+        parts.push_back(std::move(rotated.rows));
+        parts.push_back(std::move(result.summary.rows));
+        result.summary.rows = LogSummary::FromParts(std::move(parts));
+        result.summary.lines += rotated.lines;
+    }
+    result.state = read->state;
     result.state.path = path;
     result.state.identity = *identity;
-    result.state.readTo = *end;
-    result.state.fingerprint = *fingerprint;
-    if (scan.lastHeader)
-        result.state.openEntry = *scan.lastHeader;
-    else if (begin > 0)
-        result.state.openEntry = previous->openEntry; // still the open entry
-    else
-        result.state.openEntry = *end;
     return result;
 }

@@ -37,7 +37,10 @@ struct NewLogEntries
 // Summarises what the log at path holds beyond previous (nothing: the first call), with the usual
 // options. The log is read from its beginning when there is no previous state, when it names
 // another path, when another file stands at the path, when the file is shorter than what was read,
-// or when the bytes in front of the place read to changed. Only complete lines are read: an entry
+// or when the bytes in front of the place read to changed. When another file stands at the path
+// and the file read before was renamed beside it (a rotated firebird.log.1, found by its device
+// and inode among the files whose names begin with the log's), the rest of that file comes first,
+// from the place read to. Only complete lines are read: an entry
 // still being written is taken with its complete lines, and lines appended to it later are read
 // with its header line as an entry of the next call.
 NewLogEntries SummarizeNewLogEntries(const std::string &path,

@@ -100,6 +100,52 @@ TEST(NewLogEntries, EachCallReadsExactlyTheEntriesNotReadBefore)
     EXPECT_EQ(Values(longer.summary.rows), Values(SummarizeText(rewritten, kEveryEntry)));
 }
 
+// The server's log rotated by renaming (as logrotate does it for the server): what was written
+// after the last look and before the rename is read from the renamed file, once, and then the new
+// log from its start. Without the renamed file beside it, the new log alone is read.
+TEST(NewLogEntries, AnEntryWrittenBeforeARenameRotationIsReportedOnce)
+{
+    TempFolder folder;
+    const std::string log = folder.File("firebird.log");
+    const std::string seen = Entry("01:00:00", "/data/a.fdb", "Page 1 is damaged");
+    const std::string tail = Entry("02:00:00", "/data/b.fdb", "Page 2 is damaged")
+                             + "srv\tWed Dec 16 02:30:00 2026\n\tINET/inet_error: read errno = 104";
+    const std::string fresh = Entry("03:00:00", "/data/c.fdb", "Page 3 is damaged");
+    struct Case
+    {
+        const char *what;
+        const char *renamedTo; // nullptr: the old log is gone
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"numbered", "firebird.log.1", tail + "\n" + fresh},
+        {"dated", "firebird.log-20261216", tail + "\n" + fresh},
+        {"deleted", nullptr, fresh},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+            std::filesystem::remove(entry.path());
+        DailyReader reader(log);
+        folder.Write("firebird.log", seen);
+        EXPECT_EQ(Values(reader.Read().summary.rows), Values(SummarizeText(seen, kEveryEntry)));
+        Append(log, tail);
+        if (c.renamedTo)
+            std::filesystem::rename(log, folder.File(c.renamedTo));
+        else
+            std::filesystem::remove(log);
+        folder.Write("firebird.log", fresh);
+
+        const NewLogEntries rotated = reader.Read();
+        ASSERT_EQ(rotated.summary.status, LogFileSummary::Status::eDone);
+        EXPECT_EQ(Values(rotated.summary.rows), Values(SummarizeText(c.expected, kEveryEntry)));
+        EXPECT_TRUE(reader.Read().summary.rows.Empty()) << "reported once";
+        Append(log, Entry("04:00:00", "", "guardian starting"));
+        EXPECT_EQ(Values(reader.Read().summary.rows),
+                  Values(SummarizeText(Entry("04:00:00", "", "guardian starting"), kEveryEntry)));
+    }
+}
+
 // Only complete lines are read. An entry still being written is taken with its complete lines; what
 // is appended to it later is read under its header as an entry of the next call, while an entry
 // that begins with the appended text needs no header carried over.
