@@ -1,6 +1,7 @@
 #include "app/TfmMain.h"
 #include "platform/Process.h"
 #include "platform/ProcessLocale.h"
+#include "platform/StopSignals.h"
 #include "server/FirebirdLibrary.h"
 #include "settings/SettingsStore.h"
 #include "settings/gui/SettingsMessageBoxes.h"
@@ -8,10 +9,12 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,16 @@ void installGermanTexts(QApplication &application, QTranslator &translator)
     if (translator.load(QStringLiteral("qtbase_de"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         application.installTranslator(&translator);
+}
+
+// SIGTERM, SIGINT or SIGHUP (a shutdown, a terminal's Ctrl-C) close the main window as the user
+// would: a run in progress ends first, the settings are written.
+void closeOnStopSignal(QSocketNotifier &notifier, TfmMain &fmMain)
+{
+    QObject::connect(&notifier, &QSocketNotifier::activated, &fmMain, [&notifier, &fmMain] {
+        notifier.setEnabled(false); // the signal stays pending, the descriptor readable
+        fmMain.close();
+    });
 }
 
 int runProgram(int argc, char *argv[])
@@ -41,6 +54,8 @@ int runProgram(int argc, char *argv[])
     // Started with SIGCHLD ignored (as some service managers start programs), the tools' exit
     // status would be lost.
     platform::RestoreChildStatus();
+    // Before any thread exists and before the client library installs handlers of its own.
+    platform::CatchStopSignals();
     InitSettingsStore();
     int result = 0;
     {
@@ -53,6 +68,12 @@ int runProgram(int argc, char *argv[])
         SetSettingsMessages(&settingsMessages);
         {
             TfmMain fmMain;
+            std::unique_ptr<QSocketNotifier> stopSignal;
+            if (platform::StopSignalDescriptor() >= 0) {
+                stopSignal = std::make_unique<QSocketNotifier>(platform::StopSignalDescriptor(),
+                                                               QSocketNotifier::Read);
+                closeOnStopSignal(*stopSignal, fmMain);
+            }
             fmMain.show();
             result = application.exec();
         }

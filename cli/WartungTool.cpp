@@ -23,6 +23,7 @@
 #include "platform/FolderText.h"
 #include "platform/LocalClock.h"
 #include "platform/PublishedFile.h"
+#include "platform/StopSignals.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/TextRules.h"
 #include "runs/DatabaseSelection.h"
@@ -35,6 +36,7 @@
 #include "settings/SettingsStore.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -129,12 +131,26 @@ public:
     {
         SetSettingsMessages(&m_settingsMessages);
         m_messages.SetBeforeLine([this] { m_ui.ClearProgressLine(); });
+        // A signal to end cancels the run (see main).
+        m_context.SetCancelSource(platform::StopSignalArrived);
     }
-    ~ToolSession() { SetSettingsMessages(nullptr); }
+    ~ToolSession()
+    {
+        SetSettingsMessages(nullptr);
+        // As the desktop program does at its end; a file that cannot be deleted stays.
+        if (m_ranTools && !m_context.State().outputFile.empty())
+            std::remove(m_context.State().outputFile.c_str());
+    }
     ToolSession(const ToolSession &) = delete;
     ToolSession &operator=(const ToolSession &) = delete;
 
     MaintenanceContext &Context() { return m_context; }
+    // The session runs tools: their output file is deleted when it ends.
+    MaintenanceContext &ContextForRuns()
+    {
+        m_ranTools = true;
+        return m_context;
+    }
 
     // Reads section interbase as the main window does; false (after saying why) when the settings
     // cannot be opened. programIniFile, where given, receives the program INI file's path.
@@ -160,6 +176,7 @@ private:
     PrintingMessagesList m_messages;
     TerminalUserInterface m_ui;
     MaintenanceContext m_context;
+    bool m_ranTools = false;
 };
 
 // Files the monitoring reads: they hold no secret.
@@ -308,7 +325,13 @@ int WartungTool::summarizeNewEntries(const std::string &logFile, const std::stri
     const LogSummary &rows = entries.summary.rows;
     m_out << FormatSummaryTable(rows, options, tabSeparated);
     m_out.flush();
-    // Kept only once the summary is out: a call that fails before reads the same entries again.
+    // Kept only once the summary is out: a call that fails before (standard output on a full disk
+    // or a closed pipe) reads the same entries again.
+    if (!m_out.good()) {
+        m_err << "wartung: Die Zusammenfassung konnte nicht ausgegeben werden; der Stand bleibt "
+                 "unverändert\n";
+        return kFailures;
+    }
     std::string error;
     if (!SaveLogState(stateFile, entries.state, error)) {
         m_err << "wartung: " << error << '\n';
@@ -335,8 +358,9 @@ int WartungTool::controlServer(const CommandLine &commandLine)
     ToolSession session(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
     if (!session.ReadSettings())
         return kUsageOrSettings;
-    const bool done = commandLine.command == Command::StopServer ? StopServer(session.Context())
-                                                                 : StartServer(session.Context());
+    MaintenanceContext &context = session.ContextForRuns();
+    const bool done
+        = commandLine.command == Command::StopServer ? StopServer(context) : StartServer(context);
     return done ? kSuccess : kFailures;
 }
 
@@ -364,7 +388,7 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     ToolSession session(m_out, m_err, m_progressIsTerminal, commandLine.confirmed);
     if (!session.ReadSettings())
         return kUsageOrSettings;
-    MaintenanceContext &context = session.Context();
+    MaintenanceContext &context = session.ContextForRuns();
     // Tools that are not where the settings say are a settings error, before any database.
     if (const std::string missing = MissingToolLine(context.State().toolsFolder);
         !missing.empty()) {
@@ -373,7 +397,7 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     }
 
     if (commandLine.command == Command::Backup && commandLine.keep)
-        return backUpStamped(commandLine, session.Context());
+        return backUpStamped(commandLine, context);
     if (isBackupOrRestore(commandLine.command) && context.State().isVersion7
         && (commandLine.folder || commandLine.structure)) {
         m_err << "wartung: Mit isVersion7 sichert der Server selbst in den Ordner der Datenbank; "
@@ -410,7 +434,10 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         RunOnSelection(context, selection, counted);
     }
 
-    int status = tally.Failed() ? kFailures : findings ? kValidationFindings : kSuccess;
+    // A run ended by a signal failed, whatever its operations reported before.
+    int status = tally.Failed() || context.StopRequested() ? kFailures
+                 : findings                                ? kValidationFindings
+                                                           : kSuccess;
     if (commandLine.command == Command::Backup)
         status = writeBackupMetrics(commandLine, records, status);
     return status;
@@ -478,7 +505,8 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
         return tally.Count(succeeded);
     };
     RunOnSelection(context, selection, stamped);
-    return writeBackupMetrics(commandLine, records, tally.Failed() ? kFailures : kSuccess);
+    return writeBackupMetrics(commandLine, records,
+                              tally.Failed() || context.StopRequested() ? kFailures : kSuccess);
 }
 
 int WartungTool::listDirectory(const CommandLine &commandLine)

@@ -3,6 +3,7 @@
 #include "platform/Process.h"
 #include "platform/ProcessLocale.h"
 #include "platform/ProgramPaths.h"
+#include "platform/StopSignals.h"
 #include "server/FirebirdLibrary.h"
 #include "settings/SettingsStore.h"
 
@@ -26,6 +27,12 @@ int runWartung(int argc, char *argv[])
         return WartungTool::kUsageOrSettings;
     }
     const CommandLine &commandLine = *parsed.commandLine;
+    // A run ends the orderly way on SIGTERM, SIGINT or SIGHUP: the running tool is stopped, the
+    // rest skipped, nothing half-written kept. Caught before the client library can install its
+    // own handlers, and before any thread exists.
+    if (commandLine.RunsOnDatabases() || commandLine.command == CommandLine::Command::StopServer
+        || commandLine.command == CommandLine::Command::StartServer)
+        platform::CatchStopSignals();
     // The settings folder becomes the working folder before the settings store looks for its files.
     if (commandLine.settingsFolder && ::chdir(commandLine.settingsFolder->c_str()) != 0) {
         std::cerr << "wartung: Der Einstellungsordner " << *commandLine.settingsFolder

@@ -5,16 +5,23 @@
 #include "support/FirebirdTestDatabase.h"
 #include "support/OtherUser.h"
 
-#include <filesystem>
+#include "platform/Process.h"
+#include "runs/ToolRunner.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <thread>
+#include <tuple>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -24,6 +31,14 @@ using ::testing::StartsWith;
 namespace {
 
 const std::string kSeparator(61, '-');
+
+// A file of the settings the program ships with.
+std::string ReadResource(const std::string &name)
+{
+    std::ifstream file(std::string(std::getenv("WK_SOURCE_DIR")) + "/resources/" + name,
+                       std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 TEST(WartungEndToEnd, ValidatesAListOfThreeWithTheRunDriversRules)
 {
@@ -439,12 +454,27 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
     EXPECT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(none.out, caption);
 
+    // A summary that could not be printed (standard output on a full disk) keeps the old place.
+    const std::string stateBeforeFull = folder.Read("wartungskonsole.logstand");
+    folder.Write("firebird.log",
+                 folder.Read("firebird.log")
+                     + "srv\tThu Dec 17 23:00:00 2026\n\tDatabase: /data/lager.fdb\n"
+                       "\tPage 18 is damaged\n\n");
+    const auto full = wartung.Run(daily + " > /dev/full");
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_THAT(full.err, HasSubstr("Die Zusammenfassung konnte nicht ausgegeben werden"));
+    EXPECT_EQ(folder.Read("wartungskonsole.logstand"), stateBeforeFull);
+
+    // Rotated by renaming: the entry written before the rename comes first, then the new log.
     std::filesystem::rename(log, folder.File("firebird.log.1"));
     folder.Write("firebird.log", "srv\tFri Dec 18 03:00:00 2026\n\tDatabase: /data/shop.fdb\n"
                                  "\tPage 9 is damaged\n\n");
     const auto rotated = wartung.Run(daily);
     EXPECT_EQ(rotated.status, 3) << rotated.err;
-    EXPECT_EQ(rotated.out, caption + "Database\tPage # is damaged \t /data/shop.fdb\t1\n");
+    EXPECT_EQ(rotated.out, caption
+                               + "Database\tPage # is damaged \t /data/lager.fdb\t1\n"
+                                 "Database\tPage # is damaged \t /data/shop.fdb\t1\n");
+    EXPECT_EQ(wartung.Run(daily).out, caption) << "each entry is reported once";
 
     const std::string stateBefore = folder.Read("wartungskonsole.logstand");
     std::filesystem::rename(log, folder.File("firebird.log.2"));
@@ -460,8 +490,172 @@ TEST(WartungEndToEnd, SummarisesOnlyWhatTheLogGainedSinceTheLastLook)
     std::filesystem::rename(folder.File("firebird.log.2"), log);
     const auto ownState = wartung.Run(daily + " --stand '" + folder.File("eigener.stand") + "'");
     EXPECT_EQ(ownState.status, 3) << ownState.err;
-    EXPECT_EQ(ownState.out, rotated.out);
+    EXPECT_EQ(ownState.out, caption + "Database\tPage # is damaged \t /data/shop.fdb\t1\n");
     EXPECT_EQ(folder.Read("wartungskonsole.logstand"), stateBefore);
+}
+
+// Validations that overlap (a cron job and the timer at the same minute, a second program) and
+// share one settings folder, and so one output file, each report their own database.
+TEST(WartungEndToEnd, OverlappingValidationsEachGetTheirOwnVerdict)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string healthy = firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
+    const std::string damaged = firebird_test::CreateDatabase(folder.File("kaputt.fdb"), 400);
+    firebird_test::DamageDataPages(damaged, 2);
+
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto first = std::async(std::launch::async,
+                                [&] { return wartung.Run("pruefen '" + damaged + "'"); });
+        auto second = std::async(std::launch::async,
+                                 [&] { return wartung.Run("pruefen '" + healthy + "'"); });
+        const auto findings = first.get();
+        const auto clean = second.get();
+        EXPECT_EQ(findings.status, 3) << findings.out << findings.err;
+        EXPECT_THAT(findings.out, StartsWith("Überprüfe " + damaged + "\n"));
+        EXPECT_THAT(findings.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
+        EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+        EXPECT_EQ(clean.out, "Überprüfe " + healthy + "\nEs wurden keine Fehler gefunden\n");
+    }
+}
+
+// Started with standard input closed (as some schedulers start jobs), the tool's answer still
+// reaches the verdict.
+TEST(WartungEndToEnd, WithStandardInputClosedTheFindingsStillArrive)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string damaged = firebird_test::CreateDatabase(folder.File("kaputt.fdb"), 400);
+    firebird_test::DamageDataPages(damaged, 2);
+    const auto result = wartung.RunWithoutInput("pruefen '" + damaged + "'");
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Summary of validation errors"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
+}
+
+// An ordinary user with the shipped settings (no output file configured): the output file lies in
+// the user's private temporary folder, and is gone when the program ends.
+TEST(WartungEndToEnd, AnOrdinaryUserValidatesWithTheShippedDefaults)
+{
+    WartungRun wartung;
+    const std::string database = firebird_test::CreateDatabase(wartung.Folder().File("gut.fdb"), 5);
+    TempFolder own;
+    std::filesystem::permissions(own.Path(), std::filesystem::perms::owner_all
+                                                 | std::filesystem::perms::group_exec
+                                                 | std::filesystem::perms::others_exec);
+    const std::string settings = own.File("einstellungen");
+    const std::string temporary = own.File("tmp");
+    std::filesystem::create_directory(settings);
+    std::filesystem::create_directory(temporary);
+    std::string shipped = ReadResource("Setting.Ini");
+    shipped.replace(shipped.find("[INI-DATEI]\n"), 12, "[INI-DATEI]\nGlobal=.\n");
+    shipped.replace(shipped.find("AdminPassword=\n"), 15,
+                    "AdminPassword=" + firebird_test::SysdbaPassword() + "\n");
+    own.Write("einstellungen/Setting.Ini", shipped);
+    own.Write("einstellungen/wartungskonsole.ini", ReadResource("wartungskonsole.ini"));
+    for (const std::string path :
+         {settings, settings + "/Setting.Ini", settings + "/wartungskonsole.ini", temporary})
+        ASSERT_EQ(::chown(path.c_str(), kNobodyUser, kNobodyGroup), 0) << path;
+
+    wartung.UseSettingsFolder(settings);
+    const auto result = wartung.Run("pruefen 'localhost:" + database + "'", {},
+                                    "TMPDIR='" + temporary
+                                        + "' setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out,
+              "Überprüfe localhost:" + database + "\nEs wurden keine Fehler gefunden\n");
+    const std::string privateFolder = temporary + "/wartungskonsole-65534";
+    EXPECT_TRUE(std::filesystem::is_directory(privateFolder));
+    EXPECT_FALSE(std::filesystem::exists(privateFolder + "/Output.Txt"))
+        << "deleted at the program's end";
+}
+
+// SIGTERM (a shutdown, systemctl stop), SIGINT (Ctrl-C) and SIGHUP end a list run within seconds:
+// the running tool is stopped (killed when it ignores the request), the rest is skipped with one
+// line, and the exit status is 1. The backup's access-rights step has loaded the client library,
+// whose own signal handlers must not swallow the request.
+TEST(WartungEndToEnd, ASignalEndsAListRunWithinSeconds)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string first = firebird_test::CreateDatabase(folder.File("eins.fdb"), 5);
+    const std::string second = firebird_test::CreateDatabase(folder.File("zwei.fdb"), 5);
+    folder.Write("liste.txt", first + "\n" + second + "\n");
+    const std::string started = folder.File("gestartet");
+    struct Case
+    {
+        int signal;
+        const char *gbak; // a stand-in that runs until it is stopped
+        double atMostSeconds;
+    };
+    const Case cases[] = {
+        {SIGTERM, "exec sleep 60", 2.5},
+        {SIGINT, "exec sleep 60", 2.5},
+        {SIGHUP, "trap '' TERM; sleep 60", platform::kStopGraceMilliseconds / 1000.0 + 2.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.signal);
+        std::filesystem::remove(started);
+        wartung.UseToolsWith("tools/", "gbak",
+                             "#!/bin/sh\ntouch '" + started + "'\n" + c.gbak + "\n");
+        const auto run = wartung.Start("sichern --liste '" + folder.File("liste.txt") + "'");
+        ASSERT_GT(run.pid, 0);
+        for (int wait = 0; wait < 600 && !std::filesystem::exists(started); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(std::filesystem::exists(started)) << "the first backup never began";
+        const auto begin = std::chrono::steady_clock::now();
+        ::kill(run.pid, c.signal);
+        const auto result = wartung.Finish(run);
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_LE(seconds, c.atMostSeconds);
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_THAT(result.out, HasSubstr("Beginne Sicherung von " + first));
+        EXPECT_THAT(result.out, HasSubstr(ToolRunner::kStoppedLine));
+        EXPECT_THAT(result.out,
+                    EndsWith("Das Programm wird beendet: die übrigen Datenbanken werden "
+                             "übersprungen\n"));
+        EXPECT_THAT(result.out, Not(HasSubstr(second)));
+    }
+}
+
+// The backup service of the engine inside the program writes the backup file; it gets the mode
+// gbak gives its files, whatever the program's own file mask.
+TEST(WartungEndToEnd, AServiceBackupIsTheUsersAlone)
+{
+    WartungRun wartung(true);
+    const std::string database
+        = firebird_test::CreateDatabase(wartung.Folder().File("kunde.fdb"), 5);
+    const auto result = wartung.Run("sichern '" + database + "'", {}, "umask 022;");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(wartung.Folder().File("kunde.Bak").c_str(), &info), 0) << result.out;
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Runs that change no setting leave both settings files as they are: not even written again.
+TEST(WartungEndToEnd, RunsThatChangeNoSettingLeaveTheSettingsFilesUntouched)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
+    ASSERT_EQ(wartung.Run("pruefen '" + database + "'").status, 0); // adds the missing keys
+    auto identity = [&](const std::string &name) {
+        struct stat info
+        {
+        };
+        ::stat(folder.File(name).c_str(), &info);
+        return std::make_tuple(info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    };
+    const auto shared = identity("Setting.Ini");
+    const auto program = identity("wartungskonsole.ini");
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(wartung.Run("pruefen '" + database + "'").status, 0);
+    EXPECT_EQ(identity("Setting.Ini"), shared);
+    EXPECT_EQ(identity("wartungskonsole.ini"), program);
 }
 
 TEST(WartungEndToEnd, ListsTheDatabasesUnderAFolderLikeTheDialog)

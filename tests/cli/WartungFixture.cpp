@@ -2,11 +2,18 @@
 
 #include "support/FirebirdTestDatabase.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+extern char **environ;
 
 WartungRun::WartungRun(bool isVersion7)
 {
@@ -46,14 +53,35 @@ std::string WartungRun::UseToolsWith(const std::string &name, const std::string 
     return tools;
 }
 
-WartungRun::Result WartungRun::Run(const std::string &arguments, const std::string &input,
-                                   const std::string &environment) const
+namespace {
+
+std::atomic<int> g_calls {0};
+
+std::string readFile(const std::string &path)
 {
-    m_folder.Write("stdin.txt", input);
-    const std::string command = environment + " " + std::string(WARTUNG_PROGRAM)
-                                + " --einstellungen '" + m_folder.Folder() + "' " + arguments
-                                + " < '" + m_folder.File("stdin.txt") + "' 2> '"
-                                + m_folder.File("stderr.txt") + "'";
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+std::string WartungRun::command(const std::string &arguments, const std::string &input,
+                                const std::string &environment, std::string &out, std::string &err,
+                                bool closedInput) const
+{
+    const std::string call = std::to_string(++g_calls);
+    m_calls.Write("stdin" + call + ".txt", input);
+    out = m_calls.File("stdout" + call + ".txt");
+    err = m_calls.File("stderr" + call + ".txt");
+    return environment + " " + std::string(WARTUNG_PROGRAM) + " --einstellungen '"
+           + m_settingsFolder + "' " + arguments
+           + (closedInput ? std::string(" <&-")
+                          : " < '" + m_calls.File("stdin" + call + ".txt") + "'")
+           + " 2> '" + err + "'";
+}
+
+WartungRun::Result WartungRun::run(const std::string &command, const std::string &err) const
+{
     Result result;
     FILE *pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -63,7 +91,47 @@ WartungRun::Result WartungRun::Run(const std::string &arguments, const std::stri
         result.out.append(buffer.data(), read);
     const int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = m_folder.Read("stderr.txt");
+    result.err = readFile(err);
+    return result;
+}
+
+WartungRun::Result WartungRun::Run(const std::string &arguments, const std::string &input,
+                                   const std::string &environment) const
+{
+    std::string out;
+    std::string err;
+    const std::string shell = command(arguments, input, environment, out, err);
+    return run(shell, err);
+}
+
+WartungRun::Result WartungRun::RunWithoutInput(const std::string &arguments) const
+{
+    std::string out;
+    std::string err;
+    const std::string shell = command(arguments, {}, {}, out, err, true);
+    return run(shell, err);
+}
+
+WartungRun::Started WartungRun::Start(const std::string &arguments) const
+{
+    Started started;
+    const std::string shell = "exec " + command(arguments, {}, {}, started.out, started.err)
+                              + " > '" + started.out + "'";
+    const char *argv[] = {"/bin/sh", "-c", shell.c_str(), nullptr};
+    if (::posix_spawn(&started.pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ)
+        != 0)
+        started.pid = -1;
+    return started;
+}
+
+WartungRun::Result WartungRun::Finish(const Started &started) const
+{
+    Result result;
+    int status = 0;
+    while (::waitpid(started.pid, &status, 0) < 0 && errno == EINTR) { }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(started.out);
+    result.err = readFile(started.err);
     return result;
 }
 
