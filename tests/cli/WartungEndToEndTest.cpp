@@ -554,7 +554,7 @@ TEST(WartungEndToEnd, AnOrdinaryUserValidatesWithTheShippedDefaults)
                     "AdminPassword=" + firebird_test::SysdbaPassword() + "\n");
     own.Write("einstellungen/Setting.Ini", shipped);
     own.Write("einstellungen/wartungskonsole.ini", ReadResource("wartungskonsole.ini"));
-    for (const std::string path :
+    for (const std::string &path :
          {settings, settings + "/Setting.Ini", settings + "/wartungskonsole.ini", temporary})
         ASSERT_EQ(::chown(path.c_str(), kNobodyUser, kNobodyGroup), 0) << path;
 
