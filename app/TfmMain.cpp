@@ -9,6 +9,7 @@
 #include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
 #include "operations/HealthCheck.h"
+#include "operations/HealthHistory.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "operations/gui/QtBackupDialogs.h"
@@ -570,9 +571,11 @@ void TfmMain::acDoHealthExecute()
 {
     runExclusively([this] {
         HealthThresholds thresholds;
+        std::string history = kDefaultHealthHistory;
         try {
             if (OpenSettings()) {
                 thresholds = ReadHealthThresholds();
+                history = ReadHealthHistoryFile();
                 CloseSettings();
             }
         } catch (const std::exception &failure) {
@@ -584,10 +587,12 @@ void TfmMain::acDoHealthExecute()
             return;
         // The window reads again with the credentials of this run, also after the settings change.
         const MaintenanceState &state = m_context->State();
-        TfmHealth::Open(check.Results(), [user = state.adminUser, password = state.adminPassword,
-                                          thresholds](const std::string &database) {
-            return ReadDatabaseHealth(user, password, database, thresholds);
-        });
+        TfmHealth *window = TfmHealth::Open(
+            check.Results(), [user = state.adminUser, password = state.adminPassword,
+                              thresholds](const std::string &database) {
+                return ReadDatabaseHealth(user, password, database, thresholds);
+            });
+        window->SetHistoryFile(history);
     });
 }
 

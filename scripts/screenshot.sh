@@ -83,8 +83,18 @@ PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebi
 printf '[INI-DATEI]\nGlobal=.\n\n[interbase]\nAdminUser=SYSDBA\nAdminPassword=%s\n' "$PASSWORD" \
     >"$HEALTH/Setting.Ini"
 chmod 600 "$HEALTH/Setting.Ini"
-printf '[System]\nDatumsformatDeutschErzwingen=False\n\n[Zustand]\nAbstand=20\nAlter=60\n' \
-    >"$HEALTH/wartungskonsole.ini"
+printf '[System]\nDatumsformatDeutschErzwingen=False\n\n[Zustand]\nAbstand=20\nAlter=60\nVerlauf=%s\n' \
+    "$HEALTH/zustand.tsv" >"$HEALTH/wartungskonsole.ini"
+# Three days of hourly looks at buchhaltung.fdb, as the timer keeps them: the next transaction
+# climbs, and on the last day one transaction stays open and the gap grows.
+for hour in $(seq 72 -1 1); do
+    next=$((5000 + (72 - hour) * 140))
+    oat=$next
+    [ "$hour" -le 20 ] && oat=$((5000 + 52 * 140))
+    printf '%s\t%s\tOK\t8192\t12.0\t1605632\t%d\t%d\t%d\t%d\t%d\t20000\tan\tonline\t3\t\t\n' \
+        "$(date -u -d "-$hour hours" +%Y-%m-%dT%H:%M:%SZ)" "$HEALTH/db/buchhaltung.fdb" \
+        "$next" "$((oat - 2))" "$oat" "$oat" "$((next - oat))"
+done >"$HEALTH/zustand.tsv"
 ISC_USER=SYSDBA ISC_PASSWORD="$PASSWORD" gfix -write async "localhost:$HEALTH/db/lager.fdb"
 # isql reads and keeps its transaction open in the background while 30 others commit.
 (echo "select count(*) from POSTEN;"; sleep 8; echo "rollback; quit;") |

@@ -1,5 +1,6 @@
 #include "operations/gui/TfmHealth.h"
 
+#include "operations/gui/HealthChart.h"
 #include "operations/gui/HealthTableModel.h"
 #include "runs/ExclusiveRun.h"
 #include "settings/gui/WidgetPlacement.h"
@@ -51,6 +52,12 @@ void TfmHealth::CloseAll()
             health->close();
 }
 
+void TfmHealth::SetHistoryFile(const std::string &file)
+{
+    chHistory->SetHistoryFile(file);
+    showDetails();
+}
+
 const std::vector<DatabaseHealth> &TfmHealth::Results() const
 {
     return m_model->Results();
@@ -84,12 +91,19 @@ void TfmHealth::createControls()
     grHealth->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grHealth->verticalHeader()->hide();
     grHealth->horizontalHeader()->setStretchLastSection(true);
-    meDetails = new QPlainTextEdit(splitter);
+    auto *below = new QSplitter(Qt::Horizontal, splitter);
+    meDetails = new QPlainTextEdit(below);
     meDetails->setObjectName(QStringLiteral("meDetails"));
     meDetails->setReadOnly(true);
+    chHistory = new HealthChart(below);
+    chHistory->setObjectName(QStringLiteral("chHistory"));
+    below->addWidget(meDetails);
+    below->addWidget(chHistory);
+    below->setStretchFactor(0, 1);
+    below->setStretchFactor(1, 2);
     splitter->addWidget(grHealth);
-    splitter->addWidget(meDetails);
-    splitter->setStretchFactor(0, 3);
+    splitter->addWidget(below);
+    splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
@@ -103,12 +117,14 @@ void TfmHealth::showDetails()
     const QModelIndex current = grHealth->selectionModel()->currentIndex();
     if (!current.isValid()) {
         meDetails->clear();
+        chHistory->ShowDatabase({});
         return;
     }
     const int row = m_sorted->mapToSource(current).row();
     const std::string details = HealthDetailsText(Results().at(static_cast<std::size_t>(row)));
     meDetails->setPlainText(
         QString::fromLocal8Bit(details.data(), static_cast<qsizetype>(details.size())));
+    chHistory->ShowDatabase(Results().at(static_cast<std::size_t>(row)).database);
 }
 
 void TfmHealth::showSummary()

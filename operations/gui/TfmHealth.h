@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class HealthChart;
 class HealthTableModel;
 class QLabel;
 class QPlainTextEdit;
@@ -18,8 +19,8 @@ class QTableView;
 // The health window (form name fmHealth, caption "Zustand der Datenbanken"): a sortable table of
 // the databases' figures with the verdict in colour and with an icon, the reasons as tooltips, and
 // below it the details of the selected database (reasons, owner of the oldest active transaction,
-// attachments). Shown without blocking, like the log viewer; several may be open, each frees
-// itself when closed and keeps its position under its form name.
+// attachments) beside the chart of its history. Shown without blocking, like the log viewer;
+// several may be open, each frees itself when closed and keeps its position under its form name.
 class TfmHealth : public QWidget
 {
     Q_OBJECT
@@ -41,9 +42,12 @@ public:
     static void CloseAll();
 
     const std::vector<DatabaseHealth> &Results() const;
+    // The history file the chart of the selected database is drawn from.
+    void SetHistoryFile(const std::string &file);
 
     QTableView *grHealth = nullptr;
     QPlainTextEdit *meDetails = nullptr;
+    HealthChart *chHistory = nullptr;
     QPushButton *sbRefresh = nullptr;
     QLabel *laSummary = nullptr;
 

@@ -6,7 +6,7 @@ SANITIZER_BUILD_DIR="${WK_ASAN_BUILD_DIR:-$BUILD_DIR-asan}"
 
 REQUIRED_PACKAGES=(
     cmake ninja-build g++ ccache pkg-config
-    qt6-base-dev qt6-svg-dev qt6-translations-l10n
+    qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
     firebird-dev libfbclient2 firebird3.0-utils firebird3.0-server
     xvfb xauth time desktop-file-utils appstream dpkg-dev systemd man-db

@@ -3,10 +3,12 @@
 // settings files (credentials and thresholds).
 //
 // Usage: wk_health_window_screenshot <picture.png> <database>...
-//   the row of the first database whose oldest transaction someone holds (else the first with a
+//   the chart shows the history named in section Zustand, key Verlauf; the row of the first
+//   database whose oldest transaction someone holds (else the first with a
 //   warning) is selected, so its details show
 
 #include "operations/HealthCheck.h"
+#include "operations/HealthHistory.h"
 #include "operations/gui/TfmHealth.h"
 #include "runs/MaintenanceSettings.h"
 #include "server/FirebirdLibrary.h"
@@ -30,9 +32,11 @@ int main(int argc, char *argv[])
     ScreenshotSession session(argc, argv);
     MaintenanceState state;
     HealthThresholds thresholds;
+    std::string history;
     if (OpenSettings()) {
         ReadInterbaseSettings(state, [] { return std::string(); });
         thresholds = ReadHealthThresholds();
+        history = ReadHealthHistoryFile();
         CloseSettings();
     }
     const std::vector<std::string> databases(argv + 2, argv + argc);
@@ -41,8 +45,9 @@ int main(int argc, char *argv[])
     int result = 1;
     // The window frees itself when it is closed, as the application does when it quits.
     auto &window = *new TfmHealth(results, {});
+    window.SetHistoryFile(history);
     window.show();
-    window.resize(1240, 560);
+    window.resize(1240, 720);
     int selected = -1;
     for (std::size_t row = 0; row < results.size(); ++row) {
         const auto &figures = results[row].figures;
