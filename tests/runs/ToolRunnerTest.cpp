@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,11 +287,12 @@ TEST_F(ToolRunnerTest, TheToolsStandardDescriptorsDoNotDependOnThisProgramsOwn)
                               "done; echo Befund >&2");
     const Lines expected {"/dev/null", "pipe", "pipe", "Befund"};
     for (const std::vector<int> &closed : {std::vector<int> {0}, std::vector<int> {0, 1, 2}}) {
+        // Kept above the standard descriptors, so that none of them stays taken by its copy.
         std::vector<int> saved;
-        for (int descriptor : closed) {
-            saved.push_back(::dup(descriptor));
+        for (int descriptor : closed)
+            saved.push_back(::fcntl(descriptor, F_DUPFD_CLOEXEC, 10));
+        for (int descriptor : closed)
             ::close(descriptor);
-        }
         const Lines output = Run(program);
         for (size_t i = 0; i < closed.size(); ++i) {
             ::dup2(saved[i], closed[i]);
