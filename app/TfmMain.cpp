@@ -18,6 +18,7 @@
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
 #include "runs/ServerCommands.h"
+#include "runs/gui/ProgressWindow.h"
 #include "runs/gui/QtUserInterface.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsStore.h"
@@ -52,11 +53,12 @@
 
 namespace {
 
-constexpr int kImageCount = 15;
+constexpr int kImageCount = 18;
 constexpr const char *kImageFiles[kImageCount] = {
     "00-validate",     "01-disconnect",    "02-sweep-off", "03-sweep-on",      "04-sweep",
     "05-rebuild",      "06-repair",        "07-info",      "08-configuration", "09-find-databases",
     "10-service-stop", "11-service-start", "12-backup",    "13-restore",       "14-health",
+    "15-online",       "16-log-view",      "17-log-delete",
 };
 
 struct ActionRow
@@ -153,6 +155,8 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
 
     m_messages = std::make_unique<MemoMessagesList>(*meInfo);
     m_context = std::make_unique<MaintenanceContext>(*m_messages, *m_ui);
+    if (auto *qtUi = dynamic_cast<QtUserInterface *>(m_ui))
+        qtUi->SetCancelHandler([this] { askToCancelRun(); });
     SetMessageWindowFactory(&m_messageWindows);
     FormCreate();
     showDemoHint();
@@ -269,7 +273,7 @@ void TfmMain::createActions()
          "Alle Benutzer von der/den Datenbank(en) trennen ", "Aktionen", 1,
          &TfmMain::acDoShutdownExecute},
         {&TfmMain::acDoOnline, "acDoOnline", "&Freigeben",
-         "Datenbank wieder für alle Benutzer freigeben", "Datenbank", 11,
+         "Datenbank wieder für alle Benutzer freigeben", "Datenbank", 15,
          &TfmMain::acDoOnlineExecute},
         {&TfmMain::acDoHealth, "acDoHealth", "&Zustand", "Zustand der Datenbank anzeigen",
          "Datenbank", 14, &TfmMain::acDoHealthExecute},
@@ -291,9 +295,9 @@ void TfmMain::createActions()
          "Wiederherstellung einer Datenbank mit Hilfe einer Sicherung", "Aktionen", 13,
          &TfmMain::acDoRestoreExecute},
         {&TfmMain::acViewLog, "acViewLog", "&Anzeigen", "Interbase Logdatei anzeigen", "Logfile",
-         10, &TfmMain::acViewLogExecute},
+         16, &TfmMain::acViewLogExecute},
         {&TfmMain::acDeleteLog, "acDeleteLog", "&Löschen", "Interbase Logdatei löschen", "Logfile",
-         11, &TfmMain::acDeleteLogExecute},
+         17, &TfmMain::acDeleteLogExecute},
         {&TfmMain::acInfo, "acInfo", "&Info", "Programminformationen anzeigen", "Hilfe", 7,
          &TfmMain::acInfoExecute},
     };
@@ -640,15 +644,47 @@ void TfmMain::acStartServerExecute()
 void TfmMain::closeEvent(QCloseEvent *event)
 {
     if (m_running) {
-        // Never a tool killed in the middle of a restore: the run ends first.
-        m_closeAfterRun = true;
-        m_context->RequestStop();
         event->ignore();
+        if (!m_closeAfterRun)
+            askToStopForClosing();
         return;
     }
     TfmLogView::CloseAll();
     TfmHealth::CloseAll();
     QMainWindow::closeEvent(event);
+}
+
+// The request is taken at once and said so; the question is whether the running tool is stopped
+// now or the database in work is finished first (No, the default). Either way no further database
+// starts, and the window closes once the run has ended.
+void TfmMain::askToStopForClosing()
+{
+    m_closeAfterRun = true;
+    m_messages->Add(kCloseRequested);
+    meInfo->repaint();
+    if (m_context->CancelRequested())
+        return;
+    m_context->RequestStop();
+    if (m_ui->ShowMessage(UserInterface::MessageKind::Confirmation, kCloseQuestion,
+                          UserInterface::Buttons::YesNoDefaultNo)
+        == UserInterface::Answer::Yes)
+        cancelRun();
+}
+
+void TfmMain::askToCancelRun()
+{
+    if (!m_running || m_context->CancelRequested())
+        return;
+    if (m_ui->ShowMessage(UserInterface::MessageKind::Confirmation, kCancelQuestion,
+                          UserInterface::Buttons::YesNoDefaultNo)
+        == UserInterface::Answer::Yes)
+        cancelRun();
+}
+
+void TfmMain::cancelRun()
+{
+    m_context->RequestCancel();
+    ProgressWindow::ShowCancelling();
 }
 
 namespace {

@@ -28,9 +28,11 @@ class QWidget;
 //
 // One run at a time (see ExclusiveRun): while an action's run or a log viewer's pass is active,
 // the actions that start runs do nothing, and during the window's own runs they are disabled, so
-// that a click that reached the window meanwhile is dropped. A close request during a run lets
-// the operation that is running end, skips the rest of a list and then closes the window the
-// normal way. While the window exists, the backup service shows its message window.
+// that a click that reached the window meanwhile is dropped. "&Abbrechen" in the progress window
+// asks once and then cancels the run: the running tool is stopped and the rest of a list skipped.
+// A close request during a run adds a line at once and asks whether to stop the running tool now;
+// either way the rest of a list is skipped and the window closes the normal way once the run has
+// ended. While the window exists, the backup service shows its message window.
 class TfmMain : public QMainWindow, public DatabaseSelection
 {
     Q_OBJECT
@@ -107,6 +109,9 @@ private:
     void showDemoHint();
     // Does the work of one action as the program's one run; nothing when another run is active.
     void runExclusively(const std::function<void()> &work);
+    void askToStopForClosing();
+    void askToCancelRun();
+    void cancelRun();
     void setRunActionsEnabled(bool enabled);
     void showSettingsFailure(const std::exception &failure);
 

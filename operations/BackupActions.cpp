@@ -1,15 +1,18 @@
 #include "operations/BackupActions.h"
 
 #include "operations/BackupRestore.h"
+#include "operations/RestoreQuestion.h"
 #include "platform/FolderText.h"
 #include "runs/RunDriver.h"
 
 void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,
                          BackupDialogs &dialogs, BackupDirection direction,
-                         const Operation &operation)
+                         const Operation &operation, bool askBeforeRestore)
 {
+    const bool ask = askBeforeRestore && direction == BackupDirection::Restore;
     if (context.State().isVersion7) {
-        RunOnSelection(context, selection, operation);
+        if (!ask || ConfirmRestore(context, selection, {}))
+            RunOnSelection(context, selection, operation);
         return;
     }
     std::string folder = context.State().backupFolder;
@@ -20,6 +23,8 @@ void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selecti
     if (!confirmed)
         return;
     AddTrailingBackslash(folder);
+    if (ask && !ConfirmRestore(context, selection, {folder, mirror}))
+        return;
     RunOnSelection(context, selection, operation, folder, mirror ? "1" : "0");
 }
 
@@ -32,5 +37,5 @@ void acDoBackupExecute(MaintenanceContext &context, DatabaseSelection &selection
 void acDoRestoreExecute(MaintenanceContext &context, DatabaseSelection &selection,
                         BackupDialogs &dialogs)
 {
-    ExecuteBackupAction(context, selection, dialogs, BackupDirection::Restore, DoRestore);
+    ExecuteBackupAction(context, selection, dialogs, BackupDirection::Restore, DoRestore, true);
 }

@@ -22,14 +22,16 @@ public:
 // The handlers of the main window's actions acDoBackup and acDoRestore: with the isVersion7 flag
 // off they ask for the folder and the mirror choice (a cancelled dialog starts no run), then hand
 // DoBackup or DoRestore with the folder (through AddTrailingBackslash) and "1" or "0" to the run
-// driver.
+// driver. Before a restore that would replace databases, acDoRestoreExecute asks (ConfirmRestore);
+// No starts no run.
 void acDoBackupExecute(MaintenanceContext &context, DatabaseSelection &selection,
                        BackupDialogs &dialogs);
 // The steps of those handlers with the operation given (DoBackup or DoRestore, or one that watches
-// it), for callers that need each database's result.
+// it), for callers that need each database's result. The restore question is asked only when
+// askBeforeRestore is set: the command-line tool's restore is explicit already.
 enum class BackupDirection { Backup, Restore };
 void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,
                          BackupDialogs &dialogs, BackupDirection direction,
-                         const Operation &operation);
+                         const Operation &operation, bool askBeforeRestore = false);
 void acDoRestoreExecute(MaintenanceContext &context, DatabaseSelection &selection,
                         BackupDialogs &dialogs);

@@ -282,6 +282,8 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
     if (restore.IsLocal() && std::filesystem::exists(database)
         && !TakeDownWithoutForcing(context, database, tookDown))
         return false;
+    if (tookDown) // and so it stays should the run be cancelled before it is brought back
+        context.SetDatabaseState(kDatabaseDisconnected);
 
     const SideRestore::Result result = restore.Run([&](const std::string &target) {
         return RestoreInto(context, database, target, backupFile);

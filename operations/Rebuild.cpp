@@ -76,6 +76,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
     // A database that is disconnected already goes on: the step's aim is reached.
+    context.NextToolLeaves(kDatabaseMaybeDisconnected);
     RunToolOnDatabase(context, database, [&state](const std::string &name) {
         return GfixCommandLine(state, "-shut -force 1", name);
     });
@@ -83,6 +84,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         AppendToolOutput(context);
         return false;
     }
+    context.SetDatabaseState(kDatabaseDisconnected);
 
     const std::string backupFile = RebuildBackupFile(state, database);
     messages.Add("Die Sicherung wird erstellt");

@@ -113,21 +113,30 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
     // Whatever the disconnect says, the repair goes on.
+    context.NextToolLeaves(kDatabaseMaybeDisconnected);
     RunToolOnDatabase(context, database, [&state](const std::string &name) {
         return GfixCommandLine(state, "-shut -force 1", name);
     });
     const bool disconnected = DisconnectDone(context);
+    context.SetDatabaseState(disconnected ? kDatabaseDisconnected : kDatabaseUnchanged);
+    const std::string stamp = RepairStamp(now);
+    const std::string backupFile = RepairBackupFile(state, database, stamp);
+    bool backupWritten = false;
+    // The rescue backup is the way back to the data: once written it is named at the end.
+    const auto nameBackup = [&] {
+        if (backupWritten)
+            messages.Add(kRescueBackupKept + backupFile);
+    };
     // Shows the failed step's output; a database that was disconnected stays so, and says it.
     const auto stop = [&] {
         AppendToolOutput(context);
         ExplainDatabaseInUse(context, database, kRepairStep);
         if (disconnected)
             messages.Add(kStaysDisconnected);
+        nameBackup();
         return false;
     };
 
-    const std::string stamp = RepairStamp(now);
-    const std::string backupFile = RepairBackupFile(state, database, stamp);
     // A specialist may still get something out of the damaged file.
     restore.KeepReplacedAs(database + ".beschaedigt" + stamp);
     messages.Add("Die Datenbank wird für die Sicherung vorbereited");
@@ -162,6 +171,8 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
             messages.Add(kStaysDisconnected);
         return false;
     }
+    backupWritten = true;
+    messages.Add(kRescueBackupWritten + backupFile);
 
     if (!disconnected) {
         // Never put a file in place under a database that others may still hold open.
@@ -177,9 +188,11 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
                         + BuildGbakFiles(target, backupFile, false, state.isVersion7));
         return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
     });
+    // A failed restore's report says where the rescue backup lies then.
     if (result != SideRestore::Result::Replaced)
         return ReportFailedRestore(context, database, backupFile,
                                    result == SideRestore::Result::OriginalUnchanged);
     messages.Add("Die Reparatur wurde erfolgreich abgeschlossen");
+    nameBackup();
     return true;
 }

@@ -8,7 +8,8 @@
 // Tries to save a damaged database: disconnects all users, lets gfix mend it, backs it up in a
 // rescue mode (a second try with other switches when the first fails) and restores the backup over
 // it. True only when the final restore printed nothing. The time-stamped backup file stays in
-// place.
+// place: it is named when it has been written, and again at the end: as the last line after a
+// successful restore, by the failed restore's report where it lies then otherwise.
 bool DoRepair(MaintenanceContext &context, const std::string &database, const OperationTexts &);
 
 // The same with the local clock's reading given.
@@ -29,3 +30,6 @@ std::string RepairBackupFile(const MaintenanceState &state, const std::string &d
 // well: the last line is there, does not mention "errors" in any letter case, is no failure line
 // of the tool runner, and gbak ended with exit code 0.
 bool BackupOutputOk(MaintenanceContext &context);
+
+inline constexpr const char *kRescueBackupWritten = "Rettungssicherung geschrieben: ";
+inline constexpr const char *kRescueBackupKept = "Die Rettungssicherung bleibt erhalten: ";

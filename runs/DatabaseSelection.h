@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextRules.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -40,3 +42,17 @@ public:
     }
     std::string DatabaseListText() const override { return databaseListText; }
 };
+
+// The databases a run takes: in single-database mode the combo's text, in list mode each line of
+// the database list; trimmed, blank ones left out.
+inline std::vector<std::string> SelectedDatabases(const DatabaseSelection &selection)
+{
+    const std::vector<std::string> lines = selection.IsSingleDatabaseMode()
+                                               ? std::vector {selection.DatabaseText()}
+                                               : platform::SplitLines(selection.DatabaseListText());
+    std::vector<std::string> names;
+    for (const std::string &line : lines)
+        if (!platform::IsBlank(line))
+            names.push_back(platform::Trimmed(line));
+    return names;
+}

@@ -29,6 +29,8 @@ bool toolsPresent(MaintenanceContext &context)
 bool runOperation(MaintenanceContext &context, const Operation &operation,
                   const std::string &database, const OperationTexts &texts)
 {
+    context.BeginOperation();
+    context.Ui().ShowProgressStep(database);
     try {
         return operation(context, database, texts);
     } catch (const std::exception &error) {
@@ -39,10 +41,31 @@ bool runOperation(MaintenanceContext &context, const Operation &operation,
     return false;
 }
 
+// The one line of a cancelled run: what was stopped, in which state the database is, and that the
+// rest of a list is skipped. An operation whose steps all ended by themselves stopped nothing.
+void reportCancel(MaintenanceContext &context, const std::string &database, bool restSkipped)
+{
+    std::vector<std::string> parts;
+    if (const auto &cancelled = context.CancelledStep()) {
+        parts.push_back("\"" + cancelled->step + "\" für " + database
+                        + (cancelled->started ? " wurde gestoppt" : " wurde nicht mehr begonnen"));
+        parts.push_back(context.DatabaseState());
+    }
+    if (restSkipped)
+        parts.push_back(kRestSkipped);
+    if (parts.empty())
+        return;
+    std::string line = std::string(kCancelled) + ": " + parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        line += "; " + parts[i];
+    context.Messages().Add(line);
+}
+
 void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selection,
                          const Operation &operation, const OperationTexts &texts)
 {
-    const std::string database = selection.DatabaseText();
+    // Blanks around a typed name are no part of it: gbak would look for a file named with them.
+    const std::string database = platform::Trimmed(selection.DatabaseText());
     if (database.empty()) {
         context.Messages().Add(kNoDatabase);
         return;
@@ -54,7 +77,20 @@ void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selecti
         context.Messages().Add(kStopped);
         return;
     }
+    UserInterface &ui = context.Ui();
+    ui.ShowProgress(kProgressMessage, 1, 0);
     runOperation(context, operation, database, texts);
+    ui.StepProgress(1);
+    ui.CloseProgress();
+    if (context.CancelRequested())
+        reportCancel(context, database, false);
+}
+
+// Whether a non-blank line follows the one at index.
+bool moreDatabasesAfter(const std::vector<std::string> &lines, std::size_t index)
+{
+    return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(index) + 1, lines.end(),
+                       [](const std::string &line) { return !platform::IsBlank(line); });
 }
 
 void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
@@ -70,21 +106,26 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
     UserInterface &ui = context.Ui();
     int failures = 0;
     ui.ShowProgress(kProgressMessage, lineCount, 0);
-    for (const std::string &line : lines) {
-        if (!platform::Trimmed(line).empty()) {
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string database = platform::Trimmed(lines[index]);
+        if (!database.empty()) {
             if (context.StopRequested()) {
                 context.Messages().Add(kStopped);
                 break;
             }
-            if (!runOperation(context, operation, line, texts))
+            if (!runOperation(context, operation, database, texts))
                 ++failures;
             context.Messages().Add(kSeparator);
+            if (context.CancelRequested()) {
+                reportCancel(context, database, moreDatabasesAfter(lines, index));
+                break;
+            }
         }
         ui.StepProgress(1);
     }
     ui.CloseProgress();
     if (context.StopRequested())
-        return; // the program is closing; a summary box would hold it up
+        return; // the run was cancelled or the program is closing: a summary box would hold it up
 
     const std::string count = std::to_string(lineCount);
     if (failures > 0)

@@ -7,10 +7,16 @@
 
 // The run driver: applies one per-database operation to the selected database or to every non-blank
 // line of the database list, separates the reports, moves the progress window and ends a list run
-// with a summary box. The five texts are bundled once into OperationTexts and handed to the
-// operation unchanged. When the context's stop is requested (the program is closing), no further
-// operation starts: the run adds kStopped to the messages list, closes the progress window and ends
-// without a summary box.
+// with a summary box. Database names are trimmed before they are used or remembered; a name that
+// is empty then counts as blank. The five texts are bundled once into OperationTexts and handed to
+// the operation unchanged. The progress window is opened for one database too (it appears only
+// once the run has taken about a second) and shows each database as its step.
+//
+// When the context's stop is requested (the program is closing), no further operation starts: the
+// run adds kStopped to the messages list, closes the progress window and ends without a summary
+// box. When a cancel is requested, the operation fails at the step whose tool was stopped; the run
+// adds one line (kCancelled ...) naming that step, the database and its state, and that the rest
+// of a list is skipped, and ends without a summary box.
 void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const Operation &operation, const std::string &text1 = {},
                     const std::string &text2 = {}, const std::string &text3 = {},
@@ -29,3 +35,16 @@ inline constexpr const char *kStopped
     = "Das Programm wird beendet: die übrigen Datenbanken werden übersprungen";
 inline constexpr const char *kUnexpectedFailure
     = "Die Aktion wurde durch einen unerwarteten Fehler abgebrochen";
+inline constexpr const char *kCancelled = "Abgebrochen";
+inline constexpr const char *kRestSkipped = "die übrigen Datenbanken werden übersprungen";
+// Asked before a run is cancelled (Abbrechen in the progress window).
+inline constexpr const char *kCancelQuestion
+    = "Soll die laufende Aktion abgebrochen werden?\r\nDas laufende Programm wird gestoppt, "
+      "die übrigen Datenbanken werden übersprungen.";
+// Added at once when the main window is asked to close during a run; then asked whether the
+// running step is to be stopped now.
+inline constexpr const char *kCloseRequested
+    = "Das Programm wird beendet, sobald die laufende Aktion endet";
+inline constexpr const char *kCloseQuestion
+    = "Das Programm wird beendet, sobald die laufende Aktion endet.\r\nSoll sie jetzt "
+      "abgebrochen werden? Bei \"Nein\" wird die laufende Datenbank noch fertig bearbeitet.";

@@ -25,6 +25,16 @@ bool runSilently(MaintenanceContext &context, ServiceAction action, ServerServic
     return platform::Trimmed(joined).empty();
 }
 
+// The German line, then what the service manager said, so that the reason is seen where the
+// failure is.
+void reportFailure(MaintenanceContext &context, const char *line)
+{
+    context.Messages().Add(line);
+    for (const std::string &said : context.State().outputLines)
+        if (!platform::IsBlank(said))
+            context.Messages().Add(said);
+}
+
 } // namespace
 
 bool StopServer(MaintenanceContext &context)
@@ -34,11 +44,14 @@ bool StopServer(MaintenanceContext &context)
         return false;
     context.Messages().Clear();
     if (!runSilently(context, ServiceAction::Stop, ServerService::Guardian)) {
-        context.Messages().Add(kGuardianNotStopped);
+        reportFailure(context, kGuardianNotStopped);
         return false;
     }
     const bool stopped = runSilently(context, ServiceAction::Stop, ServerService::Server);
-    context.Messages().Add(stopped ? kServerStopped : kServerNotStopped);
+    if (stopped)
+        context.Messages().Add(kServerStopped);
+    else
+        reportFailure(context, kServerNotStopped);
     return stopped;
 }
 
@@ -46,7 +59,10 @@ bool StartServer(MaintenanceContext &context)
 {
     context.Messages().Clear();
     const bool started = runSilently(context, ServiceAction::Start, ServerService::Guardian);
-    context.Messages().Add(started ? kGuardianStarted : kGuardianNotStarted);
+    if (started)
+        context.Messages().Add(kGuardianStarted);
+    else
+        reportFailure(context, kGuardianNotStarted);
     return started;
 }
 

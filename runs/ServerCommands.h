@@ -7,7 +7,8 @@
 // that, the command-line tool turns it into its exit status.
 
 // Asks first; stops the guardian, then (only when that worked) the server. Any output of a command
-// counts as failure. Returns false when the user said no or a stop failed.
+// counts as failure; a failure's line is followed by the command's own non-blank lines. Returns
+// false when the user said no or a stop failed.
 bool StopServer(MaintenanceContext &context);
 // Starts the guardian service.
 bool StartServer(MaintenanceContext &context);

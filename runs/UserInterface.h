@@ -9,7 +9,9 @@ class UserInterface
 {
 public:
     enum class MessageKind { Warning, Error, Information, Confirmation };
-    enum class Buttons { Ok, YesNo };
+    // YesNo has Yes as its default button; YesNoDefaultNo, for questions before something that
+    // cannot be undone, has No.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo };
     enum class Answer { Ok, Yes, No };
 
     virtual ~UserInterface() = default;
@@ -18,10 +20,14 @@ public:
 
     // Lets the application handle everything that is pending, user input included.
     virtual void ProcessPendingMessages() = 0;
-    // Repaints and runs timers, but takes no user input: used while a tool runs.
+    // Repaints and runs timers, but takes no user input except in the progress window (its
+    // "&Abbrechen"): used while a tool runs.
     virtual void RepaintWhileWaiting() = 0;
 
     virtual void ShowProgress(const std::string &message, int maximum, int startPosition) = 0;
     virtual void StepProgress(int steps) = 0;
     virtual void CloseProgress() = 0;
+    // The step that runs now (the database being worked on, then each tool's step), for the
+    // progress window; nothing where there is none.
+    virtual void ShowProgressStep(const std::string &step) { (void)step; }
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes pictures under Xvfb: the main window after a validation of the demo database, with one
 # toolbar button more than its first row holds (docs/main-window.png), the backup dialog
-# (docs/backup-dialog.png), and a log viewer on a generated server log, once with its long lines
+# (docs/backup-dialog.png), the progress window during the rebuild of a database of a million rows
+# (docs/progress-window.png), and a log viewer on a generated server log, once with its long lines
 # wrapped on the page "Logdatei" (docs/log-page.png) and once with its summary
 # (docs/log-summary.png), and the health window on four databases of the local server, one held back by
 # an open isql transaction (docs/health-window.png).
@@ -61,6 +62,25 @@ XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/main-window.png" "$DATABASE" acDoValidate
 XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/backup-dialog.png" "$DATABASE" acDoBackup
+
+# A database large enough that its rebuild runs for a while (embedded engine, no server needed).
+LARGE="$WORK/gross/lager.fdb"
+mkdir -p "$WORK/gross"
+isql-fb -q >/dev/null <<SQL
+create database '$LARGE' default character set WIN1252;
+create table ARTIKEL (ID integer not null primary key, BEZEICHNUNG varchar(60));
+commit;
+set term ^;
+execute block as declare i integer = 1; begin
+  while (i <= 1000000) do begin
+    insert into ARTIKEL values (:i, 'Artikel ' || :i); i = i + 1; end
+end^
+set term ;^
+commit;
+SQL
+XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
+    "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/progress-window.png" "$LARGE" \
+    acDoRestruct fortschritt
 
 "$BUILD_DIR/bin/generate-log" firebird3 60000 "$WORK/firebird.log" >/dev/null
 XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \

@@ -7,9 +7,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
+
+constexpr int kWidth = 330;
+constexpr int kHeight = 140;
+constexpr int kButtonWidth = 85;
+constexpr int kButtonHeight = 26;
 
 QPointer<ProgressWindow> &openWindow()
 {
@@ -29,44 +36,92 @@ void centreOnScreen(QWidget &window)
 } // namespace
 
 ProgressWindow::ProgressWindow(const std::string &message, int maximum, int startPosition,
-                               ProgressEstimate::Clock clock, QWidget *owner)
+                               ProgressEstimate::Clock clock, QWidget *owner,
+                               std::function<void()> onCancel)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowStaysOnTopHint),
       m_estimate(maximum, startPosition, std::move(clock)),
+      m_onCancel(std::move(onCancel)),
       m_message(new QLabel(this)),
       m_remainingTime(new QLabel(this)),
-      m_bar(new QProgressBar(this))
+      m_bar(new QProgressBar(this)),
+      m_step(new QLabel(this)),
+      m_elapsedTime(new QLabel(this)),
+      m_cancel(new QPushButton(QStringLiteral("&Abbrechen"), this)),
+      m_clockTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("fmProgress"));
     setWindowTitle(QStringLiteral("Fortschritt"));
     setModal(false);
-    setFixedSize(247, 74);
+    setFixedSize(kWidth, kHeight);
 
     m_message->setObjectName(QStringLiteral("laMSG"));
-    m_message->setGeometry(4, 4, 239, 13);
+    m_message->setGeometry(4, 4, kWidth - 8, 13);
     m_message->setText(QString::fromLocal8Bit(message));
 
     m_remainingTime->setObjectName(QStringLiteral("laRemainingTime"));
-    m_remainingTime->setGeometry(4, 24, 239, 13);
+    m_remainingTime->setGeometry(4, 24, kWidth - 8, 13);
     m_remainingTime->setText(QString::fromLocal8Bit(ProgressEstimate::kUnknownText));
 
-    m_bar->setGeometry(4, 44, 237, 21);
+    m_bar->setGeometry(4, 44, kWidth - 8, 21);
     m_bar->setRange(0, maximum);
     m_bar->setValue(m_estimate.Position());
     m_bar->setTextVisible(false);
+
+    m_step->setObjectName(QStringLiteral("laStep"));
+    m_step->setGeometry(4, 72, kWidth - 8, 13);
+    m_elapsedTime->setObjectName(QStringLiteral("laElapsedTime"));
+    m_elapsedTime->setGeometry(4, 90, kWidth - 8, 13);
+    m_elapsedTime->setText(ElapsedText(0));
+
+    m_cancel->setObjectName(QStringLiteral("btCancel"));
+    m_cancel->setGeometry(kWidth - 4 - kButtonWidth, kHeight - 6 - kButtonHeight, kButtonWidth,
+                          kButtonHeight);
+    m_cancel->setAutoDefault(false);
+    m_cancel->setVisible(static_cast<bool>(m_onCancel));
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_onCancel)
+            m_onCancel();
+    });
     FitCaptionsInPlace(*this); // a long message widens the window
+
+    m_elapsed.start();
+    m_clockTimer->setInterval(500);
+    connect(m_clockTimer, &QTimer::timeout, this, &ProgressWindow::refreshElapsedTime);
+    m_clockTimer->start();
+}
+
+QString ProgressWindow::ElapsedText(qint64 milliseconds)
+{
+    const qint64 seconds = milliseconds / 1000;
+    return QStringLiteral("Laufzeit: %1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void ProgressWindow::refreshElapsedTime()
+{
+    m_elapsedTime->setText(ElapsedText(m_elapsed.elapsed()));
 }
 
 void ProgressWindow::ShowProgress(const std::string &message, int maximum, int startPosition,
-                                  ProgressEstimate::Clock clock, QWidget *owner)
+                                  ProgressEstimate::Clock clock, QWidget *owner,
+                                  std::function<void()> onCancel)
 {
     if (openWindow() || maximum < 1)
         return;
-    auto *window = new ProgressWindow(message, maximum, startPosition, std::move(clock), owner);
+    auto *window = new ProgressWindow(message, maximum, startPosition, std::move(clock), owner,
+                                      std::move(onCancel));
     openWindow() = window;
     centreOnScreen(*window);
-    window->show();
-    window->repaint();
+    QTimer::singleShot(kShowDelayMilliseconds, window, [window] {
+        if (openWindow() != window)
+            return; // closed meanwhile
+        window->refreshElapsedTime();
+        window->show();
+        window->repaint();
+    });
     QApplication::processEvents();
     window->m_estimate.Start();
 }
@@ -88,12 +143,35 @@ void ProgressWindow::step(int steps)
     QApplication::processEvents();
 }
 
+void ProgressWindow::ShowStep(const std::string &step)
+{
+    if (ProgressWindow *window = openWindow())
+        window->showStep(QString::fromLocal8Bit(step));
+}
+
+// A long step is cut off with an ellipsis; its whole text is the label's tooltip.
+void ProgressWindow::showStep(const QString &step)
+{
+    m_step->setToolTip(step);
+    m_step->setText(m_step->fontMetrics().elidedText(step, Qt::ElideMiddle, m_step->width()));
+}
+
+void ProgressWindow::ShowCancelling()
+{
+    ProgressWindow *window = openWindow();
+    if (!window)
+        return;
+    window->m_cancel->setEnabled(false);
+    window->m_message->setText(QStringLiteral("Wird abgebrochen..."));
+}
+
 void ProgressWindow::CloseProgress()
 {
     ProgressWindow *window = openWindow();
     if (!window)
         return;
     openWindow() = nullptr;
+    window->m_clockTimer->stop();
     window->hide();
     window->deleteLater();
 }

@@ -3,27 +3,43 @@
 #include "runs/ProgressEstimate.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
+class QTimer;
 
-// The progress window "Fortschritt": a message, the remaining-time label and a bar. There is at
-// most one in the whole program; the static functions open, advance and close it. It belongs to
-// the window whose run it shows (no window of its own in the task bar, never keeping the program
-// alive after that window closed), and Esc does not hide it.
+// The progress window "Fortschritt": a message, the remaining-time label and a bar, below them the
+// step that runs now, the time the run has taken so far and, for a run that can be cancelled, the
+// button "&Abbrechen". There is at most one in the whole program; the static functions open,
+// advance and close it. A run that ends within about a second never shows it. It belongs to the
+// window whose run it shows (no window of its own in the task bar, never keeping the program alive
+// after that window closed), and Esc does not hide it.
 class ProgressWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Opens the window, owned by owner, unless one is open already or the maximum is below 1.
+    // How long a run goes before the window appears.
+    static constexpr int kShowDelayMilliseconds = 1000;
+
+    // Opens the window, owned by owner, unless one is open already or the maximum is below 1. It
+    // appears kShowDelayMilliseconds later, while the run lets timers run. With onCancel the
+    // window offers "&Abbrechen", which calls it.
     static void ShowProgress(const std::string &message, int maximum, int startPosition,
-                             ProgressEstimate::Clock clock = {}, QWidget *owner = nullptr);
+                             ProgressEstimate::Clock clock = {}, QWidget *owner = nullptr,
+                             std::function<void()> onCancel = {});
     // Advances the open window; refreshes its remaining-time label when due.
     static void StepProgress(int steps);
+    // Shows the step that runs now in the open window.
+    static void ShowStep(const std::string &step);
+    // The open window says that the run is being cancelled; its button is no longer offered.
+    static void ShowCancelling();
     // Hides and releases the open window.
     static void CloseProgress();
     // The open window, or none.
@@ -32,6 +48,12 @@ public:
     QLabel *MessageLabel() const { return m_message; }
     QLabel *RemainingTimeLabel() const { return m_remainingTime; }
     QProgressBar *ProgressBar() const { return m_bar; }
+    QLabel *StepLabel() const { return m_step; }
+    QLabel *ElapsedTimeLabel() const { return m_elapsedTime; }
+    QPushButton *CancelButton() const { return m_cancel; }
+
+    // "Laufzeit: h:mm:ss".
+    static QString ElapsedText(qint64 milliseconds);
 
 public slots:
     // Esc and a close request leave the window open; only CloseProgress closes it.
@@ -39,11 +61,19 @@ public slots:
 
 private:
     ProgressWindow(const std::string &message, int maximum, int startPosition,
-                   ProgressEstimate::Clock clock, QWidget *owner);
+                   ProgressEstimate::Clock clock, QWidget *owner, std::function<void()> onCancel);
     void step(int steps);
+    void showStep(const QString &step);
+    void refreshElapsedTime();
 
     ProgressEstimate m_estimate;
+    QElapsedTimer m_elapsed;
+    std::function<void()> m_onCancel;
     QLabel *m_message;
     QLabel *m_remainingTime;
     QProgressBar *m_bar;
+    QLabel *m_step;
+    QLabel *m_elapsedTime;
+    QPushButton *m_cancel;
+    QTimer *m_clockTimer;
 };

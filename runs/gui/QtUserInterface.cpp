@@ -2,6 +2,7 @@
 
 #include "runs/gui/ProgressWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +39,59 @@ QString titleOf(UserInterface::MessageKind kind)
     return {};
 }
 
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops user input meant for any window but the progress window and the modal box it may have
+// opened, for as long as it exists.
+class ProgressInputOnly : public QObject
+{
+public:
+    explicit ProgressInputOnly(QWidget &progress) : m_progress(progress)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ProgressInputOnly() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ProgressInputOnly(const ProgressInputOnly &) = delete;
+    ProgressInputOnly &operator=(const ProgressInputOnly &) = delete;
+
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const auto *widget = qobject_cast<QWidget *>(receiver);
+        if (!widget || !isUserInput(event->type()))
+            return false;
+        const QWidget *window = widget->window();
+        return window != &m_progress && window != QApplication::activeModalWidget();
+    }
+
+private:
+    QWidget &m_progress;
+};
+
 } // namespace
 
 UserInterface::Answer QtUserInterface::ShowMessage(MessageKind kind, const std::string &text,
@@ -52,7 +106,7 @@ UserInterface::Answer QtUserInterface::ShowMessage(MessageKind kind, const std::
     }
     QPushButton *yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? Answer::Yes : Answer::No;
@@ -63,14 +117,27 @@ void QtUserInterface::ProcessPendingMessages()
     QCoreApplication::processEvents();
 }
 
+// While a tool runs, the progress window (and a box it opens) takes input; every other window
+// only repaints.
 void QtUserInterface::RepaintWhileWaiting()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProgressWindow *progress = ProgressWindow::Current();
+    if (!progress || !progress->isVisible()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    const ProgressInputOnly gate(*progress);
+    QCoreApplication::processEvents();
 }
 
 void QtUserInterface::ShowProgress(const std::string &message, int maximum, int startPosition)
 {
-    ProgressWindow::ShowProgress(message, maximum, startPosition, {}, m_parent);
+    ProgressWindow::ShowProgress(message, maximum, startPosition, {}, m_parent, m_onCancel);
+}
+
+void QtUserInterface::ShowProgressStep(const std::string &step)
+{
+    ProgressWindow::ShowStep(step);
 }
 
 void QtUserInterface::StepProgress(int steps)

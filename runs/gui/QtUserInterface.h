@@ -2,6 +2,8 @@
 
 #include "runs/UserInterface.h"
 
+#include <functional>
+
 class QWidget;
 
 // The user interface of the desktop program: German message boxes, Qt's event processing and the
@@ -20,7 +22,12 @@ public:
     void ShowProgress(const std::string &message, int maximum, int startPosition) override;
     void StepProgress(int steps) override;
     void CloseProgress() override;
+    void ShowProgressStep(const std::string &step) override;
+
+    // Progress windows opened from now on offer "&Abbrechen", which calls onCancel.
+    void SetCancelHandler(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
 
 private:
     QWidget *m_parent;
+    std::function<void()> m_onCancel;
 };

@@ -16,11 +16,12 @@ public:
     std::vector<RecordingUserInterface::Message> messages;
     std::function<void()> duringFirstWait;
     int waits = 0;
+    Answer answer = Answer::Ok; // what every box answers
 
     Answer ShowMessage(MessageKind kind, const std::string &text, Buttons buttons) override
     {
         messages.push_back({kind, text, buttons});
-        return Answer::Ok;
+        return answer;
     }
     void RepaintWhileWaiting() override
     {

@@ -1,21 +1,28 @@
 #include "MainWindowFixture.h"
 
 #include "LiveUserInterface.h"
+#include "runs/RunDriver.h"
 #include "runs/gui/ProgressWindow.h"
 #include "server/gui/MessageWindowDialog.h"
 #include "support/FirebirdTestDatabase.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -112,6 +119,24 @@ TEST_F(MainWindowRebuild, TheRebuildButtonRebuildsTheComboDatabase)
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "10");
 }
 
+TEST_F(MainWindowRebuild, ABlankPaddedNameIsRebuiltAndRememberedTrimmed)
+{
+    const std::string database = CreateDatabase("gepolstert.fdb");
+    window->findChild<QComboBox *>("cbDatabase")
+        ->setEditText(QString::fromLocal8Bit("  " + database + " \t "));
+    window->findChild<QAction *>("acDoRestruct")->trigger();
+
+    EXPECT_NE(shownMessages().find("Der Neuaufbau wurde erfolgreich abgeschlossen"),
+              std::string::npos)
+        << shownMessages();
+    EXPECT_NE(shownMessages().find("Beginne Neuaufbau von " + database + "\n"), std::string::npos);
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "10");
+    EXPECT_EQ(window->DatabaseEntries(), std::vector<std::string> {database});
+    window.reset();
+    EXPECT_EQ(SectionLines(programFile(), "Datenbanken"),
+              std::vector<std::string> {"0=" + database});
+}
+
 TEST_F(MainWindowRun, TheBackupButtonBacksTheComboDatabaseUp)
 {
     const std::string database = CreateDatabase("sicher.fdb");
@@ -168,6 +193,23 @@ protected:
     {
         return firebird_test::QueryValue(database, "select MON$SWEEP_INTERVAL from MON$DATABASE");
     }
+
+    // Starts the run in the program's event loop, which ends when the last window has closed;
+    // false when it still ran two minutes later.
+    static bool RunInEventLoop(const std::function<void()> &run)
+    {
+        bool ended = true;
+        QTimer::singleShot(0, run);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&] {
+            ended = false;
+            QApplication::quit();
+        });
+        limit.start(120000);
+        QApplication::exec();
+        return ended;
+    }
 };
 
 } // namespace
@@ -187,8 +229,6 @@ TEST_F(MainWindowLiveRun, AClickOnASecondActionDuringARunStartsNothing)
             << "the progress window belongs to the main window";
         QTest::mouseClick(validate, Qt::LeftButton);
         QTest::mouseClick(toolbarButton("acDoSweep"), Qt::LeftButton);
-        QTest::keyClick(ProgressWindow::Current(), Qt::Key_Escape);
-        EXPECT_TRUE(ProgressWindow::Current()->isVisible()) << "Esc does not hide it";
         clicked = true;
     };
     runOnList(first + "\n" + second, "acDoSweep");
@@ -208,31 +248,30 @@ TEST_F(MainWindowLiveRun, ACloseRequestDuringAListRunEndsTheProgramAfterTheCurre
     const std::string first = CreateDatabase("eins.fdb");
     const std::string second = CreateDatabase("zwei.fdb");
     const std::string third = CreateDatabase("drei.fdb");
+    std::string shownAtClose; // the operation that runs when the request comes
     live.duringFirstWait = [&] {
+        shownAtClose = shownMessages();
         window->close();
         EXPECT_TRUE(window->isVisible()) << "the window waits for the operation";
     };
-    // The run starts in the program's event loop, which ends when the last window has closed.
-    bool ended = true;
-    QTimer::singleShot(0, [&] { runOnList(first + "\n" + second + "\n\n" + third, "AcSweepOff"); });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&] {
-        ended = false;
-        QApplication::quit();
-    });
-    limit.start(120000);
-    QApplication::exec();
+    const bool ended
+        = RunInEventLoop([&] { runOnList(first + "\n" + second + "\n\n" + third, "AcSweepOff"); });
 
     EXPECT_TRUE(ended) << "the program still ran two minutes later";
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(ProgressWindow::Current(), nullptr);
-    EXPECT_TRUE(live.messages.empty()) << "no summary box holds the program up";
+    ASSERT_EQ(live.messages.size(), 1u) << "no summary box holds the program up";
+    EXPECT_EQ(live.messages[0].text, kCloseQuestion) << "answered No: the database is finished";
+    EXPECT_EQ(live.messages[0].buttons, UserInterface::Buttons::YesNoDefaultNo);
+    // The first tool that runs long enough to wait for decides where the run stops.
+    ASSERT_FALSE(shownAtClose.empty());
     EXPECT_EQ(shownMessages(),
-              "Automatischen Sweep für " + first + " deaktivieren\n" + std::string(61, '-')
+              shownAtClose + "\n" + kCloseRequested + "\n" + std::string(61, '-')
                   + "\nDas Programm wird beendet: die übrigen Datenbanken werden übersprungen");
-    EXPECT_EQ(sweepInterval(first), "0");
-    EXPECT_EQ(sweepInterval(second), "20000");
+    for (const std::string &database : {first, second, third})
+        EXPECT_EQ(sweepInterval(database),
+                  shownAtClose.find(database) != std::string::npos ? "0" : "20000")
+            << database;
     EXPECT_EQ(sweepInterval(third), "20000");
 
     // The program's end as main() has it: the window is destroyed and writes its settings.
@@ -272,4 +311,162 @@ TEST_F(MainWindowLiveRun, AServiceBackupShowsTheMessageWindowWithTheServersLines
         return line.rfind("gbak:", 0) == 0;
     });
     EXPECT_GE(serverLines, 5) << "the window shows the server's lines as they come";
+}
+
+namespace {
+
+// The main window with Qt's own message boxes, answered by clicks on their buttons.
+class MainWindowWithBoxes : public MainWindowRun
+{
+protected:
+    std::unique_ptr<TfmMain> openWindow() override
+    {
+        auto opened = std::make_unique<TfmMain>();
+        opened->show();
+        return opened;
+    }
+
+    // Clicks the button of the next modal box and notes the box's text.
+    void AnswerNextBox(const QString &button)
+    {
+        QTimer::singleShot(0, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxTexts.push_back(box->text().toStdString());
+            defaultButtons.push_back(box->defaultButton() ? box->defaultButton()->text() : "");
+            for (QAbstractButton *candidate : box->buttons())
+                if (candidate->text() == button)
+                    QTest::mouseClick(candidate, Qt::LeftButton);
+        });
+    }
+
+    std::vector<std::string> boxTexts;
+    QStringList defaultButtons;
+};
+
+} // namespace
+
+TEST_F(MainWindowWithBoxes, ARestoreAsksFirstNoLeavesTheDatabaseAndYesRestores)
+{
+    const std::string database = CreateDatabase("zurueck.fdb");
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    window->findChild<QAction *>("acDoBackup")->trigger();
+    ASSERT_NE(shownMessages().find("Sicherung abgeschlossen"), std::string::npos)
+        << shownMessages();
+    firebird_test::QueryValue(database, "insert into ITEMS values (11, 'nach der Sicherung')");
+    ASSERT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "11");
+
+    AnswerNextBox(QStringLiteral("&Nein"));
+    window->findChild<QAction *>("acDoRestore")->trigger();
+    ASSERT_EQ(boxTexts.size(), 1u);
+    EXPECT_EQ(defaultButtons, QStringList {QStringLiteral("&Nein")});
+    const std::string backup = databases.File("zurueck.Bak");
+    EXPECT_EQ(boxTexts[0].rfind(
+                  "Die Datenbank " + database + " wird durch die Sicherung " + backup + " vom ", 0),
+              0u)
+        << boxTexts[0];
+    EXPECT_NE(boxTexts[0].find("Alle Änderungen seit dieser Sicherung gehen verloren."),
+              std::string::npos);
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "11");
+    EXPECT_EQ(shownMessages().find("Wiederherstellung"), std::string::npos) << "nothing ran";
+
+    AnswerNextBox(QStringLiteral("&Ja"));
+    window->findChild<QAction *>("acDoRestore")->trigger();
+    ASSERT_EQ(boxTexts.size(), 2u);
+    EXPECT_NE(shownMessages().find("Wiederherstellung abgeschlossen"), std::string::npos)
+        << shownMessages();
+    firebird_test::GiveToServer(database);
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "10");
+}
+
+namespace {
+
+class MainWindowLiveRebuild : public MainWindowLiveRun
+{
+protected:
+    std::string isVersion7() const override { return "False"; }
+};
+
+} // namespace
+
+// A rebuild of a large database is cancelled in its backup step: gbak is stopped within seconds,
+// the rest of the rebuild does not run, and every row is still there.
+TEST_F(MainWindowLiveRebuild, AbbrechenStopsALongRebuildWithinSecondsAndKeepsEveryRow)
+{
+    const int rows = 600000;
+    const std::string database = firebird_test::CreateDatabase(databases.File("gross.fdb"), rows);
+    // Old record versions that the backup collects make it run for a while.
+    firebird_test::QueryValue(database, "update ITEMS set NAME = rpad(NAME, 60, '-')");
+    live.answer = UserInterface::Answer::Yes;
+    std::chrono::steady_clock::time_point clicked;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ProgressWindow *progress = ProgressWindow::Current();
+        if (!progress || !progress->isVisible()
+            || progress->StepLabel()->text() != QStringLiteral("Die Sicherung wird erstellt"))
+            return;
+        watch.stop();
+        // While a tool runs, only the progress window takes input.
+        QTest::mouseClick(window->findChild<QToolButton *>("sbDatenbank"), Qt::LeftButton);
+        EXPECT_TRUE(window->IsSingleDatabaseMode()) << "a click on the main window is dropped";
+        clicked = std::chrono::steady_clock::now();
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+    });
+    watch.start();
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    window->findChild<QAction *>("acDoRestruct")->trigger();
+    const auto ended = std::chrono::steady_clock::now();
+
+    ASSERT_NE(clicked, std::chrono::steady_clock::time_point()) << "the backup step was never seen";
+    EXPECT_LT(ended - clicked, std::chrono::seconds(10));
+    ASSERT_EQ(live.messages.size(), 1u);
+    EXPECT_EQ(live.messages[0].text, kCancelQuestion);
+    EXPECT_EQ(live.messages[0].buttons, UserInterface::Buttons::YesNoDefaultNo);
+    const std::string shown = shownMessages();
+    // Should gbak have finished its backup in the very moment of the click, the restore is the
+    // step that no longer began.
+    const std::string last = shown.substr(shown.rfind('\n') + 1);
+    const std::set<std::string> lines {"Abgebrochen: \"Die Sicherung wird erstellt\" für "
+                                           + database + " wurde gestoppt; " + kDatabaseDisconnected,
+                                       "Abgebrochen: \"Die Datenbank wird neu erstellt\" für "
+                                           + database + " wurde nicht mehr begonnen; "
+                                           + kDatabaseDisconnected};
+    EXPECT_EQ(lines.count(last), 1u) << shown;
+    EXPECT_EQ(ProgressWindow::Current(), nullptr);
+    EXPECT_TRUE(window->findChild<QAction *>("acDoRestruct")->isEnabled());
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"),
+              std::to_string(rows));
+}
+
+// A close request during a single rebuild is shown at once; answered Yes, the running step is the
+// last one, and the program ends.
+TEST_F(MainWindowLiveRebuild,
+       ACloseRequestDuringASingleRebuildShowsItsLineAtOnceAndEndsAfterTheStep)
+{
+    const std::string database = CreateDatabase("schliessen.fdb");
+    live.answer = UserInterface::Answer::Yes;
+    live.duringFirstWait = [&] {
+        QCloseEvent close;
+        QApplication::sendEvent(window->windowHandle(), &close);
+        EXPECT_NE(shownMessages().find(kCloseRequested), std::string::npos)
+            << "the line is there before the step ends";
+        EXPECT_TRUE(window->isVisible()) << "the window waits for the step";
+    };
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    const bool ended
+        = RunInEventLoop([&] { window->findChild<QAction *>("acDoRestruct")->trigger(); });
+
+    EXPECT_TRUE(ended) << "the program still ran two minutes later";
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(live.messages.size(), 1u);
+    EXPECT_EQ(live.messages[0].text, kCloseQuestion);
+    const std::string shown = shownMessages();
+    // The step that ran when the request came was stopped, or had ended by itself: then the next
+    // one did not begin. Either way the one line says so, and the data are all there.
+    const std::string last = shown.substr(shown.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind("Abgebrochen: \"", 0), 0u) << shown;
+    EXPECT_NE(last.find("\" für " + database + " wurde "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Der Neuaufbau wurde erfolgreich abgeschlossen"), std::string::npos);
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "10");
 }

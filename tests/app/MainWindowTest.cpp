@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -104,11 +106,12 @@ TEST_F(MainWindow, AShortToolsFolderGetsNoSeparator)
     EXPECT_EQ(window->Context().State().toolsFolder, "C:");
 }
 
+// Names are trimmed where they are read; blank and repeated ones are left out.
 TEST_F(MainWindow, TheComboKeepsTheRememberedNamesSortedAndClosingWritesThemBack)
 {
     install("[interbase]\r\nPath=/usr/bin\r\n",
             "[System]\r\nDatumsformatDeutschErzwingen=False\r\n[Datenbanken]\r\n7=b.gdb\r\n"
-            "3=srv:c:\\a=b.gdb\r\nx=A.gdb\r\n[Andere]\r\n0=bleibt\r\n");
+            "3=srv:c:\\a=b.gdb\r\nx=A.gdb\r\n8= b.gdb\t\r\n9=  \r\n[Andere]\r\n0=bleibt\r\n");
     {
         auto window = open();
         EXPECT_EQ(window->DatabaseEntries(),
@@ -471,7 +474,7 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
         {"acSweepOn", "Autom. Aufräumen (Sweep) &aktivieren", "Aktionen", 3},
         {"acDoSweep", "Manueller &Sweep", "Aktionen", 4},
         {"acDoShutdown", "&Alle Benutzer trennen", "Aktionen", 1},
-        {"acDoOnline", "&Freigeben", "Datenbank", 11},
+        {"acDoOnline", "&Freigeben", "Datenbank", 15},
         {"acDoHealth", "&Zustand", "Datenbank", 14},
         {"acDoValidate", "Auf &Fehler prüfen", "Aktionen", 0},
         {"acDoRestruct", "&Neuaufbau", "Aktionen", 5},
@@ -480,14 +483,18 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
         {"acRepair", "&Reparieren", "Aktionen", 6},
         {"acDoBackup", "&Sichern", "Aktionen", 12},
         {"acDoRestore", "&Wiederherstellen", "Aktionen", 13},
-        {"acViewLog", "&Anzeigen", "Logfile", 10},
-        {"acDeleteLog", "&Löschen", "Logfile", 11},
+        {"acViewLog", "&Anzeigen", "Logfile", 16},
+        {"acDeleteLog", "&Löschen", "Logfile", 17},
         {"acInfo", "&Info", "Hilfe", 7},
     };
     const auto &actions = window->ActionList();
     ASSERT_EQ(actions.size(), std::size(expected));
-    ASSERT_EQ(window->ImageList().size(), 15u);
+    ASSERT_EQ(window->ImageList().size(), 18u);
+    std::set<QByteArray> pictures; // every action shows a picture of its own
     for (std::size_t i = 0; i < actions.size(); ++i) {
+        const QImage picture = actions[i]->icon().pixmap(32, 32).toImage();
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(picture.constBits()),
+                                   static_cast<int>(picture.sizeInBytes())));
         EXPECT_EQ(actions[i]->objectName(), expected[i].name);
         EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].caption));
         EXPECT_EQ(actions[i]->property("category").toString(),
@@ -498,13 +505,15 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
                          .pixmap(32, 32)
                          .isNull());
     }
+    EXPECT_EQ(pictures.size(), actions.size());
     EXPECT_EQ(actions[3]->toolTip(), "Alle Benutzer von der/den Datenbank(en) trennen ");
     EXPECT_EQ(actions[4]->toolTip(), "Datenbank wieder für alle Benutzer freigeben");
     EXPECT_EQ(actions[5]->toolTip(), "Zustand der Datenbank anzeigen");
     // The health look has a picture of its own.
-    for (std::size_t i = 0; i < window->ImageList().size() - 1; ++i)
-        EXPECT_NE(window->ImageList()[i].pixmap(32, 32).toImage(),
-                  window->ImageList()[14].pixmap(32, 32).toImage());
+    for (std::size_t i = 0; i < window->ImageList().size(); ++i)
+        if (i != 14)
+            EXPECT_NE(window->ImageList()[i].pixmap(32, 32).toImage(),
+                      window->ImageList()[14].pixmap(32, 32).toImage());
 }
 
 TEST_F(MainWindow, HasTheMainMenu)

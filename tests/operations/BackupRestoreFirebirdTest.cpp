@@ -2,6 +2,7 @@
 
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
+#include "operations/RestoreQuestion.h"
 #include "runs/DatabaseSelection.h"
 #include "server/BackupServiceRunner.h"
 #include "server/FirebirdLibrary.h"
@@ -58,6 +59,9 @@ protected:
         FirebirdOperationsTest::SetUp();
         ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
         context.State().backupFolder = folder.Folder();
+        // The question before a restore over existing databases is answered Yes unless a test
+        // says otherwise.
+        ui.answer = UserInterface::Answer::Yes;
     }
 
     // A database in its own subfolder that the server may use.
@@ -343,4 +347,74 @@ TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
               "0");
     EXPECT_EQ(Rows(database), "2");
     ExpectNoPasswordShown();
+}
+
+// Restoring throws away every change since the backup: the desktop program asks once, No by
+// default, and No touches nothing. Databases that are not there yet lose nothing and are not
+// asked about.
+TEST_F(BackupRestoreTest, ARestoreOverExistingDatabasesAsksFirstAndNoTouchesNothing)
+{
+    const std::string first = CreateDatabaseIn("a", "kunde.fdb", 3);
+    const std::string second = CreateDatabaseIn("b", "lager.fdb", 5);
+    context.State().isVersion7 = false;
+    dialogs.folder = folder.File("Sicherung");
+    dialogs.mirrorFolders = false;
+    selection.databaseText = first;
+    acDoBackupExecute(context, selection, dialogs);
+    selection.databaseText = second;
+    acDoBackupExecute(context, selection, dialogs);
+    const std::string firstBackup = folder.File("Sicherung/kunde.Bak");
+    ASSERT_TRUE(std::filesystem::exists(firstBackup));
+    firebird_test::QueryValue(first, "delete from ITEMS");
+    firebird_test::QueryValue(second, "delete from ITEMS");
+    context.commandLines.clear();
+
+    ui = RecordingUserInterface();
+    ui.answer = UserInterface::Answer::No;
+    messages.Clear();
+    messages.Add("vorher");
+    selection.databaseText = "  " + first + " ";
+    acDoRestoreExecute(context, selection, dialogs);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, UserInterface::MessageKind::Confirmation);
+    EXPECT_EQ(ui.messages[0].buttons, UserInterface::Buttons::YesNoDefaultNo);
+    const std::string time = DatabasesARestoreReplaces(context.State(), {first},
+                                                       {folder.Folder() + "Sicherung/", false})
+                                 .at(0)
+                                 .backupTime;
+    ASSERT_EQ(time.size(), 19u) << time; // TT.MM.JJJJ hh:mm:ss
+    EXPECT_EQ(ui.messages[0].text, "Die Datenbank " + first + " wird durch die Sicherung "
+                                       + firstBackup + " vom " + time
+                                       + " ersetzt.\r\nAlle Änderungen seit dieser Sicherung "
+                                         "gehen verloren.\r\n\r\nWollen Sie fortfahren?");
+    EXPECT_EQ(messages.Lines(), Lines {"vorher"});
+    EXPECT_TRUE(context.commandLines.empty());
+    EXPECT_EQ(Rows(first), "0");
+
+    // A list is asked about once, by number; a database that is not there is not counted.
+    ui = RecordingUserInterface();
+    ui.answer = UserInterface::Answer::No;
+    UseList({first, "", folder.File("a/fehlt.fdb"), second});
+    acDoRestoreExecute(context, selection, dialogs);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "2 Datenbanken werden durch ihre Sicherungen ersetzt.\r\nAlle Änderungen seit "
+              "diesen Sicherungen gehen verloren.\r\n\r\nWollen Sie fortfahren?");
+    EXPECT_TRUE(context.commandLines.empty());
+
+    ui.answer = UserInterface::Answer::Yes;
+    UseList({first, second});
+    acDoRestoreExecute(context, selection, dialogs);
+    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(Rows(first), "3");
+    EXPECT_EQ(Rows(second), "5");
+
+    // Nothing there to replace: no question.
+    ui = RecordingUserInterface();
+    selection.singleDatabaseMode = true;
+    selection.databaseText = folder.File("a/neu.fdb");
+    std::filesystem::copy_file(firstBackup, folder.File("Sicherung/neu.Bak"));
+    acDoRestoreExecute(context, selection, dialogs);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(messages.Lines().back(), kRestoreDone);
 }

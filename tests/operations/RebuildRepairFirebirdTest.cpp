@@ -187,9 +187,10 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
         (Lines {
             "Beginne Reparatur von " + database, "Alle Benutzer werden von der Datenbank getrennt",
             "Die Datenbank wird für die Sicherung vorbereited",
-            "Es wird versucht, eine Sicherung zu erstellt", "Die Datenbank wird neu erstellt",
+            "Es wird versucht, eine Sicherung zu erstellt", kRescueBackupWritten + backup,
+            "Die Datenbank wird neu erstellt",
             "Die ersetzte Datenbank bleibt als " + database + ".beschaedigt_98385FFFC3 erhalten.",
-            "Die Reparatur wurde erfolgreich abgeschlossen"}));
+            "Die Reparatur wurde erfolgreich abgeschlossen", kRescueBackupKept + backup}));
     EXPECT_EQ(rowCount(database + ".beschaedigt_98385FFFC3"), "200");
     const std::string quoted = " \"" + database + "\"";
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
@@ -218,9 +219,14 @@ TEST_F(RebuildRepairTest, ARepairOfADamagedDatabaseNeverClaimsSuccess)
         EXPECT_FALSE(contains(lines, "Die Reparatur wurde erfolgreich abgeschlossen"));
         ASSERT_LE(context.State().outputLines.size(), 10u);
         ASSERT_FALSE(context.State().outputLines.empty());
-        EXPECT_EQ(lines.back(), kStaysDisconnected);
-        EXPECT_EQ(Lines(lines.end() - 1 - static_cast<long>(context.State().outputLines.size()),
-                        lines.end() - 1),
+        // A rescue backup that was written is named last; the tools' last lines come before.
+        const std::string backup = context.State().tempFolder + "beschaedigt_98385FFFC3.Bak";
+        const bool written = contains(lines, kRescueBackupWritten + backup);
+        const long tail = written ? 2 : 1;
+        EXPECT_EQ(lines.back(), written ? kRescueBackupKept + backup : kStaysDisconnected);
+        EXPECT_EQ(*(lines.end() - tail), kStaysDisconnected);
+        EXPECT_EQ(Lines(lines.end() - tail - static_cast<long>(context.State().outputLines.size()),
+                        lines.end() - tail),
                   context.State().outputLines)
             << "the tools' last lines end the report";
     }
@@ -244,7 +250,30 @@ TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIs
     EXPECT_EQ(lines[3], tools + "gbak -b -g -ig -v" + credentials() + files);
     EXPECT_NE(context.commandLines[4].find("zweiter versuch_98385FFFC3.Bak"), std::string::npos);
     EXPECT_FALSE(contains(messages.Lines(), "gbak:Exiting before completion due to Errors"));
-    EXPECT_EQ(messages.Lines().back(), "Die Reparatur wurde erfolgreich abgeschlossen");
+    EXPECT_EQ(messages.Lines().back(),
+              kRescueBackupKept + context.State().tempFolder + "zweiter versuch_98385FFFC3.Bak");
+}
+
+// The rescue backup is the only copy of the saved data when the restore over the database fails:
+// the report names it when it is written and again after the failed restore.
+TEST_F(RebuildRepairTest, ARepairWhoseRestoreFailsNamesItsRescueBackupAtTheEnd)
+{
+    const std::string database = CreateDatabase("rettung.fdb", 40);
+    useToolThatFailsOn("gbak", "-rep", "gbak: ERROR:kein Platz\\n");
+    EXPECT_FALSE(repair(database));
+    const std::string backup = context.State().tempFolder + "rettung_98385FFFC3.Bak";
+    const Lines lines = messages.Lines();
+    EXPECT_TRUE(contains(lines, kRescueBackupWritten + backup));
+    const auto restoreStep
+        = std::find(lines.begin(), lines.end(), "Die Datenbank wird neu erstellt");
+    ASSERT_NE(restoreStep, lines.end());
+    EXPECT_NE(std::find_if(restoreStep, lines.end(),
+                           [](const std::string &line) {
+                               return line.find("rettung_98385FFFC3.Bak") != std::string::npos;
+                           }),
+              lines.end())
+        << "named after the failed restore";
+    EXPECT_EQ(lines.back(), kStaysDisconnected);
 }
 
 TEST_F(RebuildRepairTest, TwoFailedBackupTriesShowTheLastTenLinesAndRestoreNothing)
@@ -338,7 +367,7 @@ TEST_F(RebuildRepairTest, ADisconnectedDatabaseIsRebuiltAndRepairedAtOnce)
     context.RunTool("/usr/bin/gfix -shut -force 1 -User SYSDBA \"" + database + "\"");
     messages.Clear();
     EXPECT_TRUE(repair(database)) << messages.Lines().back();
-    EXPECT_EQ(messages.Lines().back(), "Die Reparatur wurde erfolgreich abgeschlossen");
+    EXPECT_TRUE(contains(messages.Lines(), "Die Reparatur wurde erfolgreich abgeschlossen"));
     EXPECT_EQ(rowCount(database), "120");
 }
 

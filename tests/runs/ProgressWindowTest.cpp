@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 
 #include <cstdint>
 
@@ -23,15 +26,30 @@ protected:
     ProgressEstimate::Clock clock = [this] { return now; };
 };
 
-TEST_F(ProgressWindowTest, OpensWithItsCaptionSizesAndTexts)
+// Lets events run until the open window is shown, at most a few seconds.
+bool WaitUntilShown()
 {
+    QElapsedTimer waited;
+    waited.start();
+    while (ProgressWindow::Current() && !ProgressWindow::Current()->isVisible()
+           && waited.elapsed() < 5000)
+        QTest::qWait(20);
+    return ProgressWindow::Current() && ProgressWindow::Current()->isVisible();
+}
+
+TEST_F(ProgressWindowTest, OpensWithItsCaptionSizesAndTextsAfterAboutASecond)
+{
+    QElapsedTimer opened;
+    opened.start();
     ProgressWindow::ShowProgress("Bitte warten...", 40, 3, clock);
     ProgressWindow *window = ProgressWindow::Current();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isVisible()) << "a run that ends at once shows no window";
+    ASSERT_TRUE(WaitUntilShown());
+    EXPECT_GE(opened.elapsed(), ProgressWindow::kShowDelayMilliseconds - 50);
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Fortschritt"));
-    EXPECT_EQ(window->size(), QSize(247, 74));
+    EXPECT_EQ(window->size(), QSize(330, 140));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
 
@@ -41,9 +59,61 @@ TEST_F(ProgressWindowTest, OpensWithItsCaptionSizesAndTexts)
     EXPECT_EQ(window->MessageLabel()->height(), 13);
     EXPECT_EQ(window->RemainingTimeLabel()->text(), QStringLiteral("Verbleibende Zeit: unbekannt"));
     EXPECT_EQ(window->RemainingTimeLabel()->geometry().topLeft(), QPoint(4, 24));
-    EXPECT_EQ(window->ProgressBar()->geometry(), QRect(4, 44, 237, 21));
+    EXPECT_EQ(window->ProgressBar()->geometry(), QRect(4, 44, 322, 21));
     EXPECT_EQ(window->ProgressBar()->maximum(), 40);
     EXPECT_EQ(window->ProgressBar()->value(), 3);
+    EXPECT_EQ(window->ElapsedTimeLabel()->text(), QStringLiteral("Laufzeit: 0:00:01"));
+    EXPECT_FALSE(window->CancelButton()->isVisible()) << "nothing to call: no button";
+}
+
+TEST_F(ProgressWindowTest, ARunThatEndsWithinTheDelayShowsNothing)
+{
+    ProgressWindow::ShowProgress("Bitte warten...", 1, 0, clock);
+    QPointer<ProgressWindow> window = ProgressWindow::Current();
+    ProgressWindow::StepProgress(1);
+    ProgressWindow::CloseProgress();
+    QTest::qWait(ProgressWindow::kShowDelayMilliseconds + 200);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(ProgressWindowTest, ShowsTheStepAndOffersAbbrechenWhenARunCanBeCancelled)
+{
+    int cancels = 0;
+    ProgressWindow::ShowProgress("Bitte warten...", 1, 0, clock, nullptr, [&] { ++cancels; });
+    ASSERT_TRUE(WaitUntilShown());
+    ProgressWindow *window = ProgressWindow::Current();
+    const std::string longStep = "Die Datenbank wird neu erstellt: " + std::string(200, 'x');
+    ProgressWindow::ShowStep(longStep);
+    EXPECT_EQ(window->StepLabel()->toolTip().toStdString(), longStep);
+    EXPECT_LE(window->StepLabel()->fontMetrics().horizontalAdvance(window->StepLabel()->text()),
+              window->StepLabel()->width())
+        << "a long step is cut to the window";
+    ProgressWindow::ShowStep("Die Sicherung wird erstellt");
+    EXPECT_EQ(window->StepLabel()->text(), QStringLiteral("Die Sicherung wird erstellt"));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Esc does not hide it";
+
+    QPushButton *cancel = window->CancelButton();
+    ASSERT_TRUE(cancel->isVisible());
+    EXPECT_EQ(cancel->text(), QStringLiteral("&Abbrechen"));
+    EXPECT_TRUE(window->rect().contains(cancel->geometry()));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(cancels, 1);
+    ProgressWindow::ShowCancelling();
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(window->MessageLabel()->text(), QStringLiteral("Wird abgebrochen..."));
+}
+
+TEST(ProgressWindowElapsedText, HoursMinutesAndSeconds)
+{
+    const std::pair<qint64, const char *> cases[] = {
+        {0, "Laufzeit: 0:00:00"},         {999, "Laufzeit: 0:00:00"},
+        {65000, "Laufzeit: 0:01:05"},     {3725000, "Laufzeit: 1:02:05"},
+        {36000000, "Laufzeit: 10:00:00"},
+    };
+    for (const auto &[milliseconds, text] : cases)
+        EXPECT_EQ(ProgressWindow::ElapsedText(milliseconds).toStdString(), text) << milliseconds;
 }
 
 TEST_F(ProgressWindowTest, StepsMoveTheBarAndRefreshTheEstimate)

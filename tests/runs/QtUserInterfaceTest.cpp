@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -51,21 +52,27 @@ TEST(QtUserInterface, ShowsGermanBoxesOfTheRightKind)
                              UserInterface::Buttons::Ok),
               UserInterface::Answer::Ok);
 
-    for (const bool yes : {true, false}) {
-        answerNextBox(
-            [](QMessageBox &box) {
-                EXPECT_EQ(box.windowTitle(), QStringLiteral("Bestätigen"));
-                EXPECT_EQ(box.icon(), QMessageBox::Question);
-                EXPECT_EQ(box.text(), QStringLiteral("Soll die Logdatei gelöscht werden?"));
-                EXPECT_EQ(buttonTexts(box),
-                          (QStringList {QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
-            },
-            yes ? QStringLiteral("&Ja") : QStringLiteral("&Nein"));
-        EXPECT_EQ(ui.ShowMessage(UserInterface::MessageKind::Confirmation,
-                                 "Soll die Logdatei gelöscht werden?",
-                                 UserInterface::Buttons::YesNo),
-                  yes ? UserInterface::Answer::Yes : UserInterface::Answer::No);
-    }
+    // A question before something that cannot be undone has No as its default button.
+    for (const auto buttons :
+         {UserInterface::Buttons::YesNo, UserInterface::Buttons::YesNoDefaultNo})
+        for (const bool yes : {true, false}) {
+            answerNextBox(
+                [buttons](QMessageBox &box) {
+                    EXPECT_EQ(box.windowTitle(), QStringLiteral("Bestätigen"));
+                    EXPECT_EQ(box.icon(), QMessageBox::Question);
+                    EXPECT_EQ(box.text(), QStringLiteral("Soll die Logdatei gelöscht werden?"));
+                    EXPECT_EQ(buttonTexts(box),
+                              (QStringList {QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+                    ASSERT_NE(box.defaultButton(), nullptr);
+                    EXPECT_EQ(box.defaultButton()->text(), buttons == UserInterface::Buttons::YesNo
+                                                               ? QStringLiteral("&Ja")
+                                                               : QStringLiteral("&Nein"));
+                },
+                yes ? QStringLiteral("&Ja") : QStringLiteral("&Nein"));
+            EXPECT_EQ(ui.ShowMessage(UserInterface::MessageKind::Confirmation,
+                                     "Soll die Logdatei gelöscht werden?", buttons),
+                      yes ? UserInterface::Answer::Yes : UserInterface::Answer::No);
+        }
 }
 
 TEST(QtUserInterface, RepaintingWhileWaitingRunsTimersAndPaints)

@@ -1,10 +1,13 @@
 #include "runs/RunDriver.h"
+#include "runs/ToolRunner.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -111,25 +114,29 @@ TEST_F(RunDriverTest, SingleModeRunsOnTheComboTextAndRemembersIt)
     selection.entries = {"b.fdb"};
     messages.Add("alte Zeile");
     context.State().outputLines = {"alte Ausgabe"};
-    failing = {"  neu.fdb"};
-    selection.databaseText = "  neu.fdb";
+    failing = {"neu.fdb"};
+    selection.databaseText = "  neu.fdb \t";
     Run("ordner", "1");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].database, "  neu.fdb") << "the text is not trimmed";
+    EXPECT_EQ(calls[0].database, "neu.fdb") << "blanks around the name are no part of it";
     EXPECT_EQ(calls[0].texts, (Lines {"ordner", "1", "", "", ""}));
     EXPECT_EQ(calls[0].messagesBefore, 0) << "the messages list is cleared first";
     EXPECT_TRUE(context.State().outputLines.empty());
-    EXPECT_EQ(selection.entries, (Lines {"  neu.fdb", "b.fdb"}))
-        << "added although the operation failed";
-    EXPECT_EQ(messages.Lines(), Lines {"Bearbeite   neu.fdb"}) << "no separator in single mode";
+    EXPECT_EQ(selection.entries, (Lines {"b.fdb", "neu.fdb"}))
+        << "added, trimmed, although the operation failed";
+    EXPECT_EQ(messages.Lines(), Lines {"Bearbeite neu.fdb"}) << "no separator in single mode";
     EXPECT_TRUE(ui.messages.empty()) << "no summary in single mode";
-    EXPECT_TRUE(ui.progressShown.empty());
+    ASSERT_EQ(ui.progressShown.size(), 1u) << "one database has a progress window too";
+    EXPECT_EQ(ui.progressShown[0].maximum, 1);
+    EXPECT_EQ(ui.progressSteps, std::vector<int> {1});
+    EXPECT_EQ(ui.progressClosed, 1);
     EXPECT_GE(ui.pendingMessagesProcessed, 1);
 
-    selection.databaseText = "b.fdb";
-    Run();
-    EXPECT_EQ(selection.entries, (Lines {"  neu.fdb", "b.fdb"}))
-        << "a known name is not added twice";
+    for (const char *known : {"b.fdb", " neu.fdb"}) {
+        selection.databaseText = known;
+        Run();
+    }
+    EXPECT_EQ(selection.entries, (Lines {"b.fdb", "neu.fdb"})) << "a known name is not added twice";
 }
 
 TEST_F(RunDriverTest, SingleModeNeedsAName)
@@ -140,9 +147,11 @@ TEST_F(RunDriverTest, SingleModeNeedsAName)
     EXPECT_EQ(messages.Lines(), Lines {"Es muss eine Datenbank angegeben werden"});
     EXPECT_TRUE(selection.entries.empty());
 
-    selection.databaseText = "   ";
+    selection.databaseText = " \t\r ";
     Run();
-    ASSERT_EQ(calls.size(), 1u) << "a text of blanks counts as given";
+    EXPECT_TRUE(calls.empty()) << "a text of blanks counts as blank";
+    EXPECT_EQ(messages.Lines(), Lines {"Es muss eine Datenbank angegeben werden"});
+    EXPECT_TRUE(selection.entries.empty());
 }
 
 TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
@@ -169,13 +178,13 @@ TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
          4,
          Kind::Error,
          "Bei 1 von 4 Aktionen wurden Fehler festgestellt"},
-        {"a\r\n  b\r\n",
-         {"a", "  b"},
-         {"a", "  b"},
+        {"a\r\n  b\t\r\n",
+         {"a", "b"},
+         {"a", "b"},
          2,
          Kind::Error,
          "Bei 2 von 2 Aktionen wurden Fehler festgestellt"},
-        {"\n\n a \n", {}, {" a "}, 3, Kind::Information, "3 Aktionen erfolgreich abgeschlossen"},
+        {"\n\n a \n", {}, {"a"}, 3, Kind::Information, "3 Aktionen erfolgreich abgeschlossen"},
         {"wirft\nb",
          {},
          {"wirft", "b"},
@@ -251,6 +260,69 @@ TEST_F(RunDriverTest, AListOfBlankLinesOnlyNeedsANameAndShowsNoProgress)
         EXPECT_TRUE(ui.messages.empty());
     }
     EXPECT_TRUE(calls.empty());
+}
+
+// A recorder that lets a suite act while a tool runs, as a click on "Abbrechen" would.
+class WaitingUserInterface : public RecordingUserInterface
+{
+public:
+    std::function<void()> onWait;
+    std::vector<std::string> steps;
+    void RepaintWhileWaiting() override
+    {
+        RecordingUserInterface::RepaintWhileWaiting();
+        if (onWait)
+            onWait();
+    }
+    void ShowProgressStep(const std::string &step) override { steps.push_back(step); }
+};
+
+// A cancel stops the running tool at once (a real one that would sleep for half a minute), starts
+// no further tool, and ends the run with one line: the step, the database, its state and the
+// skipped rest. No summary box follows.
+TEST(RunDriverCancel, StopsTheRunningToolAndSkipsTheRestWithOneLine)
+{
+    TempFolder folder;
+    folder.Write("gfix", "");
+    folder.Write("gbak", "");
+    for (const bool list : {true, false}) {
+        MemoryMessagesList messages;
+        WaitingUserInterface ui;
+        MaintenanceContext context(messages, ui);
+        context.State().toolsFolder = folder.Folder();
+        context.State().outputFile = folder.File("Output.Txt");
+        MemoryDatabaseSelection selection;
+        selection.singleDatabaseMode = !list;
+        selection.databaseText = " b ";
+        selection.databaseListText = "a\n b\n\nc\n";
+        std::vector<std::string> called;
+        const Operation operation
+            = [&](MaintenanceContext &c, const std::string &database, const OperationTexts &) {
+                  called.push_back(database);
+                  if (database != "b")
+                      return true;
+                  c.SetDatabaseState("die Datenbank ist getrennt");
+                  c.Messages().Add("Warte auf " + database);
+                  c.RunTool("/bin/sleep 30");
+                  c.RunTool("/usr/bin/touch " + folder.File("danach"));
+                  return c.State().outputLines.empty();
+              };
+        ui.onWait = [&] { context.RequestCancel(); };
+        const auto start = std::chrono::steady_clock::now();
+        RunOnSelection(context, selection, operation);
+
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(called, list ? Lines({"a", "b"}) : Lines {"b"});
+        EXPECT_FALSE(std::filesystem::exists(folder.File("danach"))) << "no tool after a cancel";
+        EXPECT_EQ(context.State().outputLines, Lines {ToolRunner::kNotStartedAfterCancel});
+        const std::string line
+            = "Abgebrochen: \"Warte auf b\" für b wurde gestoppt; die Datenbank ist getrennt";
+        EXPECT_EQ(messages.Lines().back(),
+                  list ? line + "; die übrigen Datenbanken werden übersprungen" : line);
+        EXPECT_TRUE(ui.messages.empty()) << "no summary box after a cancel";
+        EXPECT_EQ(ui.progressClosed, 1);
+        EXPECT_EQ(ui.steps.back(), "Warte auf b") << "the progress window shows the step";
+    }
 }
 
 } // namespace

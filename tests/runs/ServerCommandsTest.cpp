@@ -1,5 +1,6 @@
 #include "runs/ServerCommands.h"
 #include "platform/ServiceControl.h"
+#include "runs/ToolRunner.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"
 
@@ -83,16 +84,20 @@ TEST_F(ServerCommandsTest, StopAsksFirstAndNoRunsNothing)
 
 TEST_F(ServerCommandsTest, StopRunsGuardianThenServerAndJudgesByOutput)
 {
+    using Lines = std::vector<std::string>;
     const struct
     {
         std::string answers;
         size_t callCount;
-        std::string line;
+        Lines lines;
         bool result;
     } cases[] = {
-        {"-\n-\n", 2, kServerStopped, true},
-        {"Failed to stop firebird3.0.service: Access denied\n", 1, kGuardianNotStopped, false},
-        {"-\nJob failed\n", 2, kServerNotStopped, false},
+        {"-\n-\n", 2, {kServerStopped}, true},
+        {"Failed to stop firebird3.0.service: Access denied\n",
+         1,
+         {kGuardianNotStopped, "Failed to stop firebird3.0.service: Access denied"},
+         false},
+        {"-\nJob failed\n", 2, {kServerNotStopped, "Job failed"}, false},
     };
     for (const auto &c : cases) {
         std::filesystem::remove(m_folder.File("calls"));
@@ -100,7 +105,7 @@ TEST_F(ServerCommandsTest, StopRunsGuardianThenServerAndJudgesByOutput)
         m_messages.Add("vorher");
         m_ui.answer = Answer::Yes;
         EXPECT_EQ(StopServer(m_context), c.result);
-        EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {c.line});
+        EXPECT_EQ(m_messages.Lines(), c.lines) << "the German line, then what systemctl said";
         EXPECT_EQ(Calls(), std::vector<std::string>(c.callCount, StopCall()));
     }
 }
@@ -115,14 +120,16 @@ TEST_F(ServerCommandsTest, StartRunsTheGuardianOnly)
 
     Answers("-\nUnit not found\n");
     EXPECT_FALSE(StartServer(m_context));
-    EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianNotStarted});
+    EXPECT_EQ(m_messages.Lines(),
+              (std::vector<std::string> {kGuardianNotStarted, "Unit not found"}));
 }
 
 TEST_F(ServerCommandsTest, AStartThatCannotRunCountsAsFailure)
 {
     ::setenv("PATH", m_folder.File("leer").c_str(), 1);
     EXPECT_FALSE(StartServer(m_context));
-    EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianNotStarted});
+    EXPECT_EQ(m_messages.Lines(),
+              (std::vector<std::string> {kGuardianNotStarted, ToolRunner::kCallFailed}));
 }
 
 TEST(ServiceUnit, FirstKnownUnitWithAServiceFileElseFirebird)
