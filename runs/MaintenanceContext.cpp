@@ -2,9 +2,35 @@
 
 #include "runs/ToolRunner.h"
 
+#include <utility>
+
+namespace {
+
+std::string lastLine(const MessagesList &messages)
+{
+    return messages.Count() > 0 ? messages.Lines().back() : std::string();
+}
+
+} // namespace
+
 void MaintenanceContext::RunTool(const std::string &commandLine)
 {
+    if (CancelRequested()) {
+        if (!m_cancelledStep)
+            m_cancelledStep = CancelledStepInfo {lastLine(m_messages), false};
+        m_nextToolLeaves.reset();
+        m_state.outputLines.assign(1, ToolRunner::kNotStartedAfterCancel);
+        m_state.toolExitCode.reset();
+        return;
+    }
+    const std::string step = lastLine(m_messages);
+    m_ui.ShowProgressStep(step);
+    if (m_nextToolLeaves)
+        m_databaseState = *std::exchange(m_nextToolLeaves, std::nullopt);
     const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui,
                             [this] { return CancelRequested(); });
     m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
+    const bool endedCleanly = m_state.toolExitCode == 0 && m_state.outputLines.empty();
+    if (CancelRequested() && !endedCleanly && !m_cancelledStep)
+        m_cancelledStep = CancelledStepInfo {step, true};
 }

@@ -31,6 +31,15 @@ struct MaintenanceState
     std::optional<int> toolExitCode;
 };
 
+inline constexpr const char *kDatabaseUnchanged = "die Datenbank ist unverändert";
+// A disconnect step that was stopped: it may have reached its aim.
+inline constexpr const char *kDatabaseMaybeDisconnected
+    = "die Datenbank ist womöglich getrennt; mit \"Freigeben\" wird sie wieder für alle "
+      "Benutzer freigegeben";
+inline constexpr const char *kDatabaseDisconnected
+    = "die Datenbank bleibt getrennt; mit \"Freigeben\" wird sie wieder für alle Benutzer "
+      "freigegeben";
+
 class MaintenanceContext
 {
 public:
@@ -66,8 +75,37 @@ public:
     void SetCancelSource(std::function<bool()> source) { m_cancelSource = std::move(source); }
 
     // Runs one command line and leaves the tool's output in State().outputLines and its exit code
-    // in State().toolExitCode.
+    // in State().toolExitCode. The last line of the messages list names the step: the progress
+    // window shows it, and a cancelled run reports it (CancelledStep). After a cancel request no
+    // tool starts: the output lines hold ToolRunner::kNotStartedAfterCancel.
     virtual void RunTool(const std::string &commandLine);
+
+    // The step a cancel ended, once there is one: the step whose tool was running and did not end
+    // cleanly by itself, or else the step whose tool was no longer started.
+    struct CancelledStepInfo
+    {
+        std::string step;
+        bool started = false;
+    };
+    const std::optional<CancelledStepInfo> &CancelledStep() const { return m_cancelledStep; }
+
+    // The state the database of the running operation is in, as the end of a sentence, for the
+    // line of a cancelled run. The run driver sets kDatabaseUnchanged before each operation;
+    // operations say what they reached (SetDatabaseState), and what the next tool leaves if it is
+    // stopped half-way (NextToolLeaves: it counts only once that tool has started).
+    void SetDatabaseState(const std::string &state)
+    {
+        m_databaseState = state;
+        m_nextToolLeaves.reset();
+    }
+    void NextToolLeaves(const std::string &state) { m_nextToolLeaves = state; }
+    const std::string &DatabaseState() const { return m_databaseState; }
+    // Called by the run driver before each operation.
+    void BeginOperation()
+    {
+        SetDatabaseState(kDatabaseUnchanged);
+        m_cancelledStep.reset();
+    }
 
 private:
     MaintenanceState m_state;
@@ -76,6 +114,9 @@ private:
     bool m_stopRequested = false;
     bool m_cancelRequested = false;
     std::function<bool()> m_cancelSource;
+    std::optional<CancelledStepInfo> m_cancelledStep;
+    std::string m_databaseState;
+    std::optional<std::string> m_nextToolLeaves;
 };
 
 // A per-database operation: the database name and the five texts the action handed to the run

@@ -165,8 +165,8 @@ bool startsWith(const std::string &text, const std::string &start)
 
 bool ToolRunner::IsRunnerLine(const std::string &line)
 {
-    return line == kCallFailed || line == kOutputFileFailed || line == kEndUnknown
-           || line == kStoppedLine || startsWith(line, kExitCodeStart)
+    return line == kNotStartedAfterCancel || line == kCallFailed || line == kOutputFileFailed
+           || line == kEndUnknown || line == kStoppedLine || startsWith(line, kExitCodeStart)
            || startsWith(line, kSignalStart) || startsWith(line, kNotWrittenStart)
            || startsWith(line, kRefusalStart);
 }

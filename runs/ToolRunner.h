@@ -21,6 +21,9 @@ public:
         = "Das Ende des Programms konnte nicht festgestellt werden";
     static constexpr const char *kStoppedLine
         = "Das Programm wurde beendet, weil der Lauf abgebrochen wurde";
+    // What a run that is cancelled already gets instead of starting a further tool.
+    static constexpr const char *kNotStartedAfterCancel
+        = "Abgebrochen: das Programm wurde nicht mehr gestartet";
 
     // cancelRequested, when given, is asked again and again while a tool runs; once it answers
     // true the tool is stopped (terminated, killed after a grace period).
@@ -54,7 +57,8 @@ public:
     // The line of an output file that could not be written completely, with the reason.
     static std::string NotWrittenLine(const std::string &reason);
     // True for a line the runner writes itself: the two failure lines, the exit-code, the signal,
-    // the unknown-end, the not-written, the stopped and the refusal line.
+    // the unknown-end, the not-written, the stopped, the not-started-after-cancel and the refusal
+    // line.
     static bool IsRunnerLine(const std::string &line);
 
 private:
