@@ -12,6 +12,7 @@
 #   WK_BENCH_DIR        where the databases are kept (default /tmp/wk-bench-health)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/bench/lib/turns.sh"
 BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
 COUNT="${WK_BENCH_DATABASES:-50}"
 ROUNDS="${WK_BENCH_ROUNDS:-7}"
@@ -44,7 +45,7 @@ for number in $(seq "$COUNT"); do
 done
 chown -R firebird:firebird "$WORK/db"
 
-PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+PASSWORD="$(sysdba_password)"
 cat >"$WORK/Setting.Ini" <<INI
 [INI-DATEI]
 Global=.
@@ -79,20 +80,5 @@ if [ "$judged" != "$COUNT" ]; then
     exit 1
 fi
 
-# The machine is shared and its speed drifts: loop and health look take turns, ROUNDS times, and
-# the best of each counts.
-TIMEFORMAT=%3R
-seconds() { { time "$@" >/dev/null 2>&1; } 2>&1; }
-echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $COUNT Datenbanken, $ROUNDS Durchgänge"
-best_loop=""
-best_look=""
-for round in $(seq "$ROUNDS"); do
-    loop_wall=$(seconds shell_loop)
-    look_wall=$(seconds health_look)
-    echo "Durchgang $round: fbstat-Schleife ${loop_wall} s, wartung zustand ${look_wall} s"
-    best_loop=$(echo "$loop_wall $best_loop" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
-    best_look=$(echo "$look_wall $best_look" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
-done
-ratio=$(awk -v look="$best_look" -v loop="$best_loop" 'BEGIN { printf "%.3f", look / loop }')
-echo "Bestwerte: fbstat-Schleife ${best_loop} s, wartung zustand ${best_look} s, Verhältnis ${ratio} (Ziel <= 1.5)"
-awk -v ratio="$ratio" 'BEGIN { exit !(ratio <= 1.5) }'
+echo "$COUNT Datenbanken"
+compare_in_turns "$ROUNDS" 1.5 fbstat-Schleife shell_loop "wartung zustand" health_look

@@ -11,6 +11,7 @@
 #   WK_BENCH_DIR        where the databases are kept (default /tmp/wk-bench-validation)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/bench/lib/turns.sh"
 BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
 COUNT="${WK_BENCH_DATABASES:-20}"
 ROUNDS="${WK_BENCH_ROUNDS:-7}"
@@ -45,7 +46,7 @@ SQL
     echo "$database" >>"$WORK/liste.txt"
 done
 
-PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+PASSWORD="$(sysdba_password)"
 cat >"$WORK/Setting.Ini" <<INI
 [INI-DATEI]
 Global=.
@@ -81,20 +82,5 @@ if [ "$checked" != "$COUNT" ]; then
     exit 1
 fi
 
-# The machine is shared and its speed drifts: loop and list run take turns, ROUNDS times, and the
-# best of each counts.
-TIMEFORMAT=%3R
-seconds() { { time "$@" >/dev/null 2>&1; } 2>&1; }
-echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $COUNT Datenbanken, $ROUNDS Durchgänge"
-best_loop=""
-best_list=""
-for round in $(seq "$ROUNDS"); do
-    loop_wall=$(seconds shell_loop)
-    list_wall=$(seconds list_run)
-    echo "Durchgang $round: Schleife ${loop_wall} s, wartung ${list_wall} s"
-    best_loop=$(echo "$loop_wall $best_loop" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
-    best_list=$(echo "$list_wall $best_list" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
-done
-ratio=$(awk -v list="$best_list" -v loop="$best_loop" 'BEGIN { printf "%.3f", list / loop }')
-echo "Bestwerte: Schleife ${best_loop} s, wartung ${best_list} s, Verhältnis ${ratio} (Ziel <= 1.10)"
-awk -v ratio="$ratio" 'BEGIN { exit !(ratio <= 1.10) }'
+echo "$COUNT Datenbanken"
+compare_in_turns "$ROUNDS" 1.10 Schleife shell_loop wartung list_run

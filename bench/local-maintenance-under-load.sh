@@ -9,6 +9,7 @@ set -u
 
 ROUNDS=${1:-20}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/bench/lib/turns.sh"
 WARTUNG=${WARTUNG:-$ROOT/build/bin/wartung}
 ROWS=2000
 WORK=$(mktemp -d)
@@ -21,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 [ -x "$WARTUNG" ] || { echo "wartung fehlt: $WARTUNG (erst bauen)" >&2; exit 2; }
-PASSWORD=$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)
+PASSWORD=$(sysdba_password)
 [ -n "$PASSWORD" ] || { echo "SYSDBA-Passwort nicht lesbar" >&2; exit 2; }
 
 DATABASE="$WORK/last.fdb"

@@ -13,6 +13,7 @@
 #   WK_BENCH_DIR     where the database is kept (default /tmp/wk-bench-side-restore)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/bench/lib/turns.sh"
 BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
 ROWS="${WK_BENCH_ROWS:-600000}"
 ROUNDS="${WK_BENCH_ROUNDS:-3}"
@@ -45,7 +46,7 @@ SQL
 fi
 echo "Datenbank: $(du -m "$DATABASE" | cut -f1) MB, $ROWS Zeilen"
 
-PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+PASSWORD="$(sysdba_password)"
 cat >"$WORK/Setting.Ini" <<INI
 [INI-DATEI]
 Global=.
@@ -83,21 +84,7 @@ in_place || { echo "Der Neuaufbau an Ort und Stelle ist fehlgeschlagen:"; cat "$
 beside || { echo "Der Neuaufbau mit Wiederherstellung daneben ist fehlgeschlagen:"; cat "$WORK/wartung.txt"; exit 1; }
 [ "$(rows)" = "$ROWS" ] || { echo "Nach dem Neuaufbau fehlen Zeilen: $(rows) von $ROWS"; exit 1; }
 
-# The machine is shared and its speed drifts: the two take turns, ROUNDS times, and the best of each
-# counts.
-TIMEFORMAT=%3R
-seconds() { { time "$@" >/dev/null 2>&1; } 2>&1; }
-echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $ROUNDS Durchgänge"
-best_place=""
-best_beside=""
-for round in $(seq "$ROUNDS"); do
-    place_wall=$(seconds in_place)
-    beside_wall=$(seconds beside)
-    echo "Durchgang $round: an Ort und Stelle ${place_wall} s, daneben ${beside_wall} s"
-    best_place=$(echo "$place_wall $best_place" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
-    best_beside=$(echo "$beside_wall $best_beside" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
-done
+status=0
+compare_in_turns "$ROUNDS" 1.05 "an Ort und Stelle" in_place daneben beside || status=$?
 [ "$(rows)" = "$ROWS" ] || { echo "Nach den Durchgängen fehlen Zeilen: $(rows) von $ROWS"; exit 1; }
-ratio=$(awk -v beside="$best_beside" -v place="$best_place" 'BEGIN { printf "%.3f", beside / place }')
-echo "Bestwerte: an Ort und Stelle ${best_place} s, daneben ${best_beside} s, Verhältnis ${ratio} (Ziel <= 1.05)"
-awk -v ratio="$ratio" 'BEGIN { exit !(ratio <= 1.05) }'
+exit "$status"

@@ -1,0 +1,27 @@
+# Shared by the benchmark scripts that time wartung against a plain shell doing the same work.
+
+# The SYSDBA password of the local server, as Debian's package keeps it.
+sysdba_password() {
+    sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password
+}
+
+# compare_in_turns ROUNDS TARGET "name of the base" base_command "name of the measured" command
+# The machine is shared and its speed drifts: the two take turns, ROUNDS times, and the best of
+# each counts. Prints every turn and the ratio measured / base; fails when it exceeds TARGET.
+compare_in_turns() {
+    local rounds="$1" target="$2" base_name="$3" base="$4" measured_name="$5" measured="$6"
+    local TIMEFORMAT=%3R round base_wall measured_wall best_base="" best_measured="" ratio
+    echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $rounds Durchgänge"
+    for round in $(seq "$rounds"); do
+        base_wall=$({ time "$base" >/dev/null 2>&1; } 2>&1)
+        measured_wall=$({ time "$measured" >/dev/null 2>&1; } 2>&1)
+        echo "Durchgang $round: $base_name ${base_wall} s, $measured_name ${measured_wall} s"
+        best_base=$(echo "$base_wall $best_base" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+        best_measured=$(echo "$measured_wall $best_measured" \
+                        | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
+    done
+    ratio=$(awk -v m="$best_measured" -v b="$best_base" 'BEGIN { printf "%.3f", m / b }')
+    echo "Bestwerte: $base_name ${best_base} s, $measured_name ${best_measured} s," \
+         "Verhältnis ${ratio} (Ziel <= $target)"
+    awk -v ratio="$ratio" -v target="$target" 'BEGIN { exit !(ratio <= target) }'
+}
