@@ -73,6 +73,12 @@ public:
     // An outside cause that cancels the run, asked again and again while a tool runs and before
     // each operation (the command-line tool asks whether a signal to end has arrived).
     void SetCancelSource(std::function<bool()> source) { m_cancelSource = std::move(source); }
+    // True when only the cancel source cancels the run (the program is told to end), not a
+    // request of the user.
+    bool CancelledFromOutside() const
+    {
+        return !m_cancelRequested && m_cancelSource && m_cancelSource();
+    }
 
     // Runs one command line and leaves the tool's output in State().outputLines and its exit code
     // in State().toolExitCode. The last line of the messages list names the step: the progress

@@ -82,7 +82,7 @@ void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selecti
     runOperation(context, operation, database, texts);
     ui.StepProgress(1);
     ui.CloseProgress();
-    if (context.CancelRequested())
+    if (context.CancelRequested() && !context.CancelledFromOutside())
         reportCancel(context, database, false);
 }
 
@@ -116,7 +116,8 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
             if (!runOperation(context, operation, database, texts))
                 ++failures;
             context.Messages().Add(kSeparator);
-            if (context.CancelRequested()) {
+            // A program told to end says so before the next database (kStopped).
+            if (context.CancelRequested() && !context.CancelledFromOutside()) {
                 reportCancel(context, database, moreDatabasesAfter(lines, index));
                 break;
             }

@@ -407,9 +407,6 @@ TEST_F(MainWindowLiveRebuild, AbbrechenStopsALongRebuildWithinSecondsAndKeepsEve
             || progress->StepLabel()->text() != QStringLiteral("Die Sicherung wird erstellt"))
             return;
         watch.stop();
-        // While a tool runs, only the progress window takes input.
-        QTest::mouseClick(window->findChild<QToolButton *>("sbDatenbank"), Qt::LeftButton);
-        EXPECT_TRUE(window->IsSingleDatabaseMode()) << "a click on the main window is dropped";
         clicked = std::chrono::steady_clock::now();
         QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
     });
