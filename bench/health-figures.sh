@@ -12,19 +12,14 @@
 #   WK_BENCH_DIR        where the databases are kept (default /tmp/wk-bench-health)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$ROOT/bench/lib/turns.sh"
+source "$ROOT/bench/lib/bench.sh"
 BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
 COUNT="${WK_BENCH_DATABASES:-50}"
 ROUNDS="${WK_BENCH_ROUNDS:-7}"
 WORK="${WK_BENCH_DIR:-/tmp/wk-bench-health}"
 source "$ROOT/scripts/lib/common.sh"
 
-export CCACHE_BASEDIR="$ROOT"
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$BUILD_DIR" -j2 --target wartung >/dev/null
-WARTUNG="$BUILD_DIR/bin/wartung"
+build_wartung "$BUILD_DIR"
 start_firebird_server
 
 # Small databases, one made by isql and copied; the server may read and write them all.
@@ -45,20 +40,7 @@ for number in $(seq "$COUNT"); do
 done
 chown -R firebird:firebird "$WORK/db"
 
-PASSWORD="$(sysdba_password)"
-cat >"$WORK/Setting.Ini" <<INI
-[INI-DATEI]
-Global=.
-
-[interbase]
-Path=/usr/bin/
-OutputText=$WORK/Output.Txt
-isVersion7=False
-AdminUser=SYSDBA
-AdminPassword=$PASSWORD
-INI
-chmod 600 "$WORK/Setting.Ini"
-printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$WORK/wartungskonsole.ini"
+write_settings "$WORK" False
 
 shell_loop() {
     while IFS= read -r database; do

@@ -11,7 +11,7 @@
 #   WK_BENCH_DIR        where the databases are kept (default /tmp/wk-bench-validation)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$ROOT/bench/lib/turns.sh"
+source "$ROOT/bench/lib/bench.sh"
 BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
 COUNT="${WK_BENCH_DATABASES:-20}"
 ROUNDS="${WK_BENCH_ROUNDS:-7}"
@@ -19,12 +19,7 @@ WORK="${WK_BENCH_DIR:-/tmp/wk-bench-validation}"
 GFIX=/usr/bin/gfix
 SWITCHES="-Validate -full -ignore -No_Update"
 
-export CCACHE_BASEDIR="$ROOT"
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$BUILD_DIR" -j2 --target wartung >/dev/null
-WARTUNG="$BUILD_DIR/bin/wartung"
+build_wartung "$BUILD_DIR"
 
 # Small databases of the embedded engine (local paths, as root), each with a table of 200 rows.
 mkdir -p "$WORK/db"
@@ -47,19 +42,7 @@ SQL
 done
 
 PASSWORD="$(sysdba_password)"
-cat >"$WORK/Setting.Ini" <<INI
-[INI-DATEI]
-Global=.
-
-[interbase]
-Path=/usr/bin/
-OutputText=$WORK/Output.Txt
-isVersion7=False
-AdminUser=SYSDBA
-AdminPassword=$PASSWORD
-INI
-chmod 600 "$WORK/Setting.Ini"
-printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$WORK/wartungskonsole.ini"
+write_settings "$WORK" False
 
 # The same work as a plain shell loop: gfix per database, its output into one file.
 shell_loop() {

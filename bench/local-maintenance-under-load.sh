@@ -9,7 +9,7 @@ set -u
 
 ROUNDS=${1:-20}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-source "$ROOT/bench/lib/turns.sh"
+source "$ROOT/bench/lib/bench.sh"
 WARTUNG=${WARTUNG:-$ROOT/build/bin/wartung}
 ROWS=2000
 WORK=$(mktemp -d)
@@ -26,21 +26,7 @@ PASSWORD=$(sysdba_password)
 [ -n "$PASSWORD" ] || { echo "SYSDBA-Passwort nicht lesbar" >&2; exit 2; }
 
 DATABASE="$WORK/last.fdb"
-cat >"$WORK/Setting.Ini" <<INI
-[INI-DATEI]
-Global=.
-
-[interbase]
-Path=/usr/bin/
-OutputText=$WORK/Output.Txt
-TempPath=$WORK/
-BackupPath=$WORK/
-isVersion7=True
-AdminUser=SYSDBA
-AdminPassword=$PASSWORD
-INI
-chmod 600 "$WORK/Setting.Ini"
-printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$WORK/wartungskonsole.ini"
+write_settings "$WORK" True "TempPath=$WORK/" "BackupPath=$WORK/"
 
 export ISC_USER=SYSDBA ISC_PASSWORD="$PASSWORD"
 isql-fb -q <<SQL >/dev/null || { echo "Datenbank konnte nicht angelegt werden" >&2; exit 2; }

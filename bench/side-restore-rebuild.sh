@@ -13,18 +13,13 @@
 #   WK_BENCH_DIR     where the database is kept (default /tmp/wk-bench-side-restore)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$ROOT/bench/lib/turns.sh"
+source "$ROOT/bench/lib/bench.sh"
 BUILD_DIR="${1:-${WK_BUILD_DIR:-$ROOT/build}}"
 ROWS="${WK_BENCH_ROWS:-600000}"
 ROUNDS="${WK_BENCH_ROUNDS:-3}"
 WORK="${WK_BENCH_DIR:-/tmp/wk-bench-side-restore}"
 
-export CCACHE_BASEDIR="$ROOT"
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$BUILD_DIR" -j2 --target wartung >/dev/null
-WARTUNG="$BUILD_DIR/bin/wartung"
+build_wartung "$BUILD_DIR"
 
 mkdir -p "$WORK/temp"
 DATABASE="$WORK/kunde.fdb"
@@ -47,20 +42,7 @@ fi
 echo "Datenbank: $(du -m "$DATABASE" | cut -f1) MB, $ROWS Zeilen"
 
 PASSWORD="$(sysdba_password)"
-cat >"$WORK/Setting.Ini" <<INI
-[INI-DATEI]
-Global=.
-
-[interbase]
-Path=/usr/bin/
-OutputText=$WORK/Output.Txt
-TempPath=$WORK/temp/
-isVersion7=False
-AdminUser=SYSDBA
-AdminPassword=$PASSWORD
-INI
-chmod 600 "$WORK/Setting.Ini"
-printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$WORK/wartungskonsole.ini"
+write_settings "$WORK" False "TempPath=$WORK/temp/"
 
 in_place() {
     export ISC_PASSWORD="$PASSWORD"

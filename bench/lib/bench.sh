@@ -25,3 +25,28 @@ compare_in_turns() {
          "Verhältnis ${ratio} (Ziel <= $target)"
     awk -v ratio="$ratio" -v target="$target" 'BEGIN { exit !(ratio <= target) }'
 }
+
+# build_wartung BUILD_FOLDER: builds the command-line tool there (configured once) and sets WARTUNG.
+build_wartung() {
+    export CCACHE_BASEDIR="$ROOT"
+    if [ ! -f "$1/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    cmake --build "$1" -j2 --target wartung >/dev/null
+    WARTUNG="$1/bin/wartung"
+}
+
+# write_settings FOLDER FLAG [ENTRY...]: a settings folder for wartung with the local server's
+# administrator, the tools of Debian's package, the isVersion7 flag and further [interbase] entries.
+write_settings() {
+    local folder="$1" flag="$2"
+    shift 2
+    {
+        printf '[INI-DATEI]\nGlobal=.\n\n[interbase]\nPath=/usr/bin/\nOutputText=%s/Output.Txt\n' \
+               "$folder"
+        printf '%s\n' "$@"
+        printf 'isVersion7=%s\nAdminUser=SYSDBA\nAdminPassword=%s\n' "$flag" "$(sysdba_password)"
+    } >"$folder/Setting.Ini"
+    chmod 600 "$folder/Setting.Ini"
+    printf '[System]\nDatumsformatDeutschErzwingen=False\n' >"$folder/wartungskonsole.ini"
+}
