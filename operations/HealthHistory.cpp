@@ -15,16 +15,6 @@ constexpr size_t kNext = 6;
 constexpr size_t kOat = 8;
 constexpr size_t kGap = 10;
 
-std::vector<std::string> cellsOf(const std::string &line)
-{
-    std::vector<std::string> cells;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        cells.push_back(line.substr(start, tab - start));
-    cells.push_back(line.substr(start));
-    return cells;
-}
-
 bool wholeNumber(const std::string &text, std::uint64_t &value)
 {
     if (text.empty() || text.size() > 19
@@ -58,7 +48,7 @@ std::vector<HistoryPoint> HistoryOf(const std::string &text, const std::string &
 {
     std::vector<HistoryPoint> points;
     for (const std::string &line : platform::SplitLines(text)) {
-        const std::vector<std::string> cells = cellsOf(line);
+        const std::vector<std::string> cells = platform::SplitFields(line, '\t');
         if (cells.size() <= kGap || cells[kDatabase] != database)
             continue;
         HistoryPoint point;

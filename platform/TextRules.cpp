@@ -207,4 +207,14 @@ bool SameNameIgnoringCase(std::string_view left, std::string_view right)
     return EqualsIgnoringCase(AsUtf8(left), AsUtf8(right));
 }
 
+std::vector<std::string> SplitFields(std::string_view line, char separator)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t end; (end = line.find(separator, start)) != std::string_view::npos; start = end + 1)
+        fields.emplace_back(line.substr(start, end - start));
+    fields.emplace_back(line.substr(start));
+    return fields;
+}
+
 } // namespace platform

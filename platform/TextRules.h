@@ -61,6 +61,10 @@ int CompareIgnoringCase(std::string_view left, std::string_view right);
 // line, so an empty text has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Splits a line into the fields between its separators (the columns of a tab-separated table):
+// n separators give n + 1 fields, so an empty text is one empty field.
+std::vector<std::string> SplitFields(std::string_view line, char separator);
+
 // One line of a file with the break that ended it (empty for a last line without one).
 struct FileLine
 {

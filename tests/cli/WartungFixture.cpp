@@ -1,5 +1,6 @@
 #include "WartungFixture.h"
 
+#include "platform/TextRules.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <spawn.h>
@@ -137,10 +138,5 @@ WartungRun::Result WartungRun::Finish(const Started &started) const
 
 std::vector<std::string> TabSeparatedCells(const std::string &line)
 {
-    std::vector<std::string> cells;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        cells.push_back(line.substr(start, tab - start));
-    cells.push_back(line.substr(start));
-    return cells;
+    return platform::SplitFields(line, '\t');
 }

@@ -29,6 +29,19 @@ TEST(TextRules, SplitsAtEveryKindOfLineBreakAndAFinalBreakStartsNoLine)
         EXPECT_EQ(platform::SplitLines(c.text), c.lines) << "[" << c.text << "]";
 }
 
+// Every separator ends a field, so empty fields at either end and between two separators stay.
+TEST(TextRules, SplitsFieldsAtEverySeparator)
+{
+    const std::pair<std::string, Lines> cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\tb", {"a", "b"}},
+        {"\ta\t\tb\t", {"", "a", "", "b", ""}},
+    };
+    for (const auto &[line, fields] : cases)
+        EXPECT_EQ(platform::SplitFields(line, '\t'), fields) << "[" << line << "]";
+}
+
 // A file's lines break where the text's lines break, each keeping its own break, so that joining
 // them gives the bytes back.
 TEST(TextRules, FileLinesBreakAtEveryKindOfLineBreakAndJoinToTheSameBytes)
