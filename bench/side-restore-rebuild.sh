@@ -39,6 +39,8 @@ set term ;^
 commit;
 SQL
 fi
+# A database the server serves belongs to the server's user.
+chown firebird:firebird "$DATABASE"
 echo "Datenbank: $(du -m "$DATABASE" | cut -f1) MB, $ROWS Zeilen"
 
 PASSWORD="$(sysdba_password)"
@@ -49,6 +51,8 @@ in_place() {
     /usr/bin/gfix -shut -force 1 -User SYSDBA "$DATABASE" >"$WORK/inplace.txt" 2>&1 || true
     /usr/bin/gbak -b "$DATABASE" "$WORK/temp/kunde.Bak" -User SYSDBA >>"$WORK/inplace.txt" 2>&1
     /usr/bin/gbak -rep "$WORK/temp/kunde.Bak" "$DATABASE" -User SYSDBA >>"$WORK/inplace.txt" 2>&1
+    # gbak creates the file anew, as root; the server must still be able to open it.
+    chown firebird:firebird "$DATABASE"
     [ ! -s "$WORK/inplace.txt" ] || grep -q '^Target shutdown mode is invalid' "$WORK/inplace.txt"
 }
 

@@ -1,9 +1,11 @@
 #include "operations/SideRestore.h"
 
 #include "operations/DatabaseNames.h"
+#include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSwap.h"
+#include "platform/Writeback.h"
 #include "server/DatabaseProbe.h"
 #include "server/FirebirdError.h"
 #include "server/FirebirdLibrary.h"
@@ -22,12 +24,13 @@ std::string folderOf(const std::string &path)
     return folder.empty() ? std::string("./") : folder;
 }
 
-// The way users reach a database of this machine: through the local server when one answers, the
-// engine of this process otherwise.
+// The way users reach a database of this machine: through the local server when one answers and
+// can open the file, the engine of this process otherwise. The server's way is also the quicker
+// one: this process need not load an engine of its own.
 DatabaseHeader readAsUsersDo(const MaintenanceState &state, const std::string &path)
 {
     try {
-        return ReadDatabaseHeader("localhost:" + path, state.adminUser, state.adminPassword);
+        return ReadDatabaseHeader(ThroughLocalServer(path), state.adminUser, state.adminPassword);
     } catch (const FirebirdError &error) {
         const std::string text = error.what();
         // A server that still holds the replaced file, shut down, refuses it; one that cannot
@@ -91,7 +94,8 @@ bool SideRestore::proveSide(std::string &creationTime)
     }
     try {
         const DatabaseHeader header
-            = ReadDatabaseHeader(m_side, state.adminUser, state.adminPassword);
+            = m_local ? readAsUsersDo(state, m_side)
+                      : ReadDatabaseHeader(m_side, state.adminUser, state.adminPassword);
         if (header.shutdownMode == 0) {
             creationTime = header.creationTime;
             return true;
@@ -140,12 +144,27 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
 {
     MessagesList &messages = m_context.Messages();
     std::string creationTime;
-    if (!step(m_side)) {
+    // The database that the restore is to replace and that is then removed: while the restore
+    // runs, the memory its pages take is given back, which makes its removal at the end quick.
+    std::future<bool> forgotten;
+    if (m_file.Existed() && m_keepAs.empty())
+        forgotten = std::async(std::launch::async, [database = m_database] {
+            return platform::ForgetCachedPages(database);
+        });
+    bool restored = false;
+    {
+        // The restored pages go to the disk while the restore still runs.
+        platform::BackgroundWriteback writeback(m_side);
+        restored = step(m_side);
+    }
+    if (!restored) {
         AppendToolOutput(m_context);
         removeLocalSide();
         return unchanged();
     }
-    // The restored file's content goes to the disk while the check reads it: the two overlap.
+    // With the database's owner, group and mode the local server may open the file for the check.
+    m_file.KeepOwnership(m_context, m_side);
+    // What is left of the content goes to the disk while the check reads it: the two overlap.
     std::future<bool> synced
         = std::async(std::launch::async, [side = m_side] { return platform::SyncFile(side); });
     const bool proven = proveSide(creationTime);
@@ -154,8 +173,6 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
         removeLocalSide();
         return unchanged();
     }
-    m_file.KeepOwnership(m_context, m_side);
-    platform::SyncFile(m_side); // the owner, group and mode given since
 
     std::string error;
     if (!m_file.Existed()) {
