@@ -3,6 +3,7 @@
 #include "operations/DatabaseNames.h"
 #include "platform/DurableRename.h"
 #include "platform/FileOwnership.h"
+#include "platform/FileSwap.h"
 #include "platform/ProcessId.h"
 
 #include <filesystem>
@@ -40,6 +41,14 @@ void takeOwnership(const std::string &sidePath, const platform::FileOwnership &o
     platform::ApplyFileOwnership(sidePath, mine);
 }
 
+// A file or link stands at the path that an exchange may put aside (never a folder).
+bool exchangeable(const std::string &path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return fs::is_regular_file(status) || fs::is_symlink(status);
+}
+
 } // namespace
 
 BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(backupFile)
@@ -58,6 +67,24 @@ BackupSideFile::~BackupSideFile()
 {
     if (!m_committed)
         Discard();
+    if (m_oldRemoval.valid())
+        m_oldRemoval.wait();
+}
+
+// The old backup's blocks are freed after the new one stands in its place, in the background: a
+// run goes on with its next step meanwhile.
+bool BackupSideFile::putInPlace(std::string &reason)
+{
+    if (!exchangeable(m_finalPath))
+        return platform::SyncAndRename(m_sidePath, m_finalPath, reason);
+    if (!platform::SyncFileToDisk(m_sidePath, reason)
+        || !platform::ExchangeFiles(m_finalPath, m_sidePath, reason))
+        return false;
+    m_oldRemoval = std::async(std::launch::async, [old = m_sidePath] {
+        std::error_code ignored;
+        fs::remove(old, ignored);
+    });
+    return true;
 }
 
 bool BackupSideFile::Commit(std::string &error)
@@ -73,7 +100,7 @@ bool BackupSideFile::Commit(std::string &error)
     }
     takeOwnership(m_sidePath, platform::ReadFileOwnership(m_finalPath));
     std::string reason;
-    if (!platform::SyncAndRename(m_sidePath, m_finalPath, reason)) {
+    if (!putInPlace(reason)) {
         error = "Die neue Sicherung " + m_sidePath + " konnte nicht an die Stelle von "
                 + m_finalName + " treten (" + reason + "); die bisherige bleibt, wie sie war";
         Discard();

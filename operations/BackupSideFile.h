@@ -2,6 +2,7 @@
 
 #include "runs/MaintenanceContext.h"
 
+#include <future>
 #include <string>
 
 // A backup that is written beside the backup file it replaces and takes that file's name only once
@@ -33,19 +34,23 @@ public:
 
     // Puts the finished side file in place of the backup file: it gets the replaced file's owner,
     // group and mode where one stood (as far as this user may give them), its content reaches the
-    // disk, and it is renamed over the backup file in one step. False with a German line in
-    // `error` when there is no side file or it could not be put in place; the side file is then
-    // removed and the old backup is untouched. Writing in place there is nothing to do.
+    // disk, and it takes the backup file's name in one step (exchanged with the old file, which is
+    // then removed in the background; this object waits for that when it ends). False with a German
+    // line in `error` when there is no side file or it could not be put in place; the side file is
+    // then removed and the old backup is untouched. Writing in place there is nothing to do.
     bool Commit(std::string &error);
     // Removes what the failed tool left of the side file.
     void Discard();
 
 private:
+    bool putInPlace(std::string &reason);
+
     std::string m_finalName; // as given
     std::string m_finalPath; // on this machine; empty when written in place
     std::string m_sidePath; // on this machine; empty when written in place
     std::string m_writeName;
     bool m_committed = false;
+    std::future<void> m_oldRemoval; // the replaced backup's removal, waited for at the end
 };
 
 // Commit with the reason, when it fails, added to the messages list.
