@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/WartungTool.h"
 #include "platform/Process.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ProcessLocale.h"
 #include "platform/ProgramPaths.h"
 #include "platform/StopSignals.h"
@@ -9,10 +10,29 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 
 namespace {
+
+// The client library's shutdown waits a fixed 50 ms for its network threads. Where no engine runs
+// in this process, every connection has been closed by now and nothing the library holds outlives
+// the process, so the tool ends at once. Builds with address checks end the usual way, so that
+// their leak report runs.
+void endAtOnceWithoutEngine(int status)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    if (FirebirdEngineInThisProcess())
+        return;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    platform::EndProcessNow(status);
+#else
+    (void)status;
+#endif
+}
 
 int runWartung(int argc, char *argv[])
 {
@@ -45,6 +65,7 @@ int runWartung(int argc, char *argv[])
     WartungTool tool(std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     const int status = tool.Run(commandLine);
     FinishSettingsStore();
+    endAtOnceWithoutEngine(status);
     ShutdownFirebirdLibrary();
     return status;
 }

@@ -1,5 +1,7 @@
 #include "server/FirebirdLibrary.h"
 
+#include "platform/ProcessEnd.h"
+
 #include <dlfcn.h>
 
 #include <array>
@@ -149,6 +151,11 @@ bool ShutdownFirebirdLibrary()
     if (!instance || !instance->IsLoaded() || !instance->shutdown)
         return true;
     return instance->shutdown(kShutdownTimeoutMilliseconds, kShutdownReasonProgramEnds) == 0;
+}
+
+bool FirebirdEngineInThisProcess()
+{
+    return platform::SharedLibraryLoaded("libEngine");
 }
 
 void UseFirebirdLibraryForTesting(const std::vector<std::string> &names)

@@ -72,6 +72,11 @@ FirebirdLibrary &SharedFirebirdLibrary();
 // False when the library reported a failure while shutting down.
 bool ShutdownFirebirdLibrary();
 
+// True when the embedded engine runs in this process: a database was opened by its path rather
+// than through a server. Its shutdown (ShutdownFirebirdLibrary) must then run before the process
+// ends, since it shares files and locks with the machine's other engines.
+bool FirebirdEngineInThisProcess();
+
 // Replaces the shared library by one loaded from the given names, so that suites can show what
 // happens where no client library is installed. An empty list returns to the default names.
 void UseFirebirdLibraryForTesting(const std::vector<std::string> &names);
