@@ -144,13 +144,6 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
 {
     MessagesList &messages = m_context.Messages();
     std::string creationTime;
-    // The database that the restore is to replace and that is then removed: while the restore
-    // runs, the memory its pages take is given back, which makes its removal at the end quick.
-    std::future<bool> forgotten;
-    if (m_file.Existed() && m_keepAs.empty())
-        forgotten = std::async(std::launch::async, [database = m_database] {
-            return platform::ForgetCachedPages(database);
-        });
     bool restored = false;
     {
         // The restored pages go to the disk while the restore still runs.

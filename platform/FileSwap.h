@@ -20,11 +20,6 @@ bool MoveFile(const std::string &from, const std::string &to, std::string &error
 // Writes the file's content to the disk; false when that failed.
 bool SyncFile(const std::string &path);
 
-// Lets the system forget the file's pages that it keeps in memory, as far as they are on the disk
-// already; nothing of the content is lost, it is only read from the disk again when needed.
-// Removing a large file is quick afterwards. False when the file could not be opened.
-bool ForgetCachedPages(const std::string &path);
-
 // Makes names created, renamed or removed in the folder durable; false when that failed.
 bool SyncFolder(const std::string &folder);
 

@@ -84,16 +84,6 @@ bool SyncFile(const std::string &path)
     return syncDescriptorOf(path, O_RDONLY);
 }
 
-bool ForgetCachedPages(const std::string &path)
-{
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
-    close(descriptor);
-    return true;
-}
-
 bool SyncFolder(const std::string &folder)
 {
     return syncDescriptorOf(folder, O_RDONLY | O_DIRECTORY);

@@ -49,15 +49,6 @@ TEST(BackgroundWriteback, FollowsTheFileAToolWritesAndEndsAtOnce)
     EXPECT_FALSE(std::filesystem::exists(folder.File("fehlt")));
 }
 
-TEST(ForgetCachedPages, KeepsTheContentAndNeedsAFile)
-{
-    TempFolder folder;
-    folder.Write("alt.fdb", "Inhalt der alten Datenbank");
-    EXPECT_TRUE(platform::ForgetCachedPages(folder.File("alt.fdb")));
-    EXPECT_EQ(folder.Read("alt.fdb"), "Inhalt der alten Datenbank");
-    EXPECT_FALSE(platform::ForgetCachedPages(folder.File("fehlt.fdb")));
-}
-
 TEST(SharedLibraryLoaded, FindsMappedLibrariesByTheBeginningOfTheirFileName)
 {
     EXPECT_TRUE(platform::SharedLibraryLoaded("libc.so"));
