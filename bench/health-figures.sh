@@ -4,7 +4,9 @@
 # files, which reads only each file's header page and judges nothing. The program attaches to each
 # database through the server, reads the information items and the monitoring tables in one
 # transaction and detaches.
-# Target: the health look takes at most 1.5 times the shell loop.
+# Target: the health look takes at most 1.5 times the shell loop. For comparison the benchmark also
+# times what no reading through the server can go below: opening and closing every database
+# through the server, as many at once as the health look, without asking anything.
 #
 # Usage: bench/health-figures.sh [build folder]
 #   WK_BENCH_DATABASES  number of databases (default 50)
@@ -20,6 +22,7 @@ WORK="${WK_BENCH_DIR:-/tmp/wk-bench-health}"
 source "$ROOT/scripts/lib/common.sh"
 
 build_wartung "$BUILD_DIR"
+cmake --build "$BUILD_DIR" -j2 --target attach-only >/dev/null
 start_firebird_server
 
 # Small databases, one made by isql and copied; the server may read and write them all.
@@ -62,5 +65,16 @@ if [ "$judged" != "$COUNT" ]; then
     exit 1
 fi
 
+# The least any reading through the server costs: each database opened and closed, nothing asked.
+attach_only() {
+    ISC_PASSWORD="$(sysdba_password)" "$BUILD_DIR/bin/attach-only" SYSDBA "$WORK/liste.txt"
+}
+attach_only >/dev/null || { echo "Die Datenbanken ließen sich über den Server nicht öffnen"; exit 1; }
+
 echo "$COUNT Datenbanken"
-compare_in_turns "$ROUNDS" 1.5 fbstat-Schleife shell_loop "wartung zustand" health_look
+status=0
+compare_in_turns "$ROUNDS" 1.5 fbstat-Schleife shell_loop "wartung zustand" health_look || status=$?
+echo
+echo "Untergrenze: nur Öffnen und Schließen jeder Datenbank über den Server"
+compare_in_turns "$ROUNDS" 1.5 fbstat-Schleife shell_loop "nur öffnen" attach_only || true
+exit "$status"
