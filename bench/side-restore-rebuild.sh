@@ -4,8 +4,10 @@
 # it through the server, remove the old file) against the same tools run in place by a shell:
 # gfix -shut -force 1, gbak -b, gbak -rep straight over the database, as a rebuild did before.
 # The shell does not start a program or read settings, so the comparison errs against wartung.
+# Every turn starts with everything written to the disk, so that no turn pays for the one before.
 # Target: the rebuild with the restore beside the database takes at most 1.05 times the one in
-# place.
+# place. For comparison it then times the same tool runs beside the database by a shell, each new
+# file synced and renamed into place, without any check: what writing beside costs by itself.
 #
 # Usage: bench/side-restore-rebuild.sh [build folder]
 #   WK_BENCH_ROWS    rows of the database (default 600000, about 100 MB)
@@ -60,6 +62,22 @@ beside() {
     "$WARTUNG" --einstellungen "$WORK" neuaufbau "$DATABASE" >"$WORK/wartung.txt" 2>&1
 }
 
+# What writing beside costs by itself, without any check: the same tool runs by a shell, the backup
+# into a new file that is synced and renamed over the old one, the restore into a new file that is
+# synced and renamed over the database.
+beside_plain() {
+    export ISC_PASSWORD="$PASSWORD"
+    /usr/bin/gfix -shut -force 1 -User SYSDBA "$DATABASE" >"$WORK/plain.txt" 2>&1 || true
+    /usr/bin/gbak -b "$DATABASE" "$WORK/temp/kunde.Bak.neu" -User SYSDBA >>"$WORK/plain.txt" 2>&1
+    sync "$WORK/temp/kunde.Bak.neu"
+    mv "$WORK/temp/kunde.Bak.neu" "$WORK/temp/kunde.Bak"
+    /usr/bin/gbak -rep "$WORK/temp/kunde.Bak" "$DATABASE.neu" -User SYSDBA >>"$WORK/plain.txt" 2>&1
+    chown firebird:firebird "$DATABASE.neu"
+    sync "$DATABASE.neu"
+    mv "$DATABASE.neu" "$DATABASE"
+    [ ! -s "$WORK/plain.txt" ] || grep -q '^Target shutdown mode is invalid' "$WORK/plain.txt"
+}
+
 rows() {
     echo "select count(*) from ITEMS;" | ISC_PASSWORD="$PASSWORD" isql-fb -q -user SYSDBA "$DATABASE" \
         | tr -d ' \n' | sed 's/COUNT=*//'
@@ -70,7 +88,17 @@ in_place || { echo "Der Neuaufbau an Ort und Stelle ist fehlgeschlagen:"; cat "$
 beside || { echo "Der Neuaufbau mit Wiederherstellung daneben ist fehlgeschlagen:"; cat "$WORK/wartung.txt"; exit 1; }
 [ "$(rows)" = "$ROWS" ] || { echo "Nach dem Neuaufbau fehlen Zeilen: $(rows) von $ROWS"; exit 1; }
 
+# The rebuild in place leaves the restored database in memory, not yet written; the rebuild after
+# it would write it out when it first opens the database. Every turn starts with all written.
+settle() {
+    sync
+}
+
 status=0
-compare_in_turns "$ROUNDS" 1.05 "an Ort und Stelle" in_place daneben beside || status=$?
+compare_in_turns "$ROUNDS" 1.05 "an Ort und Stelle" in_place daneben beside settle || status=$?
+[ "$(rows)" = "$ROWS" ] || { echo "Nach den Durchgängen fehlen Zeilen: $(rows) von $ROWS"; exit 1; }
+echo
+echo "Zum Vergleich: dieselben Schritte daneben durch eine Shell, ohne jede Prüfung"
+compare_in_turns "$ROUNDS" 1.05 "an Ort und Stelle" in_place "Shell daneben" beside_plain settle || true
 [ "$(rows)" = "$ROWS" ] || { echo "Nach den Durchgängen fehlen Zeilen: $(rows) von $ROWS"; exit 1; }
 exit "$status"

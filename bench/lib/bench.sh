@@ -6,14 +6,20 @@ sysdba_password() {
 }
 
 # compare_in_turns ROUNDS TARGET "name of the base" base_command "name of the measured" command
+#                  [settle_command]
 # The machine is shared and its speed drifts: the two take turns, ROUNDS times, and the best of
 # each counts. Prints every turn and the ratio measured / base; fails when it exceeds TARGET.
+# settle_command, when given, runs untimed before every timed turn, so that no turn pays for what
+# the one before left behind.
 compare_in_turns() {
     local rounds="$1" target="$2" base_name="$3" base="$4" measured_name="$5" measured="$6"
+    local settle="${7:-true}"
     local TIMEFORMAT=%3R round base_wall measured_wall best_base="" best_measured="" ratio
     echo "Rechner: $(nproc) Kerne, Last $(cut -d' ' -f1-3 /proc/loadavg), $rounds Durchgänge"
     for round in $(seq "$rounds"); do
+        "$settle"
         base_wall=$({ time "$base" >/dev/null 2>&1; } 2>&1)
+        "$settle"
         measured_wall=$({ time "$measured" >/dev/null 2>&1; } 2>&1)
         echo "Durchgang $round: $base_name ${base_wall} s, $measured_name ${measured_wall} s"
         best_base=$(echo "$base_wall $best_base" | awk '{ print ($2 == "" || $1 < $2) ? $1 : $2 }')
