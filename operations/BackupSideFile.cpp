@@ -3,7 +3,6 @@
 #include "operations/DatabaseNames.h"
 #include "platform/DurableRename.h"
 #include "platform/FileOwnership.h"
-#include "platform/FileSwap.h"
 #include "platform/ProcessId.h"
 
 #include <filesystem>
@@ -15,13 +14,12 @@ namespace fs = std::filesystem;
 
 // A side name in the backup file's folder that no file has yet: the process id keeps runs apart,
 // the number the backups of one run.
-std::string freeSideName(const std::string &finalPath)
+std::string freeSideName(const std::string &finalPath, const char *mark)
 {
     static unsigned counter = 0;
     for (;;) {
-        const std::string name = finalPath + ".unfertig-"
-                                 + std::to_string(platform::CurrentProcessId()) + "-"
-                                 + std::to_string(++counter);
+        const std::string name = finalPath + mark + std::to_string(platform::CurrentProcessId())
+                                 + "-" + std::to_string(++counter);
         std::error_code error;
         if (!fs::exists(fs::symlink_status(name, error)))
             return name;
@@ -59,7 +57,7 @@ BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(back
         return;
     }
     m_finalPath = backupFile.substr(prefix.size());
-    m_sidePath = freeSideName(m_finalPath);
+    m_sidePath = freeSideName(m_finalPath, ".unfertig-");
     m_writeName = prefix + m_sidePath;
 }
 
@@ -71,18 +69,28 @@ BackupSideFile::~BackupSideFile()
         m_oldRemoval.wait();
 }
 
-// The old backup's blocks are freed after the new one stands in its place, in the background: a
-// run goes on with its next step meanwhile.
+// The old backup keeps a second name, "<backup file>.ersetzt-<process id>-<number>", while the new
+// one is renamed over it; that name is then removed in the background while the run goes on, which
+// frees the old backup's blocks off the run's path. A run killed in between leaves the previous
+// backup under that name, never under the side file's. Where the folder knows no hard links, the
+// new backup is simply renamed over the old one.
 bool BackupSideFile::putInPlace(std::string &reason)
 {
     if (!exchangeable(m_finalPath))
         return platform::SyncAndRename(m_sidePath, m_finalPath, reason);
-    if (!platform::SyncFileToDisk(m_sidePath, reason)
-        || !platform::ExchangeFiles(m_finalPath, m_sidePath, reason))
+    const std::string replaced = freeSideName(m_finalPath, ".ersetzt-");
+    std::error_code linkError;
+    fs::create_hard_link(m_finalPath, replaced, linkError);
+    if (linkError)
+        return platform::SyncAndRename(m_sidePath, m_finalPath, reason);
+    std::error_code ignored;
+    if (!platform::SyncAndRename(m_sidePath, m_finalPath, reason)) {
+        fs::remove(replaced, ignored);
         return false;
-    m_oldRemoval = std::async(std::launch::async, [old = m_sidePath] {
-        std::error_code ignored;
-        fs::remove(old, ignored);
+    }
+    m_oldRemoval = std::async(std::launch::async, [replaced] {
+        std::error_code failure;
+        fs::remove(replaced, failure);
     });
     return true;
 }

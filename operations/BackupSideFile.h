@@ -34,8 +34,8 @@ public:
 
     // Puts the finished side file in place of the backup file: it gets the replaced file's owner,
     // group and mode where one stood (as far as this user may give them), its content reaches the
-    // disk, and it takes the backup file's name in one step (exchanged with the old file, which is
-    // then removed in the background; this object waits for that when it ends). False with a German
+    // disk, and it is renamed over the backup file in one step (the old file is then removed in
+    // the background; this object waits for that when it ends). False with a German
     // line in `error` when there is no side file or it could not be put in place; the side file is
     // then removed and the old backup is untouched. Writing in place there is nothing to do.
     bool Commit(std::string &error);

@@ -43,12 +43,13 @@ protected:
         return firebird_test::CreateDatabase(path + "/" + name, rows);
     }
 
-    // The files of a folder whose names mark them as side files of a backup.
+    // The files of a folder whose names mark them as side files of a backup or the replaced backup.
     static Lines SideFilesIn(const std::string &path)
     {
         Lines found;
         for (const auto &entry : fs::directory_iterator(path))
-            if (entry.path().filename().string().find(".unfertig-") != std::string::npos)
+            if (entry.path().filename().string().find(".unfertig-") != std::string::npos
+                || entry.path().filename().string().find(".ersetzt-") != std::string::npos)
                 found.push_back(entry.path().string());
         return found;
     }
