@@ -49,6 +49,16 @@ struct DatabaseFigures
     std::uint64_t SweepGap() const;
 };
 
+// A regular file that the server through which the database is reached holds on one of its
+// standard descriptors. A restore through that server's service from a backup that ends too early
+// makes its gbak ask for the next volume on standard output: into that file, at its beginning.
+struct ServerStreamFile
+{
+    int descriptor = 1; // 0, 1 or 2
+    std::string path; // as the system shows it
+    bool isTheDatabase = false; // it is this database's own file
+};
+
 enum class HealthLevel { eOk = 0, eWarning = 1, eCritical = 2, eError = 3 };
 
 // One database's health: its figures where they could be read, the verdict and its reasons.
@@ -57,6 +67,9 @@ struct DatabaseHealth
     std::string database; // the name as given
     std::optional<DatabaseFigures> figures;
     std::string error; // the server's message when the figures could not be read
+    // Files on the standard descriptors of this machine's server that reaches the database
+    // (LocalServerStreams); judged with the figures.
+    std::vector<ServerStreamFile> serverStreamFiles;
     HealthLevel level = HealthLevel::eOk;
     std::vector<std::string> reasons; // German, most serious first
 };

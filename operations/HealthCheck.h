@@ -2,6 +2,7 @@
 
 #include "operations/DatabaseHealth.h"
 #include "operations/HealthVerdict.h"
+#include "operations/LocalServerStreams.h"
 #include "runs/MaintenanceContext.h"
 
 #include <string>
@@ -17,7 +18,7 @@ public:
 
     // The per-database operation: reads and judges the database, adds "Zustand von <name>:
     // <verdict>" (and the reasons) to the messages list and keeps the result; false when it could
-    // not be read.
+    // not be read. The local server's standard descriptors are read once for the whole run.
     bool Check(MaintenanceContext &context, const std::string &database);
     Operation AsOperation();
 
@@ -26,15 +27,18 @@ public:
 
 private:
     HealthThresholds m_thresholds;
+    LocalServerStreams m_serverStreams;
     std::vector<DatabaseHealth> m_results;
 };
 
-// Reads and judges one database with the given credentials (what "Aktualisieren" does again).
+// Reads and judges one database with the given credentials (what "Aktualisieren" does again),
+// together with the standard descriptors of the local server that reaches it.
 DatabaseHealth ReadDatabaseHealth(const std::string &user, const std::string &password,
                                   const std::string &database, const HealthThresholds &thresholds);
 
 // Reads and judges several databases, some at the same time (each attachment waits mostly for the
-// server), and gives the results in the order of the names.
+// server), and gives the results in the order of the names. The local servers' standard
+// descriptors are read once for all of them.
 std::vector<DatabaseHealth> ReadDatabasesHealth(const std::string &user,
                                                 const std::string &password,
                                                 const std::vector<std::string> &databases,

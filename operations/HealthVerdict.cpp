@@ -1,8 +1,10 @@
 #include "operations/HealthVerdict.h"
 
+#include "operations/LocalServerStreams.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -30,6 +32,22 @@ void judgeTransactionLimit(const DatabaseFigures &figures, std::vector<Finding> 
                             "Die nächste Transaktionsnummer " + number(figures.nextTransaction)
                                 + " hat 90 % der Grenze " + number(limit)
                                 + " erreicht: Sicherung und Wiederherstellung nötig"});
+}
+
+// A file on one of the server's standard descriptors: critical when it is this database's file,
+// which a restore through the service from a cut-off backup would destroy, a warning otherwise;
+// the remedy follows the most serious of them.
+void judgeServerStreams(const std::vector<ServerStreamFile> &files, std::vector<Finding> &findings)
+{
+    HealthLevel level = HealthLevel::eOk;
+    for (const ServerStreamFile &file : files) {
+        const HealthLevel found
+            = file.isTheDatabase ? HealthLevel::eCritical : HealthLevel::eWarning;
+        findings.push_back({found, ServerStreamReason(file)});
+        level = std::max(level, found);
+    }
+    if (level != HealthLevel::eOk)
+        findings.push_back({level, ServerStreamRemedy()});
 }
 
 void judgeGap(const DatabaseFigures &figures, const HealthThresholds &thresholds,
@@ -111,6 +129,7 @@ void JudgeHealth(DatabaseHealth &health, const HealthThresholds &thresholds)
         return;
     }
     std::vector<Finding> findings;
+    judgeServerStreams(health.serverStreamFiles, findings);
     judgeTransactionLimit(*health.figures, findings);
     judgeGap(*health.figures, thresholds, findings);
     judgeAge(*health.figures, thresholds, findings);

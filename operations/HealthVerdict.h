@@ -19,9 +19,12 @@ struct HealthThresholds
 std::uint64_t TransactionLimit(int odsMajor);
 
 // Judges the figures: sets level and reasons of `health` (whose figures are set). Critical: the
-// next transaction at 90 % of TransactionLimit, the gap or the age at ten times its threshold.
-// Warning: forced writes off, not online, nbackup state not normal, the gap or the age at its
-// threshold, OAT − OIT at the gap threshold. OK otherwise.
+// database's own file on a standard descriptor of the server (serverStreamFiles), the next
+// transaction at 90 % of TransactionLimit, the gap or the age at ten times its threshold.
+// Warning: another file on such a descriptor, forced writes off, not online, nbackup state not
+// normal, the gap or the age at its threshold, OAT − OIT at the gap threshold. OK otherwise. The
+// server's files come first among the reasons of their level, their remedy right after the most
+// serious of them.
 void JudgeHealth(DatabaseHealth &health, const HealthThresholds &thresholds);
 
 // Reads section Zustand of the program INI file (keys Abstand and Alter, written with their

@@ -90,3 +90,26 @@ std::string ServerHostOf(const std::string &serverPrefix)
     }
     return std::string(host.substr(0, host.find_first_of("/:")));
 }
+
+std::string ServerPortOf(const std::string &serverPrefix)
+{
+    std::string_view server = serverPrefix;
+    const size_t protocol = server.find("://");
+    // "inet://srv01:3051/": the port follows a colon and ends at the slash; "srv01/3051:": it
+    // follows the slash and ends at the colon.
+    const char before = protocol == std::string_view::npos ? '/' : ':';
+    const char after = protocol == std::string_view::npos ? ':' : '/';
+    if (protocol != std::string_view::npos)
+        server.remove_prefix(protocol + 3);
+    if (server.starts_with('[')) {
+        const size_t close = server.find(']');
+        server.remove_prefix(close == std::string_view::npos ? server.size() : close + 1);
+    }
+    const size_t start = server.find(before);
+    if (start == std::string_view::npos)
+        return {};
+    const size_t end = server.find(after, start + 1);
+    if (end == std::string_view::npos)
+        return {};
+    return std::string(server.substr(start + 1, end - start - 1));
+}

@@ -24,3 +24,7 @@ std::string ServiceManagerName(const std::string &server);
 // The host a server prefix names, without brackets, port and protocol ("::1" of "[::1]/3051:",
 // "srv01" of "inet://srv01:3051/"); empty for the empty prefix and for xnet://.
 std::string ServerHostOf(const std::string &serverPrefix);
+
+// The port a server prefix names, as written ("3051" of "srv01/3051:", "[::1]/3051:" and
+// "inet://srv01:3051/", "gds_db" of "srv01/gds_db:"); empty where it names none.
+std::string ServerPortOf(const std::string &serverPrefix);

@@ -128,6 +128,69 @@ TEST(HealthVerdictTest, EachFindingGivesItsLevelAndGermanReasonAtItsThreshold)
     }
 }
 
+// A file on a standard descriptor of the server: critical for the database that is that file, a
+// warning for every other database the server reaches; the remedy follows the most serious one.
+TEST(HealthVerdictTest, AFileOnTheServersStandardDescriptorsIsNamedWithItsRemedy)
+{
+    const std::string overwritten = ": eine Wiederherstellung über den Dienst aus einer "
+                                    "unvollständigen Sicherung würde sie überschreiben";
+    const std::string remedy = "Abhilfe: den Firebird-Server mit der systemd-Ergänzung "
+                               "/usr/share/wartungskonsole/firebird3.0.service.d/"
+                               "wartungskonsole-stdio.conf starten";
+    const struct
+    {
+        const char *name;
+        std::vector<ServerStreamFile> files;
+        bool forcedWritesOff;
+        HealthLevel level;
+        std::vector<std::string> reasonStarts;
+    } cases[] = {
+        {"none", {}, false, HealthLevel::eOk, {}},
+        {"this database on standard output",
+         {{1, "/srv/db/kunde.fdb", true}},
+         false,
+         HealthLevel::eCritical,
+         {"Der Server hält /srv/db/kunde.fdb auf seiner Standardausgabe" + overwritten, remedy}},
+        {"another file on standard input",
+         {{0, "/tmp/firebird/fb_init", false}},
+         false,
+         HealthLevel::eWarning,
+         {"Der Server hält /tmp/firebird/fb_init auf seiner Standardeingabe" + overwritten,
+          remedy}},
+        {"two files, one of them this database, and forced writes off",
+         {{1, "/tmp/firebird/fb_init", false}, {2, "/srv/db/kunde.fdb", true}},
+         true,
+         HealthLevel::eCritical,
+         {"Der Server hält /srv/db/kunde.fdb auf seiner Standardfehlerausgabe" + overwritten,
+          remedy, "Der Server hält /tmp/firebird/fb_init auf seiner Standardausgabe" + overwritten,
+          "Forced Writes ist ausgeschaltet"}},
+    };
+    for (const auto &verdictCase : cases) {
+        SCOPED_TRACE(verdictCase.name);
+        DatabaseHealth health;
+        health.figures = HealthyFigures();
+        health.figures->forcedWrites = !verdictCase.forcedWritesOff;
+        health.serverStreamFiles = verdictCase.files;
+        JudgeHealth(health, HealthThresholds {});
+        EXPECT_EQ(health.level, verdictCase.level) << ReasonsText(health);
+        ASSERT_EQ(health.reasons.size(), verdictCase.reasonStarts.size()) << ReasonsText(health);
+        for (size_t index = 0; index < health.reasons.size(); ++index) {
+            const std::string &expected = verdictCase.reasonStarts[index];
+            if (expected.rfind("Der Server hält ", 0) == 0)
+                EXPECT_EQ(health.reasons[index], expected); // the whole text
+            else
+                EXPECT_EQ(health.reasons[index].rfind(expected, 0), 0u) << health.reasons[index];
+        }
+    }
+    // A database that could not be read says only why.
+    DatabaseHealth unread;
+    unread.error = "Unable to complete network request";
+    unread.serverStreamFiles = {{1, "/srv/db/kunde.fdb", true}};
+    JudgeHealth(unread, HealthThresholds {});
+    EXPECT_EQ(unread.level, HealthLevel::eError);
+    EXPECT_EQ(unread.reasons, std::vector<std::string> {unread.error});
+}
+
 TEST(HealthVerdictTest, UnreadableDatabaseIsAnErrorWithTheServersMessage)
 {
     DatabaseHealth health;
