@@ -49,6 +49,10 @@ install(FILES resources/systemd/wartung-sicherung.service resources/systemd/wart
 # Alert rules for Prometheus on the metrics the units write (README: how to load them).
 install(FILES resources/prometheus/wartung.rules.yml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wartungskonsole/prometheus)
+# A drop-in for Debian's Firebird unit that starts the server with its standard input, output and
+# error on /dev/null; installed ready to copy, never activated (README: how and why).
+install(FILES resources/systemd/firebird3.0.service.d/wartungskonsole-stdio.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wartungskonsole/firebird3.0.service.d)
 install(FILES resources/systemd/wartungskonsole.default DESTINATION /etc/default
         RENAME wartungskonsole)
 

@@ -55,10 +55,75 @@ firebird_server_running() {
     (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null
 }
 
-# The local SuperServer on 127.0.0.1:3050, started under its guardian as user firebird.
+# The process that listens on TCP port 3050 (IPv4 or IPv6): the socket's inode from the kernel's
+# socket tables, then the process that holds it. Empty when none is found (or its descriptors may
+# not be read: not root).
+firebird_server_pid() {
+    local inode link
+    for inode in $(awk '$4 == "0A" && $2 ~ /:0BEA$/ { print $10 }' /proc/net/tcp /proc/net/tcp6 2>/dev/null); do
+        link="$(find /proc/[0-9]*/fd -maxdepth 1 -lname "socket:\[$inode\]" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$link" ]; then
+            link="${link#/proc/}"
+            echo "${link%%/*}"
+            return 0
+        fi
+    done
+}
+
+# True when standard input, output and error of the process all lead to /dev/null.
+streams_on_dev_null() {
+    local fd
+    for fd in 0 1 2; do
+        [ "$(readlink "/proc/$1/fd/$fd" 2>/dev/null)" = /dev/null ] || return 1
+    done
+}
+
+# Ends a process with SIGTERM and waits up to ten seconds for it to go, then kills it.
+end_process() {
+    local attempt
+    kill -TERM "$1" 2>/dev/null || return 0
+    for attempt in $(seq 1 50); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.2
+    done
+    kill -KILL "$1" 2>/dev/null || true
+}
+
+# Stops the server that listens on 3050: its guardian first (it would start the server again),
+# then the server; returns when nobody answers on 3050 any more.
+stop_firebird_server() {
+    local server="$1" guardian attempt
+    guardian="$(sed -n 's/^PPid:[[:space:]]*//p' "/proc/$server/status" 2>/dev/null || true)"
+    if [ -n "$guardian" ] && [ "$(cat "/proc/$guardian/comm" 2>/dev/null)" = fbguard ]; then
+        end_process "$guardian"
+    fi
+    end_process "$server"
+    for attempt in $(seq 1 50); do
+        if ! firebird_server_running; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "Der lokale Firebird-Server auf Port 3050 ließ sich nicht beenden." >&2
+    return 1
+}
+
+# The local SuperServer on 127.0.0.1:3050, as user firebird in a session of its own (so that it
+# outlives this script and its terminal), with standard input, output and error on /dev/null: the
+# server itself with -d, which keeps the descriptors it is given, and without the guardian. Started
+# the Debian way ("fbguard -daemon"; Firebird 3.0's guardian closes every descriptor even without
+# -daemon, and the server closes input and output without -d), the server gives those descriptors
+# to the first files it opens, and what it writes to standard output lands in them. A server that
+# already answers with other descriptors is started anew.
 start_firebird_server() {
+    local server
     if firebird_server_running; then
-        return 0
+        server="$(firebird_server_pid)"
+        if [ -z "$server" ] || streams_on_dev_null "$server"; then
+            return 0
+        fi
+        echo "Der lokale Firebird-Server (Prozess $server) läuft ohne /dev/null als Standardein- und -ausgabe; er wird beendet und neu gestartet."
+        stop_firebird_server "$server" || return 1
     fi
     if [ "$(id -u)" -ne 0 ]; then
         echo "Der lokale Firebird-Server läuft nicht; zum Starten werden root-Rechte gebraucht." >&2
@@ -66,7 +131,10 @@ start_firebird_server() {
     fi
     mkdir -p /run/firebird3.0
     chown firebird:firebird /run/firebird3.0
-    su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever"
+    # The server keeps every descriptor it is given: all but the three streams are closed first,
+    # so that it holds no pipe of whoever ran this script.
+    su -s /bin/bash firebird -c 'for fd in /proc/$$/fd/*; do fd=${fd##*/}; if [ "$fd" -gt 2 ]; then exec {fd}>&-; fi; done
+        exec setsid -f /usr/sbin/firebird -d </dev/null >/dev/null 2>&1'
     local attempt
     for attempt in $(seq 1 50); do
         if firebird_server_running; then

@@ -29,6 +29,7 @@ TEST_F(Package, InstallsProgramsSettingsAndDesktopIntegrationUnderUsr)
         "/usr/lib/systemd/system/wartung-zustand.service",
         "/usr/lib/systemd/system/wartung-zustand.timer",
         "/usr/share/wartungskonsole/prometheus/wartung.rules.yml",
+        "/usr/share/wartungskonsole/firebird3.0.service.d/wartungskonsole-stdio.conf",
         "/etc/default/wartungskonsole",
     };
     for (const char *file : files)
@@ -98,6 +99,57 @@ TEST_F(Package, TimerAndServiceUnitsPassSystemdVerification)
                                        "wartung-zustand.service wartung-zustand.timer");
     EXPECT_EQ(verified.status, 0) << verified.output;
     EXPECT_EQ(verified.output, "");
+}
+
+// The drop-in for Debian's Firebird unit lies ready but changes nothing by itself; copied where
+// systemd looks for drop-ins, it passes systemd's verification together with the unit it changes
+// (this system's firebird3.0.service and server, in a root of their own).
+TEST_F(Package, ShipsTheServersStandardStreamsDropInWithoutActivatingIt)
+{
+    const std::string shipped
+        = "/usr/share/wartungskonsole/firebird3.0.service.d/wartungskonsole-stdio.conf";
+    const std::string dropIn = s_folder->Read("root" + shipped);
+    for (const char *line :
+         {"\n[Service]\n", "\nType=simple\n", "\nExecStart=\n",
+          "\nExecStart=/usr/sbin/firebird -d\n", "\nStandardInput=null\n",
+          "\nStandardOutput=null\n", "\nStandardError=null\n", "\nRestart=on-failure\n"})
+        EXPECT_NE(dropIn.find(line), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(Root() + "/etc/systemd")) << "nothing is activated";
+
+    TempFolder system;
+    const std::filesystem::path root = system.Path();
+    std::filesystem::create_directories(root / "usr/lib/systemd/system");
+    std::filesystem::create_directories(root / "usr/sbin");
+    std::filesystem::create_directories(root / "etc/systemd/system/firebird3.0.service.d");
+    ASSERT_TRUE(std::filesystem::exists("/usr/lib/systemd/system/firebird3.0.service"))
+        << "Debian's Firebird server (firebird3.0-server) is installed";
+    for (const auto &entry : std::filesystem::directory_iterator("/usr/lib/systemd/system"))
+        std::filesystem::copy(entry.path(),
+                              root / "usr/lib/systemd/system" / entry.path().filename(),
+                              std::filesystem::copy_options::copy_symlinks);
+    std::filesystem::copy_file("/usr/sbin/firebird", root / "usr/sbin/firebird");
+    std::filesystem::copy_file(
+        Root() + shipped,
+        root / "etc/systemd/system/firebird3.0.service.d/wartungskonsole-stdio.conf");
+    const auto verified
+        = RunCommand("systemd-analyze verify --root='" + root.string() + "' firebird3.0.service");
+    EXPECT_EQ(verified.status, 0) << verified.output;
+    EXPECT_EQ(verified.output, "");
+    // The unit as systemd reads it with the drop-in: the server itself as the only command,
+    // restarted after a failure, the three streams on /dev/null, user and runtime folder still
+    // those of the unit.
+    const auto unit = RunCommand("SYSTEMD_LOG_LEVEL=debug systemd-analyze verify --root='"
+                                 + root.string() + "' firebird3.0.service");
+    for (const std::string line :
+         {"DropIn Path: " + root.string()
+              + "/etc/systemd/system/firebird3.0.service.d/wartungskonsole-stdio.conf\n",
+          std::string("\tType: simple\n"), std::string("Command Line: /usr/sbin/firebird -d\n"),
+          std::string("\tRestart: on-failure\n"), std::string("\tStandardInput: null\n"),
+          std::string("\tStandardOutput: null\n"), std::string("\tStandardError: null\n"),
+          std::string("\tUser: firebird\n"), std::string("\tRuntimeDirectory: firebird3.0\n")})
+        EXPECT_NE(unit.output.find(line), std::string::npos) << line << unit.output;
+    EXPECT_EQ(unit.output.find("-> ExecStart:"), unit.output.rfind("-> ExecStart:"))
+        << "one command";
 }
 
 // Both timers run daily and catch up on a missed run; the services take everything from the one
