@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// The standard descriptors of this machine's Firebird server. A server started as a daemon with
-// its standard input, output and error closed ("fbguard -daemon", Debian's unit and init script)
+// The standard descriptors of this machine's Firebird server. Started the way Debian's unit and
+// init script start it ("fbguard -daemon -forever": Firebird 3.0's guardian closes every
+// descriptor, and the server closes standard input and output unless it runs with -d), the server
 // gives the numbers 0, 1 and 2 to the first socket and files it opens. When one of them is a file,
 // a restore through the server's service from a backup that ends too early writes gbak's question
 // for the next volume into it, over its first bytes.
