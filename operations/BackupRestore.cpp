@@ -1,5 +1,6 @@
 #include "operations/BackupRestore.h"
 
+#include "operations/BackupProof.h"
 #include "operations/BackupSideFile.h"
 #include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
@@ -131,6 +132,8 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
     }
     state.outputLines.clear();
     BackupSideFile side(backupFile);
+    if (!StartWriting(context, side))
+        return false;
     int serviceResult = cServiceUnreachable;
     if (state.isVersion7) {
         const std::string &name = side.WriteName();
@@ -149,7 +152,9 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
         AppendToolOutput(context);
         return false;
     }
-    if (!PutBackupInPlace(context, side))
+    if (!PutBackupInPlace(context, side,
+                          serviceResult == cServiceDone ? ServiceBackupBytes(LastServiceLines())
+                                                        : 0))
         return false;
     context.Messages().Add(kBackupDone);
     return true;
@@ -189,16 +194,26 @@ void BringBackOnline(MaintenanceContext &context, const std::string &database)
         AppendToolOutput(context);
 }
 
+// How the restore reads its backup, decided before anything changes: through the service with the
+// isVersion7 flag on when the backup is proven complete, by the gbak tool otherwise. Refused: the
+// output lines hold the reason.
+RestoreRoute routeOfRestore(MaintenanceState &state, const std::string &backupFile)
+{
+    if (state.isVersion7)
+        return ProveBackupForService(state, backupFile);
+    return ProveBackupForGbak(state, backupFile) ? RestoreRoute::eGbakTool : RestoreRoute::eRefused;
+}
+
 // Restores the backup of the database into the target name (the database's own or the side name
-// beside it): through the server's backup service with the isVersion7 flag on, gbak otherwise or
-// where the service cannot be reached. True only when the work is proven: gbak printed nothing
-// and ended with code 0, or the service's output ends its work as it should and holds no error.
+// beside it): through the server's backup service on the service route, gbak otherwise or where
+// the service cannot be reached. True only when the work is proven: gbak printed nothing and ended
+// with code 0, or the service's output ends its work as it should and holds no error.
 bool RestoreInto(MaintenanceContext &context, const std::string &database,
-                 const std::string &target, const std::string &backupFile)
+                 const std::string &target, const std::string &backupFile, RestoreRoute route)
 {
     MaintenanceState &state = context.State();
     state.outputLines.clear();
-    if (state.isVersion7) {
+    if (route == RestoreRoute::eService) {
         const std::string backupPath = ServiceBackupPath(
             SplitServiceDatabaseName(database).databaseName, ServiceBackupFileName(database));
         const int serviceResult = RunBackupServiceWithPath(target, backupPath, false,
@@ -213,8 +228,12 @@ bool RestoreInto(MaintenanceContext &context, const std::string &database,
             return false;
         }
     }
-    // -rep, not -r: newer servers refuse -r over an existing database.
-    if (!RunGbak(context, "-rep", target, backupFile, false))
+    // -rep, not -r: newer servers refuse -r over an existing database. A backup that the service
+    // route gave to gbak is read by gbak itself, from its path here.
+    const std::string source = state.isVersion7 && route == RestoreRoute::eGbakTool
+                                   ? *BackupPathHere(backupFile)
+                                   : backupFile;
+    if (!RunGbak(context, "-rep", target, source, false))
         return false;
     return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
 }
@@ -278,6 +297,16 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
     SideRestore restore(context, database);
     if (!restore.CheckRoom())
         return false;
+    const RestoreRoute route = routeOfRestore(state, backupFile);
+    if (route == RestoreRoute::eRefused) {
+        AppendToolOutput(context);
+        context.Messages().Add("Die Datenbank " + database + " ist unverändert.");
+        return false;
+    }
+    if (state.isVersion7 && route == RestoreRoute::eGbakTool)
+        context.Messages().Add("Die Sicherung " + backupFile
+                               + " lässt sich hier nicht als vollständig belegen; sie wird mit "
+                                 "gbak statt über den Dienst wiederhergestellt.");
     bool tookDown = false;
     if (restore.IsLocal() && std::filesystem::exists(database)
         && !TakeDownWithoutForcing(context, database, tookDown))
@@ -286,7 +315,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
         context.SetDatabaseState(kDatabaseDisconnected);
 
     const SideRestore::Result result = restore.Run([&](const std::string &target) {
-        return RestoreInto(context, database, target, backupFile);
+        return RestoreInto(context, database, target, backupFile, route);
     });
     if (result == SideRestore::Result::Replaced) {
         context.Messages().Add(kRestoreDone);

@@ -1,5 +1,6 @@
 #include "operations/BackupSideFile.h"
 
+#include "operations/BackupProof.h"
 #include "operations/DatabaseNames.h"
 #include "platform/DurableRename.h"
 #include "platform/FileOwnership.h"
@@ -126,11 +127,26 @@ void BackupSideFile::Discard()
     fs::remove(m_sidePath, ignored);
 }
 
-bool PutBackupInPlace(MaintenanceContext &context, BackupSideFile &side)
+bool StartWriting(MaintenanceContext &context, const BackupSideFile &side)
 {
     std::string error;
-    if (side.Commit(error))
+    if (!side.WritesInPlace() || ForgetServiceBackup(context.State(), side.FinalName(), error))
         return true;
+    context.Messages().Add("Die Sicherung " + side.FinalName()
+                           + " wird nicht geschrieben: ihr Eintrag als vollständige Sicherung in "
+                           + context.State().serviceBackupRecordFile + " lässt sich nicht löschen ("
+                           + error + ").");
+    return false;
+}
+
+bool PutBackupInPlace(MaintenanceContext &context, BackupSideFile &side, std::uint64_t serviceBytes)
+{
+    std::string error;
+    if (side.Commit(error)) {
+        if (side.WritesInPlace())
+            RecordServiceBackup(context.State(), side.FinalName(), serviceBytes);
+        return true;
+    }
     context.Messages().Add(error);
     return false;
 }

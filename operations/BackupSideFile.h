@@ -2,6 +2,7 @@
 
 #include "runs/MaintenanceContext.h"
 
+#include <cstdint>
 #include <future>
 #include <string>
 
@@ -53,5 +54,13 @@ private:
     std::future<void> m_oldRemoval; // the replaced backup's removal, waited for at the end
 };
 
-// Commit with the reason, when it fails, added to the messages list.
-bool PutBackupInPlace(MaintenanceContext &context, BackupSideFile &side);
+// Before the tool or service writes: a backup written in place on another server no longer counts
+// as complete (operations/BackupProof.h), so that a failed or stopped write is never restored
+// through the service. False, with a line saying why, when the record cannot be changed: nothing
+// may be written then.
+bool StartWriting(MaintenanceContext &context, const BackupSideFile &side);
+
+// Commit with the reason, when it fails, added to the messages list. A backup written in place on
+// another server is recorded as complete then, with the bytes the service reported (0: not said).
+bool PutBackupInPlace(MaintenanceContext &context, BackupSideFile &side,
+                      std::uint64_t serviceBytes = 0);

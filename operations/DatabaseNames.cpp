@@ -49,6 +49,13 @@ std::string StripServerAndDrive(const std::string &database)
     return rest;
 }
 
+bool GbakUsesService(const std::string &database, const std::string &backupFile, bool isVersion7)
+{
+    const std::string prefix = GetServerPrefix(database);
+    return isVersion7 && !prefix.empty()
+           && platform::EqualsIgnoringCase(prefix, GetServerPrefix(backupFile));
+}
+
 std::string BuildGbakFiles(const std::string &database, const std::string &backupFile,
                            bool backupDirection, bool isVersion7)
 {
@@ -59,8 +66,7 @@ std::string BuildGbakFiles(const std::string &database, const std::string &backu
     // A local name never goes through the local service manager: gbak runs the embedded engine
     // itself then, and Firebird 3's gbak dies now and then on leaving after a local service run.
     // Without the switch the same engine does the same work in gbak's own process.
-    if (isVersion7 && !prefix.empty()
-        && platform::EqualsIgnoringCase(prefix, GetServerPrefix(backupFile))) {
+    if (GbakUsesService(database, backupFile, isVersion7)) {
         result = " -se " + ServiceManagerName(prefix) + " ";
         removeFirst(databaseName, prefix);
         removeFirst(backupName, prefix);

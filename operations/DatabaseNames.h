@@ -28,6 +28,10 @@ std::string StripServerAndDrive(const std::string &database);
 std::string BuildGbakFiles(const std::string &database, const std::string &backupFile,
                            bool backupDirection, bool isVersion7);
 
+// Whether BuildGbakFiles sends the line through the server's service manager (-se): gbak then runs
+// inside the server, which reads and writes both files itself.
+bool GbakUsesService(const std::string &database, const std::string &backupFile, bool isVersion7);
+
 // File-name rules: "\", "/" and ":" all separate folders.
 std::string FileNamePart(const std::string &name);
 std::string FolderPart(const std::string &name);

@@ -1,5 +1,6 @@
 #include "operations/Rebuild.h"
 
+#include "operations/BackupProof.h"
 #include "operations/BackupSideFile.h"
 #include "operations/DatabaseNames.h"
 #include "operations/FailedRestore.h"
@@ -31,13 +32,6 @@ bool stopDisconnected(MaintenanceContext &context)
 {
     context.Messages().Add(kStaysDisconnected);
     return false;
-}
-
-// The restore step of a rebuild or repair: gbak printed nothing and ended by itself with code 0.
-bool restoreProven(MaintenanceContext &context, const std::string &commandLine)
-{
-    context.RunTool(commandLine);
-    return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
 }
 
 } // namespace
@@ -89,6 +83,8 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     const std::string backupFile = RebuildBackupFile(state, database);
     messages.Add("Die Sicherung wird erstellt");
     BackupSideFile side(backupFile);
+    if (!StartWriting(context, side))
+        return stopDisconnected(context);
     if (!runStep(context, database,
                  [&](const std::string &name) {
                      return RebuildBackupCommandLine(state, name, side.WriteName());
@@ -98,7 +94,9 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
 
     messages.Add("Die Datenbank wird neu erstellt");
     const SideRestore::Result result = restore.Run([&](const std::string &target) {
-        return restoreProven(context, RebuildRestoreCommandLine(state, target, backupFile));
+        return RunGbakRestore(context, target, backupFile, [&](const std::string &backup) {
+            return RebuildRestoreCommandLine(state, target, backup);
+        });
     });
     if (result != SideRestore::Result::Replaced)
         return ReportFailedRestore(context, database, backupFile,

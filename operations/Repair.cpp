@@ -1,5 +1,6 @@
 #include "operations/Repair.h"
 
+#include "operations/BackupProof.h"
 #include "operations/BackupSideFile.h"
 #include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
@@ -149,6 +150,11 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
 
     messages.Add("Es wird versucht, eine Sicherung zu erstellt");
     BackupSideFile side(backupFile);
+    if (!StartWriting(context, side)) {
+        if (disconnected)
+            messages.Add(kStaysDisconnected);
+        return false;
+    }
     const auto backupLine = [&](const char *switches) {
         return [&state, &side, switches](const std::string &name) {
             return GbakProgram(state) + switches + credentials(state) + " "
@@ -184,9 +190,10 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     }
     messages.Add("Die Datenbank wird neu erstellt");
     const SideRestore::Result result = restore.Run([&](const std::string &target) {
-        context.RunTool(GbakProgram(state) + " -rep" + credentials(state) + " "
-                        + BuildGbakFiles(target, backupFile, false, state.isVersion7));
-        return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
+        return RunGbakRestore(context, target, backupFile, [&](const std::string &backup) {
+            return GbakProgram(state) + " -rep" + credentials(state) + " "
+                   + BuildGbakFiles(target, backup, false, state.isVersion7);
+        });
     });
     // A failed restore's report says where the rescue backup lies then.
     if (result != SideRestore::Result::Replaced)

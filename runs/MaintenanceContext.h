@@ -4,6 +4,7 @@
 #include "runs/OperationTexts.h"
 #include "runs/UserInterface.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,6 +27,11 @@ struct MaintenanceState
     // The backup files that the run in progress has used so far, each with its database; the run
     // driver empties it when a run starts.
     std::map<std::string, std::string> backupFilesOfRun;
+    // The record of backups on other servers that the service was seen to finish, with the bytes
+    // it reported (0 when it did not say): the file (next to the program INI file) that later runs
+    // read too, and the entries that only this process knows because the file could not take them.
+    std::string serviceBackupRecordFile;
+    std::map<std::string, std::uint64_t> serviceBackups;
     // The last tool's exit code; none when it did not start, was killed, its end is unknown or its
     // output could not be read (the output lines then end in the tool runner's own line).
     std::optional<int> toolExitCode;

@@ -7,6 +7,8 @@
 #include "server/InstallationDiscovery.h"
 #include "settings/SettingsStore.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char *kSection = "interbase";
@@ -36,4 +38,12 @@ void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak)
         state.logFile = platform::DefaultServerLogFile(state.toolsFolder);
     state.adminUser = ReadSharedString(kSection, "AdminUser", "sysdba");
     state.adminPassword = ReadSharedString(kSection, "AdminPassword", "");
+    // The backups on other servers that the service was seen to finish live beside the program
+    // INI file, the program's own state.
+    const std::string programIni = OpenProgramIniFile();
+    state.serviceBackupRecordFile
+        = programIni.empty()
+              ? std::string()
+              : (std::filesystem::path(programIni).parent_path() / kServiceBackupRecordName)
+                    .string();
 }

@@ -16,4 +16,7 @@ using GbakSearch = std::function<std::string()>;
 // empty values: the output file and the temporary files in the user's private temporary folder
 // (made ready when a tool or an operation first needs it), the folder of the gbak that `findGbak`
 // finds, and the server's log file next to the tools.
+// The record of complete service backups (MaintenanceState::serviceBackupRecordFile) is named
+// kServiceBackupRecordName in the folder of the program INI file.
 void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak);
+inline constexpr const char *kServiceBackupRecordName = "dienstsicherungen.tsv";

@@ -222,9 +222,9 @@ TEST(WartungEndToEnd, BacksUpAndRestoresThroughTheServerWithTheFlag)
     EXPECT_THAT(backup.out + restore.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
 }
 
-// The server's restore service reads a cut-off backup to its end without an error; the restore is
-// not proven then, fails with status 1, and the database keeps every row.
-TEST(WartungEndToEnd, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
+// A restore through the service from a cut-off backup is refused before the service is called:
+// status 1, the German reason, and the database keeps every row.
+TEST(WartungEndToEnd, AServiceRestoreFromACutOffBackupIsRefusedAndKeepsEveryRow)
 {
     WartungRun wartung(true);
     const TempFolder &folder = wartung.Folder();
@@ -238,6 +238,7 @@ TEST(WartungEndToEnd, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
                                      std::filesystem::file_size(folder.File("halb.Bak")) / 2);
         const auto restore = wartung.Run("wiederherstellen '" + database + "'");
         EXPECT_EQ(restore.status, 1) << restore.out << restore.err;
+        EXPECT_THAT(restore.out, HasSubstr(" ist unvollständig (endet nach "));
         EXPECT_THAT(restore.out, HasSubstr("Die Datenbank " + database + " ist unverändert."));
         EXPECT_THAT(restore.out, Not(HasSubstr("Wiederherstellung abgeschlossen")));
         EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "20000");

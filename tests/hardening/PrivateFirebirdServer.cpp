@@ -78,7 +78,17 @@ void writeText(const std::filesystem::path &path, const std::string &text)
 
 } // namespace
 
-PrivateFirebirdServer::PrivateFirebirdServer() : m_port(freePort())
+PrivateFirebirdServer::PrivateFirebirdServer(Streams streams)
+    : m_streams(streams), m_port(freePort())
+{
+    writeConfiguration();
+    Start();
+}
+
+PrivateFirebirdServer::PrivateFirebirdServer(const std::string &standardOutputFile)
+    : m_streams(Streams::eClosedAsDaemon),
+      m_standardOutputFile(standardOutputFile),
+      m_port(freePort())
 {
     writeConfiguration();
     Start();
@@ -103,8 +113,11 @@ void PrivateFirebirdServer::writeConfiguration() const
     copyFile(kMessageFile, root / "firebird.msg");
     copyFile(std::string(kConfigurationFolder) + "plugins.conf", root / "plugins.conf");
     copyFile(std::string(kConfigurationFolder) + "fbintl.conf", root / "intl" / "fbintl.conf");
-    std::filesystem::create_symlink("/usr/lib/x86_64-linux-gnu/firebird/3.0/intl/libfbintl.so",
-                                    root / "intl" / "libfbintl.so");
+    // The character sets' module as a file of its own: through a link to the system's module the
+    // server knows no character set beyond the built-in ones ("CHARACTER SET WIN1252 is not
+    // defined").
+    copyFile("/usr/lib/x86_64-linux-gnu/firebird/3.0/intl/libfbintl.so",
+             root / "intl" / "libfbintl.so");
     // A copy, because one database file must never be opened by two servers at once.
     copyFile(kSecurityDatabase, root / "security3.fdb");
     writeText(root / "firebird.conf",
@@ -142,26 +155,46 @@ void PrivateFirebirdServer::Start()
     for (auto &variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
+    // The server closes every descriptor but 2 as it starts, unless it runs with -d (which changes
+    // nothing else for a SuperServer): streams the suite chose are kept with it.
     char program[] = "/usr/sbin/firebird";
-    char *argv[] = {program, nullptr};
-    const std::string log = (m_root.Path() / "server.out").string();
-    const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    char keepStreams[] = "-d";
+    char *argv[]
+        = {program,
+           m_streams == Streams::eClosedAsDaemon && m_standardOutputFile.empty() ? nullptr
+                                                                                 : keepStreams,
+           nullptr};
+    // The server writes its own messages to firebird.log in its folder.
+    const std::string log = (m_root.Path() / "firebird.log").string();
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const bool closeStreams = m_streams == Streams::eClosedAsDaemon;
+    const int heldOutput = m_standardOutputFile.empty()
+                               ? -1
+                               : ::open(m_standardOutputFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (!m_standardOutputFile.empty() && heldOutput < 0)
+        throw std::runtime_error("cannot open " + m_standardOutputFile);
     const std::string rootText = m_root.Path().string();
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (output >= 0) {
-            ::dup2(output, STDOUT_FILENO);
-            ::dup2(output, STDERR_FILENO);
+        for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+            if (closeStreams)
+                ::close(stream);
+            else if (null >= 0)
+                ::dup2(null, stream);
         }
+        if (heldOutput >= 0)
+            ::dup2(heldOutput, STDOUT_FILENO);
         if (::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0
             || ::setuid(user->pw_uid) != 0 || ::chdir(rootText.c_str()) != 0)
             ::_exit(126);
         ::execve(kServerProgram, argv, envp.data());
         ::_exit(127);
     }
-    if (output >= 0)
-        ::close(output);
+    if (null >= 0)
+        ::close(null);
+    if (heldOutput >= 0)
+        ::close(heldOutput);
     if (pid < 0)
         throw std::runtime_error("the second Firebird server cannot be started");
     m_pid = pid;

@@ -15,7 +15,19 @@
 class PrivateFirebirdServer
 {
 public:
-    PrivateFirebirdServer();
+    // Where the server's standard input, output and error point.
+    enum class Streams {
+        eDevNull, // /dev/null, as a service manager starts "firebird -d", which keeps them
+        eClosedAsDaemon, // closed, as the server (started by fbguard, or without -d) leaves them:
+                         // its listening socket and its first files take descriptors 0, 1 and 2
+    };
+
+    explicit PrivateFirebirdServer(Streams streams = Streams::eDevNull);
+    // Closed streams as eClosedAsDaemon, except that descriptor 1 holds this file open for reading
+    // and writing at offset 0: the state of a daemon whose first file after closing its streams was
+    // this database (which of its files it is depends on the order of its opens, so the suites
+    // choose it).
+    explicit PrivateFirebirdServer(const std::string &standardOutputFile);
     ~PrivateFirebirdServer();
     PrivateFirebirdServer(const PrivateFirebirdServer &) = delete;
     PrivateFirebirdServer &operator=(const PrivateFirebirdServer &) = delete;
@@ -30,11 +42,15 @@ public:
     int Port() const { return m_port; }
     // The server part of a database name on this server: "localhost/<port>:".
     std::string Prefix() const;
+    // The server's process while it runs, else -1.
+    pid_t Pid() const { return m_pid; }
 
 private:
     void writeConfiguration() const;
 
     TempFolder m_root;
+    Streams m_streams;
+    std::string m_standardOutputFile;
     int m_port = 0;
     pid_t m_pid = -1;
 };

@@ -252,10 +252,10 @@ TEST_F(RestoreFaults, OnAServerAFailedFinalRestoreKeepsTheProvenCopy)
     EXPECT_EQ(rowCount(side), "3500");
 }
 
-// The server's restore service reads a cut-off backup to its end without raising an error (now and
-// then the server drops the connection instead); its output then lacks the closing line, and the
-// restore fails with the database whole.
-TEST_F(RestoreFaults, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
+// A restore through the service from a cut-off backup would have gbak inside the server ask for
+// the next volume on the server's standard output: it is refused before the service is called,
+// with the size at which the backup ends, and the database keeps every row.
+TEST_F(RestoreFaults, AServiceRestoreFromACutOffBackupIsRefusedBeforeTheService)
 {
     ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
     context.State().isVersion7 = true;
@@ -267,14 +267,18 @@ TEST_F(RestoreFaults, AServiceRestoreFromACutOffBackupFailsAndKeepsEveryRow)
         const std::string backup = folder.File("abgeschnitten.Bak");
         std::filesystem::remove(backup);
         ASSERT_TRUE(DoBackup(context, database, {})) << testing::PrintToString(messages.Lines());
-        std::filesystem::resize_file(backup, std::filesystem::file_size(backup) / 2);
+        const auto half = std::filesystem::file_size(backup) / 2;
+        std::filesystem::resize_file(backup, half);
         messages.Clear();
         EXPECT_FALSE(DoRestore(context, database, {}));
-        // The output ends short of the closing line, or the server drops the connection first.
-        EXPECT_TRUE(MessagesContain(kServiceRestoreUnproven)
-                    || MessagesMention("GBak meldete folgenden Fehler: "))
-            << testing::PrintToString(messages.Lines());
-        EXPECT_TRUE(MessagesContain("Die Datenbank " + database + " ist unverändert."));
+        const std::string prefix = database == path ? "" : "localhost:";
+        EXPECT_EQ(messages.Lines(),
+                  (Lines {"Beginne Wiederherstellung von " + prefix + backup + " => " + database,
+                          "Die Sicherung " + prefix + backup + " ist unvollständig (endet nach "
+                              + std::to_string(half)
+                              + " Bytes ohne Abschlusssatz); über den Dienst wird aus ihr nicht "
+                                "wiederhergestellt",
+                          "Die Datenbank " + database + " ist unverändert."}));
         EXPECT_EQ(rowCount(database), "20000");
         EXPECT_EQ(ShutdownMode(database), "0");
         EXPECT_EQ(SideFilesIn(folder.Folder()), Lines {});

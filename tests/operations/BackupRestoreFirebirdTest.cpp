@@ -270,9 +270,9 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
     EXPECT_EQ(
         lines,
         (Lines {"Beginne Wiederherstellung von localhost:" + locked + "/kunde.Bak => " + database,
-                "GBak meldete folgenden Fehler: " + LastServiceError(),
+                "Die Sicherung localhost:" + locked
+                    + "/kunde.Bak gibt es nicht; es wird nichts wiederhergestellt",
                 "Die Datenbank " + database + " ist unverändert.",
-                "Die Daten liegen weiterhin in der Sicherung localhost:" + locked + "/kunde.Bak.",
                 "-------------------------------------------------------------",
                 "Beginne Wiederherstellung von " + folder.File("frei/kunde.Bak") + " => "
                     + restorable,
@@ -337,12 +337,15 @@ TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
               kQuotedBackupFileName + folder.File("mit\"zeichen") + "/kunde.Bak");
     EXPECT_TRUE(context.commandLines.empty());
 
-    // gbak's own answer is the failure report.
+    // A backup that is not there is named before any tool runs.
     dialogs.folder = folder.File("leer");
     acDoRestoreExecute(context, selection, dialogs);
-    ASSERT_EQ(context.commandLines.size(), 3u) << "down, restore, online again";
-    EXPECT_EQ(messages.Lines().back(),
-              "Die Daten liegen weiterhin in der Sicherung " + folder.File("leer/kunde.Bak") + ".");
+    EXPECT_TRUE(context.commandLines.empty());
+    const Lines lines = messages.Lines();
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+              (Lines {"Die Sicherung " + folder.File("leer/kunde.Bak")
+                          + " gibt es nicht; es wird nichts wiederhergestellt",
+                      "Die Datenbank " + database + " ist unverändert."}));
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "0");
     EXPECT_EQ(Rows(database), "2");
