@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "hardening/PrivateFirebirdServer.h"
 #include "operations/gui/HealthTableModel.h"
 #include "operations/gui/TfmHealth.h"
 #include "support/FirebirdTestDatabase.h"
@@ -182,4 +183,29 @@ TEST_F(HealthWindow, TheComboDatabaseOpensAWindowOfItsOwnThatKeepsItsPlace)
     health->close();
     window.reset(); // the positions are written when the main window ends
     EXPECT_NE(sharedFile().find("fmHealth="), std::string::npos) << sharedFile();
+}
+
+// A server that holds the database on its standard output: the window shows the critical verdict
+// with the reason and its remedy, as it shows every reason.
+TEST_F(HealthWindow, TheDatabaseOnTheServersStandardOutputIsShownWithItsRemedy)
+{
+    const std::string database = firebird_test::CreateDatabase(databases.File("gehalten.fdb"), 3);
+    PrivateFirebirdServer server(database);
+    const std::string name = server.Prefix() + database;
+    TfmHealth *health = RunOnList(name + "\n");
+    ASSERT_NE(health, nullptr);
+    const int shown = RowOf(*health, name);
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(Cell(*health, shown, HealthTableModel::cLevel).toString(), "Kritisch");
+    const QString reason = QString::fromLocal8Bit(
+        "Der Server hält " + database
+        + " auf seiner Standardausgabe: eine Wiederherstellung über den Dienst aus einer "
+          "unvollständigen Sicherung würde sie überschreiben");
+    EXPECT_TRUE(
+        Cell(*health, shown, HealthTableModel::cNext, Qt::ToolTipRole).toString().contains(reason));
+    health->grHealth->selectRow(shown);
+    const QString details = health->meDetails->toPlainText();
+    EXPECT_TRUE(details.contains(reason)) << details.toStdString();
+    EXPECT_TRUE(details.contains("Abhilfe: den Firebird-Server mit der systemd-Ergänzung"))
+        << details.toStdString();
 }
