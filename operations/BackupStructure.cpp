@@ -72,6 +72,9 @@ constexpr std::size_t kSplitTotalAt = 67;
 
 constexpr std::size_t kFileBufferSize = std::size_t(1) << 20;
 
+// A run of a compressed row: a count byte and up to 127 bytes.
+constexpr std::size_t kLongestRun = 128;
+
 // Which attributes of a record type carry a block or a two-byte length (bit n: attribute n).
 struct RecordRules
 {
@@ -191,7 +194,10 @@ public:
             return false;
         }
         m_size = *size;
-        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kFileBufferSize);
+        // A small file needs no more than its size: the walk never asks for bytes beyond it.
+        m_bufferSize = static_cast<std::size_t>(
+            std::max<std::uint64_t>(1, std::min<std::uint64_t>(m_size, kFileBufferSize)));
+        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(m_bufferSize);
         return true;
     }
 
@@ -204,7 +210,7 @@ public:
             errno = 0;
             const std::optional<std::size_t> read
                 = m_file.ReadAt(offset + held, reinterpret_cast<char *>(m_buffer.get()) + held,
-                                kFileBufferSize - held);
+                                m_bufferSize - held);
             if (!read) {
                 m_error = errno;
                 return std::nullopt;
@@ -222,6 +228,7 @@ private:
     platform::PositionalFile m_file;
     std::uint64_t m_size = 0;
     std::unique_ptr<unsigned char[]> m_buffer;
+    std::size_t m_bufferSize = 0;
     int m_error = 0;
 };
 
@@ -632,6 +639,28 @@ private:
     {
         std::uint32_t remaining = size;
         while (remaining > 0) {
+            // Where the window holds the longest run (a count and 127 bytes), runs follow one
+            // another without further checks.
+            if (m_pos - m_window.start + kLongestRun <= m_window.size) {
+                const unsigned char *const start = here();
+                const unsigned char *const last = m_window.bytes + m_window.size - kLongestRun;
+                const unsigned char *at = start;
+                while (remaining > 0 && at <= last) {
+                    const int count = static_cast<signed char>(*at);
+                    if (count > 0) {
+                        const std::uint32_t run = std::min<std::uint32_t>(count, remaining);
+                        at += 1 + run;
+                        remaining -= run;
+                    } else if (count < 0) {
+                        at += 2;
+                        remaining -= std::min<std::uint32_t>(-count, remaining);
+                    } else {
+                        at += 1;
+                    }
+                }
+                m_pos += static_cast<std::uint64_t>(at - start);
+                continue;
+            }
             if (!need(1))
                 return false;
             const int count = static_cast<signed char>(here()[0]);
