@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,7 +129,7 @@ begin
   while (i < 14) do begin b = b || b || i; i = i + 1; end
   insert into KUNDE (ID, NAME, NOTIZ, AKTIV) values (3, 'Großer Text', :b, false);
   i = 4;
-  while (i < 3000) do begin
+  while (i < 10000) do begin
     insert into KUNDE (ID, NAME, KLEIN, BETRAG, STEMPEL, NOTIZ)
       values (:i, 'Kunde ' || :i, mod(:i, 100), :i * 1.25,
               dateadd(:i minute to timestamp '2020-01-01 00:00'),
@@ -214,8 +215,8 @@ void checkStatus(const ISC_STATUS *status, const char *step)
 }
 
 // Array values for the columns WERTE and NAMEN, written through the client library's array calls
-// (SQL has no way to write them), with the embedded engine, which is shut down afterwards.
-void writeArrays(const std::string &database)
+// (SQL has no way to write them) with the embedded engine.
+void storeArrays(const std::string &database)
 {
     ISC_STATUS_ARRAY status {};
     isc_db_handle attachment = 0;
@@ -260,7 +261,31 @@ void writeArrays(const std::string &database)
     checkStatus(status, "commit");
     isc_detach_database(status, &attachment);
     checkStatus(status, "detach");
-    fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
+// The same in a child process: the engine and what it keeps until the process ends stay out of
+// the suite's process.
+void writeArrays(const std::string &database)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int code = 0;
+        try {
+            storeArrays(database);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            code = 1;
+        }
+        fb_shutdown(0, fb_shutrsn_app_stopped);
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the array values could not be written");
 }
 
 // One way of backing the database up.
@@ -295,6 +320,10 @@ protected:
         }
         runOrThrow("env ISC_USER=SYSDBA isql-fb -q -i '" + script + "'");
         writeArrays(s_database);
+        const std::string arrays = firebird_test::QueryValue(
+            s_database, "select count(WERTE) || ' ' || count(NAMEN) from KUNDE");
+        if (arrays != "2 1")
+            throw std::runtime_error("array values missing: " + arrays);
         for (const BackupKind &kind : kBackupKinds)
             runOrThrow(std::string(kGbak) + " -b -user SYSDBA " + kind.switches + " '" + s_database
                        + "' '" + backupFile(kind) + "'");
@@ -401,7 +430,7 @@ TEST_F(BackupStructureTest, NoPrefixOfABackupCountsAsWhole)
         SCOPED_TRACE(kind->name);
         const Bytes backup = readFile(backupFile(*kind));
         const std::uint64_t end = CheckBackupBytes(backup.data(), backup.size()).bytes;
-        const std::size_t step = kind->withData ? 4099 : 1;
+        const std::size_t step = kind->withData ? 16411 : 1;
         for (std::size_t size = 0; size < end; size += (size + 600 >= end ? 1 : step)) {
             const BackupStructureCheck check = CheckBackupBytes(backup.data(), size);
             ASSERT_EQ(check.result, BackupCompleteness::eCut) << size << ": " << check.detail;
@@ -426,7 +455,7 @@ TEST_F(BackupStructureTest, GbakAgreesWhereTheBackupEnds)
     EXPECT_EQ(restored.status, 0) << restored.output;
     EXPECT_EQ(firebird_test::QueryValue(s_folder->File("wiederhergestellt.fdb"),
                                         "select count(*) from KUNDE"),
-              "2999");
+              "9999");
 
     const std::string beforeEnd = cutFile(backup, end - 1, "ohne-endesatz.fbk");
     EXPECT_EQ(CheckBackupStructure(beforeEnd).result, BackupCompleteness::eCut);
@@ -592,22 +621,27 @@ TEST_F(BackupStructureTest, SplitBackupsAreCheckedFromTheirFirstFile)
     EXPECT_EQ(whole.detail, "Format 10; Teil 1 von 2 einer geteilten Sicherung");
 }
 
-// The file reader reads in blocks of a mebibyte: cut around the block borders of the largest
-// backup (4 MB), it says what the walk over the same bytes in memory says.
+// The file reader reads in blocks of a mebibyte: the whole backups, compressed (almost 2 MB) and
+// not (13 MB), and cuts around a block border give what the walk over the same bytes in memory
+// gives.
 TEST_F(BackupStructureTest, FileReaderAgreesWithTheWalkInMemory)
 {
-    const Bytes backup = readFile(backupFile(kBackupKinds[4]));
-    ASSERT_GT(backup.size(), 3u << 20);
     const std::size_t mebibyte = std::size_t(1) << 20;
-    for (std::size_t size : {mebibyte - 1, mebibyte, mebibyte + 1, 2 * mebibyte + 7,
-                             3 * mebibyte - 2, backup.size()}) {
-        SCOPED_TRACE(size);
-        const BackupStructureCheck inFile
-            = CheckBackupStructure(cutFile(backup, size, "grenze.fbk"));
-        const BackupStructureCheck inMemory = CheckBackupBytes(backup.data(), size);
-        EXPECT_EQ(inFile.result, inMemory.result);
-        EXPECT_EQ(inFile.bytes, inMemory.bytes);
-        EXPECT_EQ(inFile.detail, inMemory.detail);
+    for (const BackupKind *kind : {&kBackupKinds[0], &kBackupKinds[4]}) {
+        SCOPED_TRACE(kind->name);
+        const Bytes backup = readFile(backupFile(*kind));
+        ASSERT_GT(backup.size(), mebibyte + 1);
+        for (std::size_t size :
+             {mebibyte - 1, mebibyte, mebibyte + 1, backup.size() - 1, backup.size()}) {
+            SCOPED_TRACE(size);
+            const BackupStructureCheck inFile
+                = CheckBackupStructure(cutFile(backup, size, "grenze.fbk"));
+            const BackupStructureCheck inMemory = CheckBackupBytes(backup.data(), size);
+            EXPECT_EQ(inFile.result, inMemory.result);
+            EXPECT_EQ(inFile.bytes, inMemory.bytes);
+            EXPECT_EQ(inFile.detail, inMemory.detail);
+        }
+        EXPECT_EQ(CheckBackupStructure(backupFile(*kind)).result, BackupCompleteness::eComplete);
     }
 }
 
