@@ -37,9 +37,10 @@ std::set<std::string> optionsOf(Command command)
 {
     switch (command) {
     case Command::Backup:
-        return {"--ordner", "--struktur", "--liste", "--behalten", "--testen", "--metriken"};
+        return {"--ordner", "--struktur", "--liste", "--behalten",
+                "--testen", "--metriken", "--warten"};
     case Command::Restore:
-        return {"--ordner", "--struktur", "--liste"};
+        return {"--ordner", "--struktur", "--liste", "--warten"};
     case Command::LogSummary:
         return {
             "--datei", "--ohne-gruppierung", "--mit-datenbanken", "--mit-datum", "--tsv", "--neu",
@@ -54,16 +55,16 @@ std::set<std::string> optionsOf(Command command)
     case Command::Help:
         return {};
     default:
-        return {"--liste"};
+        return {"--liste", "--warten"};
     }
 }
 
 bool takesValue(const std::string &option)
 {
     static const std::set<std::string> withValue
-        = {"--einstellungen", "--liste",   "--ordner",  "--datei",    "--filter",
-           "--endung",        "--server",  "--stand",   "--behalten", "--abstand",
-           "--alter",         "--verlauf", "--metriken"};
+        = {"--einstellungen", "--liste",   "--ordner",   "--datei",    "--filter",
+           "--endung",        "--server",  "--stand",    "--behalten", "--abstand",
+           "--alter",         "--verlauf", "--metriken", "--warten"};
     return withValue.count(option) > 0;
 }
 
@@ -75,6 +76,16 @@ int countOf(const std::string &text)
         return 0;
     const int count = std::stoi(text);
     return count <= 100000 ? count : 0;
+}
+
+// Seconds from 0 to 86400 (a day); -1 for anything else, which the checks refuse.
+int secondsOf(const std::string &text)
+{
+    if (text.empty() || text.size() > 5
+        || text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    const int seconds = std::stoi(text);
+    return seconds <= 86400 ? seconds : -1;
 }
 
 // A threshold of zustand; 0 for anything but a whole number above 0, which the checks refuse.
@@ -99,6 +110,8 @@ void applyOption(CommandLine &line, const std::string &option, const std::string
             {"--neu", [](CommandLine &l, const std::string &) { l.onlyNew = true; }},
             {"--behalten", [](CommandLine &l, const std::string &v) { l.keep = countOf(v); }},
             {"--testen", [](CommandLine &l, const std::string &) { l.test = true; }},
+            {"--warten",
+             [](CommandLine &l, const std::string &v) { l.waitSeconds = secondsOf(v); }},
             {"--stand", [](CommandLine &l, const std::string &v) { l.stateFile = v; }},
             {"--ja", [](CommandLine &l, const std::string &) { l.confirmed = true; }},
             {"--filter", [](CommandLine &l, const std::string &v) { l.filter = v; }},
@@ -136,6 +149,8 @@ std::string missingArguments(const CommandLine &line, const std::vector<std::str
     if (line.RunsOnDatabases() || line.command == Command::Health) {
         if (line.keep && *line.keep < 1)
             return "Der Wert von --behalten muss eine ganze Zahl von 1 bis 100000 sein";
+        if (line.waitSeconds < 0)
+            return "Der Wert von --warten muss eine ganze Zahl von 0 bis 86400 sein (Sekunden)";
         if (line.test && !line.keep)
             return "Die Option --testen gilt nur zusammen mit --behalten";
         if (positional.empty() && !line.listFile)
@@ -270,6 +285,10 @@ std::string UsageText()
            "  --liste DATEI           Datenbankliste, ein Name je Zeile (\"-\" liest die\n"
            "                          Standardeingabe); Zeilen, die mit \"#\" beginnen,\n"
            "                          sind Kommentare\n"
+           "  --warten SEKUNDEN       (Befehle für Datenbanken) bearbeitet ein anderer Lauf\n"
+           "                          die Datenbank gerade, so wird bis zu SEKUNDEN auf ihn\n"
+           "                          gewartet; ohne die Option oder mit 0 wird die\n"
+           "                          Datenbank dann nicht bearbeitet (Rückgabewert 1)\n"
            "  --                      beendet die Optionen\n"
            "  --hilfe                 diese Hilfe anzeigen\n"
            "\n"

@@ -36,6 +36,9 @@ struct CommandLine
     bool structure = false; // --struktur (mirror folders)
     std::optional<int> keep; // --behalten N: stamped backups, the N newest of each database stay
     bool test = false; // --testen: restore and validate each stamped backup
+    // --warten SEKUNDEN: how long a run waits for another run on the same database (0: refuses at
+    // once); -1 when the value given was no whole number from 0 to 86400
+    int waitSeconds = 0;
 
     std::optional<std::string> logFile; // --datei
     bool group = true; // cleared by --ohne-gruppierung

@@ -389,6 +389,8 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     if (!session.ReadSettings())
         return kUsageOrSettings;
     MaintenanceContext &context = session.ContextForRuns();
+    // Another run on a database is waited for only as long as asked; nobody is asked.
+    context.State().runWaitSeconds = commandLine.waitSeconds;
     // Tools that are not where the settings say are a settings error, before any database.
     if (const std::string missing = MissingToolLine(context.State().toolsFolder);
         !missing.empty()) {

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class DatabaseRunLock;
 
 // The state that maintenance runs share, owned by the main window (or by the command-line tool) and
 // handed to every operation.
@@ -35,6 +38,14 @@ struct MaintenanceState
     // The last tool's exit code; none when it did not start, was killed, its end is unknown or its
     // output could not be read (the output lines then end in the tool runner's own line).
     std::optional<int> toolExitCode;
+    // How long a run waits for another run on the same database before it gives up (wartung
+    // --warten; 0: not at all); none: the user is asked whether to wait.
+    std::optional<int> runWaitSeconds;
+    // The machine-wide folder of the runs' locks; empty: the system's (suites name their own).
+    std::string runFolder;
+    // The locks the operation in progress holds (runs/DatabaseRunLock.h); the run driver lets go
+    // of them when the operation has ended.
+    std::vector<std::shared_ptr<DatabaseRunLock>> runLocks;
 };
 
 inline constexpr const char *kDatabaseUnchanged = "die Datenbank ist unverändert";

@@ -2,6 +2,7 @@
 
 #include "platform/ServerTools.h"
 #include "platform/TextRules.h"
+#include "runs/DatabaseRunLock.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,13 +26,31 @@ bool toolsPresent(MaintenanceContext &context)
     return false;
 }
 
-// An operation that throws counts as failed; the run goes on and still ends properly.
+// Lets go of the run locks the operation took, however it ended.
+class RunLocksHeld
+{
+public:
+    explicit RunLocksHeld(MaintenanceState &state) : m_state(state) { }
+    ~RunLocksHeld() { m_state.runLocks.clear(); }
+    RunLocksHeld(const RunLocksHeld &) = delete;
+    RunLocksHeld &operator=(const RunLocksHeld &) = delete;
+
+private:
+    MaintenanceState &m_state;
+};
+
+// An operation that throws counts as failed; the run goes on and still ends properly. An
+// operation starts only under the lock on its database: another run on it is waited for or
+// refuses this one.
 bool runOperation(MaintenanceContext &context, const Operation &operation,
                   const std::string &database, const OperationTexts &texts)
 {
     context.BeginOperation();
     context.Ui().ShowProgressStep(database);
+    const RunLocksHeld held(context.State());
     try {
+        if (!TakeRunLock(context, database, "die Datenbank " + database))
+            return false;
         return operation(context, database, texts);
     } catch (const std::exception &error) {
         context.Messages().Add(std::string(kUnexpectedFailure) + ": " + error.what());

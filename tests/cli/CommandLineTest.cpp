@@ -46,6 +46,11 @@ TEST(CommandLine, ReadsCommandsOptionsAndDatabases)
     EXPECT_EQ(scan.filter, "*.FDB");
     EXPECT_EQ(scan.server, "srv");
 
+    EXPECT_EQ(parsed({"pruefen", "a.fdb"}).waitSeconds, 0) << "another run refuses at once";
+    EXPECT_EQ(parsed({"neuaufbau", "--warten", "600", "a.fdb"}).waitSeconds, 600);
+    EXPECT_EQ(parsed({"sichern", "--warten", "86400", "a.fdb"}).waitSeconds, 86400);
+    EXPECT_EQ(parsed({"wiederherstellen", "--warten", "0", "a.fdb"}).waitSeconds, 0);
+
     EXPECT_EQ(parsed({"dienst-beenden"}).confirmed, false);
     EXPECT_EQ(parsed({"dienst-beenden", "--ja"}).confirmed, true);
     EXPECT_EQ(parsed({"pruefen", "--hilfe"}).command, Command::Help);
@@ -72,6 +77,15 @@ TEST(CommandLine, RefusesWhatItCannotRunWithAGermanReason)
         {{"log-zusammenfassung", "--stand", "/x"},
          "Die Option --stand gilt nur zusammen mit --neu"},
         {{"log-zusammenfassung", "--neu", "--stand"}, "Der Option --stand fehlt ihr Wert"},
+        {{"pruefen", "--warten", "-1", "a.fdb"},
+         "Der Wert von --warten muss eine ganze Zahl von 0 bis 86400 sein (Sekunden)"},
+        {{"pruefen", "--warten", "86401", "a.fdb"},
+         "Der Wert von --warten muss eine ganze Zahl von 0 bis 86400 sein (Sekunden)"},
+        {{"sichern", "--warten", "zehn", "a.fdb"},
+         "Der Wert von --warten muss eine ganze Zahl von 0 bis 86400 sein (Sekunden)"},
+        {{"pruefen", "a.fdb", "--warten"}, "Der Option --warten fehlt ihr Wert"},
+        {{"zustand", "--warten", "5", "a.fdb"}, "Unbekannte Option: --warten"},
+        {{"log-zusammenfassung", "--warten", "5"}, "Unbekannte Option: --warten"},
     };
     for (const auto &c : cases) {
         const ParseResult result = ParseCommandLine(c.arguments);
