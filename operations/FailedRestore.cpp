@@ -1,6 +1,7 @@
 #include "operations/FailedRestore.h"
 
 #include "operations/DatabaseNames.h"
+#include "operations/RestoreShutdown.h"
 #include "operations/ToolCommands.h"
 #include "platform/FileSwap.h"
 
@@ -53,6 +54,6 @@ bool ReportFailedRestore(MaintenanceContext &context, const std::string &databas
                      + "; ein Neustart des Rechners kann diesen Ordner leeren.");
     else
         messages.Add("Die Sicherung mit den Daten liegt in " + backupFile + ".");
-    messages.Add(databaseUnchanged ? kStaysDisconnected : kDoNotRelease);
+    messages.Add(databaseUnchanged ? kStaysShutDownFull : kDoNotRelease);
     return false;
 }

@@ -8,8 +8,9 @@
 // the database. Names the backup file that holds the data; one in this machine's temporary folder
 // (the isVersion7 flag off), which a reboot may clear, is first moved beside a database of this
 // machine under a name that clashes with nothing. Where the database is unchanged, the last line
-// says that it stays disconnected and may be released with "Freigeben"; where it may have changed,
-// it says not to release it. Returns false.
+// says that it stays in the full shutdown the restore began with (operations/RestoreShutdown.h)
+// and may be released with "Freigeben"; where it may have changed, it says not to release it.
+// Returns false.
 bool ReportFailedRestore(MaintenanceContext &context, const std::string &database,
                          const std::string &backupFile, bool databaseUnchanged);
 

@@ -5,6 +5,7 @@
 #include "operations/DatabaseNames.h"
 #include "operations/FailedRestore.h"
 #include "operations/LocalServer.h"
+#include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
 
@@ -91,6 +92,11 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
                  })
         || !PutBackupInPlace(context, side))
         return stopDisconnected(context);
+    // Nobody may commit into the database from here on: it is about to be replaced.
+    if (!ShutDownFullForRestore(context, database)) {
+        messages.Add(ShutDownFailedLastLine(context));
+        return false;
+    }
 
     messages.Add("Die Datenbank wird neu erstellt");
     const SideRestore::Result result = restore.Run([&](const std::string &target) {

@@ -6,6 +6,7 @@
 #include "operations/DatabaseNames.h"
 #include "operations/FailedRestore.h"
 #include "operations/LocalServer.h"
+#include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
 #include "platform/LocalClock.h"
@@ -186,6 +187,12 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
                      + " konnte nicht getrennt werden und wird daher nicht ersetzt; die Sicherung "
                        "liegt in "
                      + backupFile + ".");
+        return false;
+    }
+    // Nobody may commit into the damaged database from here on: it is about to be replaced.
+    if (!ShutDownFullForRestore(context, database)) {
+        messages.Add(ShutDownFailedLastLine(context));
+        nameBackup();
         return false;
     }
     messages.Add("Die Datenbank wird neu erstellt");

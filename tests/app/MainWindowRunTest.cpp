@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "LiveUserInterface.h"
+#include "operations/RestoreShutdown.h"
 #include "runs/RunDriver.h"
 #include "runs/gui/ProgressWindow.h"
 #include "server/gui/MessageWindowDialog.h"
@@ -421,13 +422,13 @@ TEST_F(MainWindowLiveRebuild, AbbrechenStopsALongRebuildWithinSecondsAndKeepsEve
     EXPECT_EQ(live.messages[0].text, kCancelQuestion);
     EXPECT_EQ(live.messages[0].buttons, UserInterface::Buttons::YesNoDefaultNo);
     const std::string shown = shownMessages();
-    // Should gbak have finished its backup in the very moment of the click, the restore is the
-    // step that no longer began.
+    // Should gbak have finished its backup in the very moment of the click, the full shutdown
+    // before the restore is the step that no longer began.
     const std::string last = shown.substr(shown.rfind('\n') + 1);
     const std::set<std::string> lines {"Abgebrochen: \"Die Sicherung wird erstellt\" für "
                                            + database + " wurde gestoppt; " + kDatabaseDisconnected,
-                                       "Abgebrochen: \"Die Datenbank wird neu erstellt\" für "
-                                           + database + " wurde nicht mehr begonnen; "
+                                       "Abgebrochen: \"" + std::string(kFullShutdownStep)
+                                           + "\" für " + database + " wurde nicht mehr begonnen; "
                                            + kDatabaseDisconnected};
     EXPECT_EQ(lines.count(last), 1u) << shown;
     EXPECT_EQ(ProgressWindow::Current(), nullptr);

@@ -7,6 +7,7 @@
 #include "operations/FailedRestore.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "operations/RestoreShutdown.h"
 #include "operations/ToolCommands.h"
 #include "runs/ToolRunner.h"
 #include "server/FirebirdConnection.h"
@@ -123,7 +124,6 @@ TEST_F(RestoreFaults, ARestoreKilledOrFailingAfterWritingLeavesTheDatabaseWhole)
                 EXPECT_TRUE(killed) << "gbak was killed while it wrote the restored file";
             }
 
-            EXPECT_EQ(rowCount(database), "4000");
             EXPECT_EQ(SideFilesIn(folder.Folder()), Lines {});
             EXPECT_TRUE(MessagesContain("Die Datenbank " + database + " ist unverändert."));
             const Lines lines = messages.Lines();
@@ -131,8 +131,15 @@ TEST_F(RestoreFaults, ARestoreKilledOrFailingAfterWritingLeavesTheDatabaseWhole)
                 EXPECT_EQ(lines.back(), "Die Daten liegen weiterhin in der Sicherung "
                                             + folder.File("sicherung/kunde.Bak") + ".");
                 EXPECT_EQ(ShutdownMode(database), "0") << "released again";
+                EXPECT_EQ(rowCount(database), "4000");
             } else {
-                EXPECT_EQ(lines.back(), kStaysDisconnected);
+                // Still in the full shutdown of the restore step: nobody attaches until it is
+                // released ("Freigeben"), and then every row is there.
+                EXPECT_EQ(lines.back(), kStaysShutDownFull);
+                EXPECT_THROW(rowCount(database), std::exception);
+                context.RunTool("/usr/bin/gfix -online -User SYSDBA \"" + database + "\"");
+                EXPECT_EQ(context.State().outputLines, Lines {});
+                EXPECT_EQ(rowCount(database), "4000");
                 // The temporary backup went beside the database, where no reboot clears it.
                 ASSERT_GE(lines.size(), 2u);
                 EXPECT_EQ(lines[lines.size() - 2].rfind(

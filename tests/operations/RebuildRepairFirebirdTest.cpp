@@ -4,6 +4,7 @@
 #include "operations/BackupRestore.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "operations/RestoreShutdown.h"
 #include "operations/ToolCommands.h"
 #include "support/OtherUser.h"
 
@@ -105,15 +106,16 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
     EXPECT_EQ(rowCount(database), "500");
     const std::string backup = context.State().tempFolder + "neu aufbauen.Bak";
     EXPECT_TRUE(std::filesystem::exists(backup));
-    EXPECT_EQ(messages.Lines(),
-              (Lines {"Beginne Neuaufbau von " + database,
-                      "Alle Benutzer werden von der Datenbank getrennt",
-                      "Die Sicherung wird erstellt", "Die Datenbank wird neu erstellt",
-                      "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
+    EXPECT_EQ(messages.Lines(), (Lines {"Beginne Neuaufbau von " + database,
+                                        "Alle Benutzer werden von der Datenbank getrennt",
+                                        "Die Sicherung wird erstellt", kFullShutdownStep,
+                                        "Die Datenbank wird neu erstellt",
+                                        "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + database + "\"",
                       "/usr/bin/gbak -b \"" + database + "\" \"" + backup + kSideMark + "\" "
                           + credentials(),
+                      "/usr/bin/gfix -shut full -force 0" + credentials() + " \"" + database + "\"",
                       "/usr/bin/gbak -rep \"" + backup + "\" \"" + database
                           + ".wiederherstellung-*\" " + credentials()}));
     EXPECT_EQ(filesIn(folder.Folder()), (Lines {"Output.Txt", "neu aufbauen.fdb", "temp"}))
@@ -135,12 +137,14 @@ TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
     EXPECT_EQ(rowCount(database), "300");
     EXPECT_TRUE(std::filesystem::exists(folder.File("dienst.Bak")))
         << "the server wrote it beside the database";
-    ASSERT_EQ(context.commandLines.size(), 4u);
+    ASSERT_EQ(context.commandLines.size(), 5u);
     EXPECT_EQ(WithSideNamesMarked(context.commandLines)[1],
               "/usr/bin/gbak -b  -se localhost:service_mgr \"" + path + "\" \""
                   + folder.File("dienst.Bak") + kSideMark + "\" " + credentials());
+    EXPECT_EQ(context.commandLines[2],
+              "/usr/bin/gfix -shut full -force 0" + credentials() + " \"" + database + "\"");
     // On the server: first into the side name, then, proven, over the database itself.
-    EXPECT_EQ(WithSideNamesMarked({context.commandLines[2], context.commandLines[3]}),
+    EXPECT_EQ(WithSideNamesMarked({context.commandLines[3], context.commandLines[4]}),
               (Lines {"/usr/bin/gbak -rep  -se localhost:service_mgr \"" + folder.File("dienst.Bak")
                           + "\" \"" + path + ".wiederherstellung-*\" " + credentials(),
                       "/usr/bin/gbak -rep  -se localhost:service_mgr \"" + folder.File("dienst.Bak")
@@ -188,10 +192,9 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
             "Beginne Reparatur von " + database, "Alle Benutzer werden von der Datenbank getrennt",
             "Die Datenbank wird für die Sicherung vorbereited",
             "Es wird versucht, eine Sicherung zu erstellt", kRescueBackupWritten + backup,
-            "Die Datenbank wird neu erstellt",
+            kFullShutdownStep, "Die Datenbank wird neu erstellt",
             "Die ersetzte Datenbank bleibt als " + database + ".beschaedigt_98385FFFC3 erhalten.",
             "Die Reparatur wurde erfolgreich abgeschlossen", kRescueBackupKept + backup}));
-    EXPECT_EQ(rowCount(database + ".beschaedigt_98385FFFC3"), "200");
     const std::string quoted = " \"" + database + "\"";
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + quoted,
@@ -199,8 +202,14 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
                           + quoted,
                       "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup
                           + kSideMark + "\" ",
+                      "/usr/bin/gfix -shut full -force 0" + credentials() + quoted,
                       "/usr/bin/gbak -rep" + credentials() + " \"" + backup + "\" \"" + database
                           + ".wiederherstellung-*\" "}));
+    // The damaged file is kept as it was replaced, in full shutdown; released, it holds the rows.
+    const std::string kept = database + ".beschaedigt_98385FFFC3";
+    context.RunTool("/usr/bin/gfix -online -User SYSDBA \"" + kept + "\"");
+    EXPECT_EQ(context.State().outputLines, Lines {}) << "it was in full shutdown";
+    EXPECT_EQ(rowCount(kept), "200");
     ExpectNoPasswordShown();
 }
 
@@ -245,10 +254,10 @@ TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIs
     const std::string files = " \"" + database + "\" \"" + context.State().tempFolder
                               + "zweiter versuch_98385FFFC3.Bak" + kSideMark + "\" ";
     const Lines lines = WithSideNamesMarked(context.commandLines);
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], tools + "gbak -b -g -z -v" + credentials() + files);
     EXPECT_EQ(lines[3], tools + "gbak -b -g -ig -v" + credentials() + files);
-    EXPECT_NE(context.commandLines[4].find("zweiter versuch_98385FFFC3.Bak"), std::string::npos);
+    EXPECT_NE(context.commandLines[5].find("zweiter versuch_98385FFFC3.Bak"), std::string::npos);
     EXPECT_FALSE(contains(messages.Lines(), "gbak:Exiting before completion due to Errors"));
     EXPECT_EQ(messages.Lines().back(),
               kRescueBackupKept + context.State().tempFolder + "zweiter versuch_98385FFFC3.Bak");
@@ -273,7 +282,7 @@ TEST_F(RebuildRepairTest, ARepairWhoseRestoreFailsNamesItsRescueBackupAtTheEnd)
                            }),
               lines.end())
         << "named after the failed restore";
-    EXPECT_EQ(lines.back(), kStaysDisconnected);
+    EXPECT_EQ(lines.back(), kStaysShutDownFull);
 }
 
 TEST_F(RebuildRepairTest, TwoFailedBackupTriesShowTheLastTenLinesAndRestoreNothing)
@@ -330,7 +339,7 @@ TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
         useToolThatFailsOn("gfix", "-m", c.output);
         const std::string database = CreateDatabase("flicken.fdb");
         EXPECT_EQ(repair(database), c.goesOn) << c.output;
-        EXPECT_EQ(context.commandLines.size(), c.goesOn ? 4u : 2u) << c.output;
+        EXPECT_EQ(context.commandLines.size(), c.goesOn ? 5u : 2u) << c.output;
         EXPECT_EQ(contains(messages.Lines(), "Es wird versucht, eine Sicherung zu erstellt"),
                   c.goesOn);
     }
@@ -513,6 +522,122 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     ASSERT_EQ(stat(copy.c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, firebirdGroup);
     EXPECT_EQ(rowCount(copy), "30");
+}
+
+// A tools folder whose tool is the shell script `body`, the other tool the real one.
+void useToolScript(TempFolder &folder, MaintenanceContext &context, const std::string &tool,
+                   const std::string &body)
+{
+    folder.Write("tools/" + tool, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(folder.File("tools/" + tool), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    for (const char *other : {"gfix", "gbak"})
+        if (!std::filesystem::exists(folder.File(std::string("tools/") + other)))
+            std::filesystem::create_symlink(std::string("/usr/bin/") + other,
+                                            folder.File(std::string("tools/") + other));
+    context.State().toolsFolder = folder.File("tools") + "/";
+}
+
+struct RunCase
+{
+    const char *name;
+    bool repairing;
+};
+const RunCase kRuns[] = {{"rebuild", false}, {"repair", true}};
+
+// SYSDBA may attach to a database in multi-user maintenance, where the disconnect leaves it. While
+// the backup is restored beside the database, an application of SYSDBA's commits a row through the
+// local server: gbak's restore line first runs that insert and then the real restore. The row
+// would be lost with the replaced file; the database is in full shutdown by then and refuses it.
+TEST_F(RebuildRepairTest, NobodyCommitsIntoTheDatabaseWhileItsReplacementIsRestored)
+{
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
+    // Also a rebuild of the database under its name on the server: the restore into the side name
+    // and the one over the database meet the same refusal.
+    const RunCase runs[] = {kRuns[0], kRuns[1], {"rebuild through the server", false}};
+    for (const RunCase &run : runs) {
+        SCOPED_TRACE(run.name);
+        messages.Clear();
+        context.commandLines.clear();
+        std::filesystem::remove_all(folder.File("tools"));
+        const std::string path = CreateDatabase("schreiber.fdb", 70);
+        const std::string database = &run == &runs[2] ? "localhost:" + path : path;
+        const std::string answer = folder.File("einfuegen.txt");
+        std::filesystem::remove(answer);
+        // The tool runner hands the password to gbak as ISC_PASSWORD; isql reads it too.
+        useToolScript(folder, context, "gbak",
+                      "for argument in \"$@\"; do\n"
+                      "  if [ \"$argument\" = -rep ]; then\n"
+                      "    echo \"insert into ITEMS values (9999, 'waehrenddessen'); commit;\" |\n"
+                      "      ISC_USER=SYSDBA /usr/bin/isql-fb -q 'localhost:"
+                          + path + "' >>'" + answer
+                          + "' 2>&1\n"
+                            "    echo \"status $?\" >>'"
+                          + answer
+                          + "'\n"
+                            "  fi\n"
+                            "done\n"
+                            "exec /usr/bin/gbak \"$@\"\n");
+        EXPECT_TRUE(run.repairing ? repair(database) : rebuild(database))
+            << testing::PrintToString(messages.Lines());
+        ASSERT_TRUE(std::filesystem::exists(answer)) << "the insert ran during the restore";
+        const std::string said = folder.Read("einfuegen.txt");
+        EXPECT_NE(said.find("shutdown"), std::string::npos) << said;
+        EXPECT_EQ(said.find("status 0"), std::string::npos) << "refused: " << said;
+        EXPECT_EQ(rowCount(database), "70");
+        EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+                  "0")
+            << "the restored database is online";
+    }
+}
+
+// gfix takes the database to full shutdown and then fails (here: says so and ends with code 1), or
+// fails at once: nothing is restored, the database is back in multi-user maintenance as the
+// disconnect left it, with every row, and the last lines say so.
+TEST_F(RebuildRepairTest, ARunThatCannotShutTheDatabaseDownFullyRestoresNothing)
+{
+    for (const bool shutFirst : {true, false}) {
+        for (const RunCase &run : kRuns) {
+            SCOPED_TRACE(std::string(run.name) + (shutFirst ? ", after shutting" : ", at once"));
+            messages.Clear();
+            context.commandLines.clear();
+            std::filesystem::remove_all(folder.File("tools"));
+            const std::string database = CreateDatabase("abschalten.fdb", 30);
+            useToolScript(folder, context, "gfix",
+                          "for argument in \"$@\"; do\n"
+                          "  if [ \"$argument\" = full ]; then\n"
+                              + std::string(shutFirst ? "    /usr/bin/gfix \"$@\" || exit 2\n" : "")
+                              + "    echo 'Fehler beim Abschalten'; exit 1\n"
+                                "  fi\n"
+                                "done\n"
+                                "exec /usr/bin/gfix \"$@\"\n");
+            EXPECT_FALSE(run.repairing ? repair(database) : rebuild(database));
+            const Lines lines = messages.Lines();
+            EXPECT_TRUE(contains(lines, "Fehler beim Abschalten"));
+            EXPECT_TRUE(contains(lines, "Die Datenbank " + database
+                                            + " ließ sich nicht vollständig abschalten und wird "
+                                              "daher nicht ersetzt."));
+            EXPECT_FALSE(contains(lines, "Die Datenbank wird neu erstellt"));
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(run.repairing ? lines[lines.size() - 2] : lines.back(), kStaysDisconnected);
+            const Lines commands = context.commandLines;
+            ASSERT_FALSE(commands.empty());
+            EXPECT_EQ(commands.back(), context.State().toolsFolder + "gfix -online multi"
+                                           + credentials() + " \"" + database + "\"");
+            EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                    [](const std::string &line) {
+                                        return line.find(" -rep") != std::string::npos;
+                                    }),
+                      0)
+                << "no restore";
+            EXPECT_EQ(
+                firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+                "1")
+                << "multi-user maintenance, as the disconnect left it";
+            EXPECT_EQ(rowCount(database), "30");
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#include "operations/RestoreShutdown.h"
+
+#include "operations/LocalServer.h"
+#include "operations/ToolCommands.h"
+
+namespace {
+
+// Runs one gfix switch on the database; true when gfix printed nothing, or answered that the
+// database is in the asked state already ("Target shutdown mode is invalid ...": a shutdown can
+// only go deeper, and "-online multi" only back from a deeper one).
+bool runShutdownSwitch(MaintenanceContext &context, const std::string &database,
+                       const std::string &options)
+{
+    RunToolOnDatabase(context, database, [&context, &options](const std::string &name) {
+        return GfixCommandLine(context.State(), options, name);
+    });
+    return DisconnectDone(context);
+}
+
+} // namespace
+
+bool ShutDownFullForRestore(MaintenanceContext &context, const std::string &database)
+{
+    MessagesList &messages = context.Messages();
+    messages.Add(kFullShutdownStep);
+    context.NextToolLeaves(kDatabaseMaybeShutDownFull);
+    if (runShutdownSwitch(context, database, "-shut full -force 0")) {
+        context.SetDatabaseState(kDatabaseShutDownFull);
+        return true;
+    }
+    AppendToolOutput(context);
+    messages.Add("Die Datenbank " + database
+                 + " ließ sich nicht vollständig abschalten und wird daher nicht ersetzt.");
+    // gfix may have got there before it failed: back to where the disconnect left it.
+    context.NextToolLeaves(kDatabaseMaybeShutDownFull);
+    if (runShutdownSwitch(context, database, "-online multi")) {
+        context.SetDatabaseState(kDatabaseDisconnected);
+        return false;
+    }
+    AppendToolOutput(context);
+    context.SetDatabaseState(kDatabaseMaybeShutDownFull);
+    return false;
+}
+
+const char *ShutDownFailedLastLine(const MaintenanceContext &context)
+{
+    return context.DatabaseState() == kDatabaseDisconnected ? kStaysDisconnected
+                                                            : kMaybeShutDownFull;
+}

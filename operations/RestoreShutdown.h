@@ -1,0 +1,43 @@
+#pragma once
+
+#include "runs/MaintenanceContext.h"
+
+#include <string>
+
+// A rebuild or repair disconnects everyone with "gfix -shut -force 1", which leaves the database in
+// multi-user maintenance: SYSDBA and the owner may still attach and commit. Once its backup is
+// written, whatever they commit into the file that the restored backup is about to replace would be
+// lost with it. So before the restore the database goes to full shutdown ("gfix -shut full -force
+// 0", through the running server where it holds the database): every attachment ends, and none is
+// admitted until the restored database, which is online, takes its place.
+//
+// True when the database is in full shutdown (gfix printed nothing, or answered that it is in that
+// state already); the database's state for a stopped run is then kDatabaseShutDownFull. Otherwise
+// the run does not restore: gfix's answer and a line saying so are added, the database is brought
+// back to multi-user maintenance as the disconnect left it ("gfix -online multi"), and the
+// database's state says where it is; false. The caller then adds ShutDownFailedLastLine.
+bool ShutDownFullForRestore(MaintenanceContext &context, const std::string &database);
+
+// The last line after ShutDownFullForRestore failed: the database is disconnected as before, or,
+// where it could not be brought back, possibly in full shutdown.
+const char *ShutDownFailedLastLine(const MaintenanceContext &context);
+
+// The step's line in the messages.
+inline constexpr const char *kFullShutdownStep
+    = "Die Datenbank wird für die Wiederherstellung vollständig abgeschaltet";
+
+// The state of a database that a rebuild or repair took to full shutdown, for the line of a stopped
+// run, and the last line of one whose restore failed with the database unchanged.
+inline constexpr const char *kDatabaseShutDownFull
+    = "die Datenbank bleibt vollständig abgeschaltet; mit \"Freigeben\" wird sie wieder für alle "
+      "Benutzer freigegeben";
+inline constexpr const char *kStaysShutDownFull
+    = "Die Datenbank bleibt vollständig abgeschaltet; mit \"Freigeben\" wird sie wieder für alle "
+      "Benutzer freigegeben";
+// The full shutdown step was stopped, or could not be taken back.
+inline constexpr const char *kDatabaseMaybeShutDownFull
+    = "die Datenbank ist womöglich vollständig abgeschaltet; mit \"Freigeben\" wird sie wieder für "
+      "alle Benutzer freigegeben";
+inline constexpr const char *kMaybeShutDownFull
+    = "Die Datenbank ist womöglich vollständig abgeschaltet; mit \"Freigeben\" wird sie wieder für "
+      "alle Benutzer freigegeben";
