@@ -8,6 +8,7 @@
 #include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
+#include "runs/RunFileTag.h"
 
 namespace {
 
@@ -37,11 +38,12 @@ bool stopDisconnected(MaintenanceContext &context)
 
 } // namespace
 
-std::string RebuildBackupFile(const MaintenanceState &state, const std::string &database)
+std::string RebuildBackupFile(const MaintenanceState &state, const std::string &database,
+                              const std::string &runTag)
 {
     if (state.isVersion7)
         return ReplaceExtension(database, ".Bak");
-    return state.tempFolder + ReplaceExtension(FileNamePart(database), ".Bak");
+    return state.tempFolder + ReplaceExtension(FileNamePart(database), "." + runTag + ".Bak");
 }
 
 std::string RebuildBackupCommandLine(const MaintenanceState &state, const std::string &database,
@@ -64,6 +66,9 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     const MaintenanceState &state = context.State();
     if (RefuseQuotedName(context, database) || RefuseUnusableTempFolder(context))
         return false;
+    const std::string backupFile = RebuildBackupFile(state, database, NewRunFileTag());
+    if (!TakeBackupFileLock(context, backupFile))
+        return false;
     MessagesList &messages = context.Messages();
     messages.Add("Beginne Neuaufbau von " + database);
     SideRestore restore(context, database);
@@ -81,7 +86,6 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     }
     context.SetDatabaseState(kDatabaseDisconnected);
 
-    const std::string backupFile = RebuildBackupFile(state, database);
     messages.Add("Die Sicherung wird erstellt");
     BackupSideFile side(backupFile);
     if (!StartWriting(context, side))

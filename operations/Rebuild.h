@@ -10,8 +10,12 @@
 bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &);
 
 // Where the rebuild keeps its backup: with isVersion7 beside the database on the server (extension
-// ".Bak"), otherwise in the temp folder under the database's file name with extension ".Bak".
-std::string RebuildBackupFile(const MaintenanceState &state, const std::string &database);
+// ".Bak"; the run holds the lock on that file's name, so that a run of another database of the
+// same name in that folder cannot write it meanwhile), otherwise in the temp folder under the
+// database's file name with the run's own mark and ".Bak" ("kunde.4711-1.Bak", runs/RunFileTag.h):
+// the temp folder is shared by every run of the user.
+std::string RebuildBackupFile(const MaintenanceState &state, const std::string &database,
+                              const std::string &runTag);
 
 // tools folder + "gbak -b " / "gbak -rep " + file arguments + " -User " + user + " -Password " +
 // password.

@@ -11,6 +11,7 @@
 #include "operations/ToolCommands.h"
 #include "platform/LocalClock.h"
 #include "platform/TextRules.h"
+#include "runs/RunFileTag.h"
 #include "runs/ToolRunner.h"
 
 #include <algorithm>
@@ -76,11 +77,12 @@ std::string RepairStamp(const platform::DateTime &now)
 }
 
 std::string RepairBackupFile(const MaintenanceState &state, const std::string &database,
-                             const std::string &stamp)
+                             const std::string &stamp, const std::string &runTag)
 {
     if (state.isVersion7)
         return ReplaceExtension(database, stamp + ".Bak");
-    return state.tempFolder + ReplaceExtension(FileNamePart(database), stamp + ".Bak");
+    return state.tempFolder
+           + ReplaceExtension(FileNamePart(database), stamp + "." + runTag + ".Bak");
 }
 
 bool BackupOutputOk(MaintenanceContext &context)
@@ -108,6 +110,10 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     const MaintenanceState &state = context.State();
     if (RefuseQuotedName(context, database) || RefuseUnusableTempFolder(context))
         return false;
+    const std::string stamp = RepairStamp(now);
+    const std::string backupFile = RepairBackupFile(state, database, stamp, NewRunFileTag());
+    if (!TakeBackupFileLock(context, backupFile))
+        return false;
     MessagesList &messages = context.Messages();
     messages.Add("Beginne Reparatur von " + database);
     SideRestore restore(context, database);
@@ -121,8 +127,6 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     });
     const bool disconnected = DisconnectDone(context);
     context.SetDatabaseState(disconnected ? kDatabaseDisconnected : kDatabaseUnchanged);
-    const std::string stamp = RepairStamp(now);
-    const std::string backupFile = RepairBackupFile(state, database, stamp);
     bool backupWritten = false;
     // The rescue backup is the way back to the data: once written it is named at the end.
     const auto nameBackup = [&] {

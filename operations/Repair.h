@@ -21,10 +21,11 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
 // decimal number. 5 March 2024, 14:05:09.123 gives "_98385FFFC3".
 std::string RepairStamp(const platform::DateTime &now);
 
-// The rescue backup: with isVersion7 beside the database, otherwise in the temp folder; the
-// database's extension replaced by the stamp and ".Bak".
+// The rescue backup: with isVersion7 beside the database, the database's extension replaced by the
+// stamp and ".Bak" (the run holds the lock on that name); otherwise in the temp folder, which every
+// run of the user shares, with the run's own mark before ".Bak" ("kunde_983.4711-1.Bak").
 std::string RepairBackupFile(const MaintenanceState &state, const std::string &database,
-                             const std::string &stamp);
+                             const std::string &stamp, const std::string &runTag);
 
 // Removes blank lines from the end of the output lines and tells whether a verbose backup went
 // well: the last line is there, does not mention "errors" in any letter case, is no failure line

@@ -3,6 +3,7 @@
 #include "platform/FileReplace.h"
 #include "platform/ServerTools.h"
 #include "platform/TemporaryFolder.h"
+#include "runs/DatabaseRunLock.h"
 
 #include <filesystem>
 #include <system_error>
@@ -45,6 +46,13 @@ bool RefuseQuotedName(MaintenanceContext &context, const std::string &name)
     else
         return false;
     return true;
+}
+
+bool TakeBackupFileLock(MaintenanceContext &context, const std::string &backupFile)
+{
+    if (!context.State().isVersion7)
+        return true;
+    return TakeRunLock(context, backupFile, "die Sicherungsdatei " + backupFile);
 }
 
 bool RefuseUnusableTempFolder(MaintenanceContext &context)

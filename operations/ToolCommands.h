@@ -37,6 +37,13 @@ bool RefuseUnusableTempFolder(MaintenanceContext &context);
 inline constexpr const char *kQuotedTempFolder
     = "Der Ordner für temporäre Dateien darf kein Anführungszeichen enthalten: ";
 
+// A backup that a rebuild or repair writes beside the database (isVersion7) bears the database's
+// file name only: kunde.fdb and kunde.gdb in one folder share kunde.Bak. The run takes the lock on
+// that file's name (runs/DatabaseRunLock.h) before anything changes, so that no other run writes it
+// until this one has restored from it; a backup in the temp folder carries the run's own mark and
+// needs none. False, after the line that says why, when the lock is not to be had.
+bool TakeBackupFileLock(MaintenanceContext &context, const std::string &backupFile);
+
 // True when the disconnect step ("gfix -shut -force 1") reached its aim: gfix printed nothing, or
 // gave exactly its one answer for a database that is disconnected already.
 bool DisconnectDone(const MaintenanceContext &context);

@@ -50,6 +50,44 @@ bool contains(const Lines &lines, const std::string &line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Whether the path is a backup of this process's runs in the folder: folder + stem +
+// ".<process id>-<n>.Bak".
+bool isRunBackup(const std::string &path, const std::string &folder, const std::string &stem)
+{
+    const std::string start = folder + stem + "." + std::to_string(::getpid()) + "-";
+    const std::string end = ".Bak";
+    if (path.size() <= start.size() + end.size() || path.rfind(start, 0) != 0
+        || path.compare(path.size() - end.size(), end.size(), end) != 0)
+        return false;
+    const std::string counter = path.substr(start.size(), path.size() - start.size() - end.size());
+    return counter.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The one backup of this process's runs in the folder under the stem; empty when there is none
+// or more than one.
+std::string runBackupIn(const std::string &folder, const std::string &stem)
+{
+    std::string found;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string path = folder + entry.path().filename().string();
+        if (isRunBackup(path, folder, stem)) {
+            if (!found.empty())
+                return {};
+            found = path;
+        }
+    }
+    return found;
+}
+
+// The file a line of the messages names after its start; empty when no line begins so.
+std::string namedAfter(const Lines &lines, const std::string &start)
+{
+    for (const std::string &line : lines)
+        if (line.rfind(start, 0) == 0)
+            return line.substr(start.size());
+    return {};
+}
+
 class RebuildRepairTest : public FirebirdOperationsTest
 {
 protected:
@@ -104,8 +142,8 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
     const std::string database = CreateDatabase("neu aufbauen.fdb", 500);
     EXPECT_TRUE(rebuild(database));
     EXPECT_EQ(rowCount(database), "500");
-    const std::string backup = context.State().tempFolder + "neu aufbauen.Bak";
-    EXPECT_TRUE(std::filesystem::exists(backup));
+    const std::string backup = runBackupIn(context.State().tempFolder, "neu aufbauen");
+    EXPECT_FALSE(backup.empty()) << "the backup bears the run's mark";
     EXPECT_EQ(messages.Lines(), (Lines {"Beginne Neuaufbau von " + database,
                                         "Alle Benutzer werden von der Datenbank getrennt",
                                         "Die Sicherung wird erstellt", kFullShutdownStep,
@@ -184,8 +222,8 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
     const std::string database = CreateDatabase("gesund.fdb", 200);
     EXPECT_TRUE(repair(database));
     EXPECT_EQ(rowCount(database), "200");
-    const std::string backup = context.State().tempFolder + "gesund_98385FFFC3.Bak";
-    EXPECT_TRUE(std::filesystem::exists(backup));
+    const std::string backup = runBackupIn(context.State().tempFolder, "gesund_98385FFFC3");
+    EXPECT_FALSE(backup.empty()) << "the backup bears the stamp and the run's mark";
     EXPECT_EQ(
         messages.Lines(),
         (Lines {
@@ -229,8 +267,11 @@ TEST_F(RebuildRepairTest, ARepairOfADamagedDatabaseNeverClaimsSuccess)
         ASSERT_LE(context.State().outputLines.size(), 10u);
         ASSERT_FALSE(context.State().outputLines.empty());
         // A rescue backup that was written is named last; the tools' last lines come before.
-        const std::string backup = context.State().tempFolder + "beschaedigt_98385FFFC3.Bak";
-        const bool written = contains(lines, kRescueBackupWritten + backup);
+        const std::string backup = namedAfter(lines, kRescueBackupWritten);
+        const bool written = !backup.empty();
+        if (written)
+            EXPECT_TRUE(isRunBackup(backup, context.State().tempFolder, "beschaedigt_98385FFFC3"))
+                << backup;
         const long tail = written ? 2 : 1;
         EXPECT_EQ(lines.back(), written ? kRescueBackupKept + backup : kStaysDisconnected);
         EXPECT_EQ(*(lines.end() - tail), kStaysDisconnected);
@@ -251,16 +292,17 @@ TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIs
     EXPECT_TRUE(repair(database));
     EXPECT_EQ(rowCount(database), "150");
     const std::string tools = context.State().toolsFolder;
-    const std::string files = " \"" + database + "\" \"" + context.State().tempFolder
-                              + "zweiter versuch_98385FFFC3.Bak" + kSideMark + "\" ";
+    const std::string backup
+        = runBackupIn(context.State().tempFolder, "zweiter versuch_98385FFFC3");
+    ASSERT_FALSE(backup.empty());
+    const std::string files = " \"" + database + "\" \"" + backup + kSideMark + "\" ";
     const Lines lines = WithSideNamesMarked(context.commandLines);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], tools + "gbak -b -g -z -v" + credentials() + files);
     EXPECT_EQ(lines[3], tools + "gbak -b -g -ig -v" + credentials() + files);
-    EXPECT_NE(context.commandLines[5].find("zweiter versuch_98385FFFC3.Bak"), std::string::npos);
+    EXPECT_NE(context.commandLines[5].find("\"" + backup + "\""), std::string::npos);
     EXPECT_FALSE(contains(messages.Lines(), "gbak:Exiting before completion due to Errors"));
-    EXPECT_EQ(messages.Lines().back(),
-              kRescueBackupKept + context.State().tempFolder + "zweiter versuch_98385FFFC3.Bak");
+    EXPECT_EQ(messages.Lines().back(), kRescueBackupKept + backup);
 }
 
 // The rescue backup is the only copy of the saved data when the restore over the database fails:
@@ -270,15 +312,16 @@ TEST_F(RebuildRepairTest, ARepairWhoseRestoreFailsNamesItsRescueBackupAtTheEnd)
     const std::string database = CreateDatabase("rettung.fdb", 40);
     useToolThatFailsOn("gbak", "-rep", "gbak: ERROR:kein Platz\\n");
     EXPECT_FALSE(repair(database));
-    const std::string backup = context.State().tempFolder + "rettung_98385FFFC3.Bak";
     const Lines lines = messages.Lines();
-    EXPECT_TRUE(contains(lines, kRescueBackupWritten + backup));
+    const std::string backup = namedAfter(lines, kRescueBackupWritten);
+    EXPECT_TRUE(isRunBackup(backup, context.State().tempFolder, "rettung_98385FFFC3")) << backup;
     const auto restoreStep
         = std::find(lines.begin(), lines.end(), "Die Datenbank wird neu erstellt");
     ASSERT_NE(restoreStep, lines.end());
     EXPECT_NE(std::find_if(restoreStep, lines.end(),
-                           [](const std::string &line) {
-                               return line.find("rettung_98385FFFC3.Bak") != std::string::npos;
+                           [&backup](const std::string &line) {
+                               return line.find(backup.substr(backup.rfind('/') + 1))
+                                      != std::string::npos;
                            }),
               lines.end())
         << "named after the failed restore";
@@ -419,7 +462,7 @@ TEST_F(RebuildRepairTest, AMissingTempFolderIsMadeOrTheRunIsRefusedBeforeTheDisc
     const std::string database = CreateDatabase("ordner.fdb", 60);
     context.State().tempFolder = folder.File("neu/temp") + "/";
     EXPECT_TRUE(rebuild(database)) << testing::PrintToString(messages.Lines());
-    EXPECT_TRUE(std::filesystem::exists(folder.File("neu/temp/ordner.Bak")));
+    EXPECT_FALSE(runBackupIn(folder.File("neu/temp") + "/", "ordner").empty());
 
     folder.Write("datei", "kein Ordner");
     context.State().tempFolder = folder.File("datei/temp") + "/";
@@ -455,7 +498,7 @@ TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsR
     EXPECT_TRUE(rebuild(database)) << testing::PrintToString(messages.Lines());
     EXPECT_EQ(rowCount(database), "20");
     EXPECT_EQ(modeOf(privateFolder), 0700u);
-    EXPECT_EQ(modeOf(privateFolder + "privat.Bak"), 0600u);
+    EXPECT_EQ(modeOf(runBackupIn(privateFolder, "privat")), 0600u);
 
     const std::string planted = folder.File("planted");
     std::filesystem::create_directory(planted);

@@ -1,6 +1,8 @@
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
+#include "platform/ProcessId.h"
 #include "runs/MaintenanceContext.h"
+#include "runs/RunFileTag.h"
 #include "support/RecordingUserInterface.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ TEST(RepairStamp, DateAndTimeNumbersInUpperCaseHexadecimal)
         << "repairs at different times keep their own backups";
 }
 
-TEST(BackupFiles, BesideTheDatabaseOrInTheTempFolder)
+TEST(BackupFiles, BesideTheDatabaseOrInTheTempFolderWithTheRunsMark)
 {
     struct Case
     {
@@ -47,21 +49,34 @@ TEST(BackupFiles, BesideTheDatabaseOrInTheTempFolder)
         std::string rebuildFile, repairFile;
     };
     const Case cases[] = {
-        {"srv01:C:\\Daten\\kunde.gdb", false, "/tmp/wk/kunde.Bak", "/tmp/wk/kunde_983.Bak"},
+        {"srv01:C:\\Daten\\kunde.gdb", false, "/tmp/wk/kunde.4711-2.Bak",
+         "/tmp/wk/kunde_983.4711-2.Bak"},
         {"srv01:C:\\Daten\\kunde.gdb", true, "srv01:C:\\Daten\\kunde.Bak",
          "srv01:C:\\Daten\\kunde_983.Bak"},
         {"C:\\Daten\\kunde.gdb", true, "C:\\Daten\\kunde.Bak", "C:\\Daten\\kunde_983.Bak"},
-        {"srv01:/data/kunde.fdb", false, "/tmp/wk/kunde.Bak", "/tmp/wk/kunde_983.Bak"},
-        {"/data/ohne", false, "/tmp/wk/ohne.Bak", "/tmp/wk/ohne_983.Bak"},
+        {"srv01:/data/kunde.fdb", false, "/tmp/wk/kunde.4711-2.Bak",
+         "/tmp/wk/kunde_983.4711-2.Bak"},
+        {"/data/ohne", false, "/tmp/wk/ohne.4711-2.Bak", "/tmp/wk/ohne_983.4711-2.Bak"},
         {"/data/ohne", true, "/data/ohne.Bak", "/data/ohne_983.Bak"},
     };
     for (const auto &c : cases) {
         MaintenanceState state;
         state.tempFolder = "/tmp/wk/";
         state.isVersion7 = c.isVersion7;
-        EXPECT_EQ(RebuildBackupFile(state, c.database), c.rebuildFile) << c.database;
-        EXPECT_EQ(RepairBackupFile(state, c.database, "_983"), c.repairFile) << c.database;
+        EXPECT_EQ(RebuildBackupFile(state, c.database, "4711-2"), c.rebuildFile) << c.database;
+        EXPECT_EQ(RepairBackupFile(state, c.database, "_983", "4711-2"), c.repairFile)
+            << c.database;
     }
+}
+
+TEST(RunFileTag, EveryMarkOfAProcessIsItsOwn)
+{
+    const std::string first = NewRunFileTag();
+    const std::string second = NewRunFileTag();
+    const std::string process = std::to_string(platform::CurrentProcessId()) + "-";
+    EXPECT_EQ(first.rfind(process, 0), 0u) << first;
+    EXPECT_EQ(second.rfind(process, 0), 0u) << second;
+    EXPECT_NE(first, second);
 }
 
 TEST(RebuildLines, TheGbakLinesKeepTheirPrefixOrUseTheServiceManager)
