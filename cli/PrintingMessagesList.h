@@ -14,6 +14,12 @@ public:
 
     // Called before each line is printed: the terminal's progress line is wiped first.
     void SetBeforeLine(std::function<void()> beforeLine) { m_beforeLine = std::move(beforeLine); }
+    // Called once, with the system's error number, when a line cannot be written (a full disk, a
+    // reader that went away); the lines are still kept in the list.
+    void SetOnWriteFailure(std::function<void(int error)> onFailure)
+    {
+        m_onWriteFailure = std::move(onFailure);
+    }
 
     void Add(const std::string &line) override;
     void Replace(int index, const std::string &line) override;
@@ -23,4 +29,6 @@ private:
 
     std::ostream &m_out;
     std::function<void()> m_beforeLine;
+    std::function<void(int error)> m_onWriteFailure;
+    bool m_writeFailed = false;
 };

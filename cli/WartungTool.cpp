@@ -46,6 +46,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 using Command = CommandLine::Command;
@@ -131,8 +133,14 @@ public:
     {
         SetSettingsMessages(&m_settingsMessages);
         m_messages.SetBeforeLine([this] { m_ui.ClearProgressLine(); });
-        // A signal to end cancels the run (see main).
+        // A signal to end cancels the run (see main), and so does a reader of the output that
+        // went away: the run ends the same orderly way. Output that merely cannot be written (a
+        // full disk) lets the work go on; the exit status tells it (WartungTool::Run).
         m_context.SetCancelSource(platform::StopSignalArrived);
+        m_messages.SetOnWriteFailure([](int error) {
+            if (platform::ReaderGone(STDOUT_FILENO, error))
+                platform::RequestStopAsBySignal();
+        });
     }
     ~ToolSession()
     {
@@ -262,6 +270,18 @@ WartungTool::WartungTool(std::istream &in, std::ostream &out, std::ostream &err,
 }
 
 int WartungTool::Run(const CommandLine &commandLine)
+{
+    const int status = runCommand(commandLine);
+    // What the run printed must have reached its reader: a run whose output could not be written
+    // failed, whatever its work did.
+    m_out.flush();
+    if (m_out.good() || status == kFailures || status == kUsageOrSettings)
+        return status;
+    m_err << "wartung: Die Ausgabe konnte nicht vollständig geschrieben werden\n";
+    return kFailures;
+}
+
+int WartungTool::runCommand(const CommandLine &commandLine)
 {
     if (commandLine.command == Command::Help) {
         m_out << UsageText();

@@ -29,6 +29,7 @@ public:
     int Run(const CommandLine &commandLine);
 
 private:
+    int runCommand(const CommandLine &commandLine);
     int runOnDatabases(const CommandLine &commandLine);
     int listDirectory(const CommandLine &commandLine);
     int controlServer(const CommandLine &commandLine);

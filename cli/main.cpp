@@ -40,6 +40,9 @@ int runWartung(int argc, char *argv[])
     // would be lost.
     platform::RestoreChildStatus();
     platform::SetProcessLocale();
+    // A reader that goes away (`wartung ... | head`, a dropped ssh connection) ends a run the
+    // orderly way, as a signal to end does (WartungTool), instead of killing it mid-step.
+    platform::IgnoreBrokenPipe();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParseResult parsed = ParseCommandLine(arguments);
     if (!parsed.commandLine) {

@@ -164,12 +164,24 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
 // (gfix -shut full -attach 0), so that no engine holds it while the restored file takes its place.
 // False with gfix's answer and a line saying so when others use it; `tookDown` tells whether it was
 // online before.
+bool BringBackOnline(MaintenanceContext &context, const std::string &database);
+
 bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
                             bool &tookDown)
 {
+    context.NextToolLeaves(kDatabaseMaybeDisconnected);
     RunToolOnDatabase(context, database, [&context](const std::string &name) {
         return GfixCommandLine(context.State(), "-shut full -attach 0", name);
     });
+    if (context.CancelRequested()
+        && !(ToolPrintedNothing(context) && ToolEndedWithoutError(context))) {
+        // Stopped half-way, gfix may have taken the database down already.
+        AppendToolOutput(context);
+        const auto &cancelled = context.CancelledStep();
+        if (cancelled && cancelled->started)
+            BringBackOnline(context, database);
+        return false;
+    }
     if (DisconnectDone(context)) {
         tookDown = ToolPrintedNothing(context);
         return true;
@@ -182,16 +194,25 @@ bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &data
     return false;
 }
 
-// Releases a database that the restore took down and left as it was.
-void BringBackOnline(MaintenanceContext &context, const std::string &database)
+// Releases a database that the restore took down and left as it was; a cancelled run does so too
+// (the tool is exempt from the cancel). True when gfix printed nothing; the database's state then
+// says so.
+bool BringBackOnline(MaintenanceContext &context, const std::string &database)
 {
+    const MaintenanceContext::RestoringState restoring(context);
     RunToolOnDatabase(context, database, [&context](const std::string &name) {
         return GfixCommandLine(context.State(), "-online", name);
     });
-    if (ToolPrintedNothing(context))
+    if (ToolPrintedNothing(context) && ToolEndedWithoutError(context)) {
         context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
-    else
-        AppendToolOutput(context);
+        context.SetDatabaseState(kDatabaseUnchangedOnline);
+        return true;
+    }
+    AppendToolOutput(context);
+    context.Messages().Add("Die Datenbank " + database
+                           + " konnte nicht wieder freigegeben werden; sie bleibt getrennt. Mit "
+                             "\"Freigeben\" wird sie wieder für alle Benutzer freigegeben.");
+    return false;
 }
 
 // How the restore reads its backup, decided before anything changes: through the service with the
@@ -318,6 +339,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
         return RestoreInto(context, database, target, backupFile, route);
     });
     if (result == SideRestore::Result::Replaced) {
+        context.SetDatabaseState(kDatabaseRestoredOnline);
         context.Messages().Add(kRestoreDone);
         return true;
     }

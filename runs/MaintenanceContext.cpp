@@ -2,6 +2,7 @@
 
 #include "runs/ToolRunner.h"
 
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -13,8 +14,22 @@ std::string lastLine(const MessagesList &messages)
 
 } // namespace
 
+void MaintenanceContext::runRestoringTool(const std::string &commandLine)
+{
+    m_ui.ShowProgressStep(lastLine(m_messages));
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::seconds(kRestoringToolSeconds);
+    const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui,
+                            [deadline] { return std::chrono::steady_clock::now() >= deadline; });
+    m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
+}
+
 void MaintenanceContext::RunTool(const std::string &commandLine)
 {
+    if (m_restoring > 0) {
+        runRestoringTool(commandLine);
+        return;
+    }
     if (CancelRequested()) {
         if (!m_cancelledStep)
             m_cancelledStep = CancelledStepInfo {lastLine(m_messages), false};

@@ -53,6 +53,12 @@ inline constexpr const char *kDatabaseUnchanged = "die Datenbank ist unveränder
 inline constexpr const char *kDatabaseMaybeDisconnected
     = "die Datenbank ist womöglich getrennt; mit \"Freigeben\" wird sie wieder für alle "
       "Benutzer freigegeben";
+// A restore that was stopped before the exchange, and brought the database back online.
+inline constexpr const char *kDatabaseUnchangedOnline
+    = "die Datenbank ist unverändert und wieder für alle Benutzer freigegeben";
+// A restore that was stopped after the exchange: the restored database is in place.
+inline constexpr const char *kDatabaseRestoredOnline
+    = "die Datenbank ist die wiederhergestellte und für alle Benutzer freigegeben";
 inline constexpr const char *kDatabaseDisconnected
     = "die Datenbank bleibt getrennt; mit \"Freigeben\" wird sie wieder für alle Benutzer "
       "freigegeben";
@@ -100,8 +106,31 @@ public:
     // Runs one command line and leaves the tool's output in State().outputLines and its exit code
     // in State().toolExitCode. The last line of the messages list names the step: the progress
     // window shows it, and a cancelled run reports it (CancelledStep). After a cancel request no
-    // tool starts: the output lines hold ToolRunner::kNotStartedAfterCancel.
+    // tool starts (except those of a RestoringState): the output lines hold
+    // ToolRunner::kNotStartedAfterCancel.
     virtual void RunTool(const std::string &commandLine);
+
+    // Tools that bring the database back to the state it had before the operation (online again
+    // after a restore that did not take its place) run even after a cancel: a cancel stops an
+    // operation's work, never its repair of what the work changed. While an object of this class
+    // exists, RunTool starts its tools whatever the cancel says and stops one only when it has run
+    // for kRestoringToolSeconds; they do not count as cancelled steps. Such a step is short (a
+    // gfix switch), so a program told to end still ends within seconds.
+    class RestoringState
+    {
+    public:
+        explicit RestoringState(MaintenanceContext &context) : m_context(context)
+        {
+            ++m_context.m_restoring;
+        }
+        ~RestoringState() { --m_context.m_restoring; }
+        RestoringState(const RestoringState &) = delete;
+        RestoringState &operator=(const RestoringState &) = delete;
+
+    private:
+        MaintenanceContext &m_context;
+    };
+    static constexpr int kRestoringToolSeconds = 30;
 
     // The step a cancel ended, once there is one: the step whose tool was running and did not end
     // cleanly by itself, or else the step whose tool was no longer started.
@@ -131,6 +160,8 @@ public:
     }
 
 private:
+    void runRestoringTool(const std::string &commandLine);
+
     MaintenanceState m_state;
     MessagesList &m_messages;
     UserInterface &m_ui;
@@ -140,6 +171,7 @@ private:
     std::optional<CancelledStepInfo> m_cancelledStep;
     std::string m_databaseState;
     std::optional<std::string> m_nextToolLeaves;
+    int m_restoring = 0;
 };
 
 // A per-database operation: the database name and the five texts the action handed to the run

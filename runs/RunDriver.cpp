@@ -101,7 +101,8 @@ void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selecti
     runOperation(context, operation, database, texts);
     ui.StepProgress(1);
     ui.CloseProgress();
-    if (context.CancelRequested() && !context.CancelledFromOutside())
+    // A program told to end says so too: its last line names the database's state.
+    if (context.CancelRequested())
         reportCancel(context, database, false);
 }
 
@@ -135,8 +136,11 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
             if (!runOperation(context, operation, database, texts))
                 ++failures;
             context.Messages().Add(kSeparator);
-            // A program told to end says so before the next database (kStopped).
-            if (context.CancelRequested() && !context.CancelledFromOutside()) {
+            // A program told to end names the database's state, and says before the next
+            // database that the rest is skipped (kStopped).
+            if (context.CancelledFromOutside()) {
+                reportCancel(context, database, false);
+            } else if (context.CancelRequested()) {
                 reportCancel(context, database, moreDatabasesAfter(lines, index));
                 break;
             }

@@ -16,7 +16,8 @@
 // run adds kStopped to the messages list, closes the progress window and ends without a summary
 // box. When a cancel is requested, the operation fails at the step whose tool was stopped; the run
 // adds one line (kCancelled ...) naming that step, the database and its state, and that the rest
-// of a list is skipped, and ends without a summary box.
+// of a list is skipped, and ends without a summary box. A cancel from outside (the program is told
+// to end) gives the same line for the database whose step it ended, and kStopped before the next.
 void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const Operation &operation, const std::string &text1 = {},
                     const std::string &text2 = {}, const std::string &text3 = {},

@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -619,6 +620,104 @@ TEST(WartungEndToEnd, ASignalEndsAListRunWithinSeconds)
                              "übersprungen\n"));
         EXPECT_THAT(result.out, Not(HasSubstr(second)));
     }
+}
+
+// A signal to end that arrives while a restore runs (the gbak stand-in sends it to wartung as the
+// restore begins, then waits to be stopped) stops the restore before the exchange: the database
+// that the restore had taken down is online again with every row, no side file is left, the last
+// line says so, and the status is 1.
+TEST(WartungEndToEnd, ASignalDuringARestoreLeavesTheDatabaseOnlineWithEveryRow)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = firebird_test::CreateDatabase(folder.File("kunde.fdb"), 40);
+    const std::string target = folder.Folder() + "sich/";
+    const auto backup = wartung.Run("sichern --ordner '" + target + "' '" + database + "'");
+    ASSERT_EQ(backup.status, 0) << backup.out << backup.err;
+    for (const char *signal : {"TERM", "INT", "HUP"}) {
+        SCOPED_TRACE(signal);
+        wartung.UseToolsWith("tools/", "gbak",
+                             std::string("#!/bin/sh\ncase \" $* \" in *' -rep '*) kill -") + signal
+                                 + " $PPID; exec sleep 60;; esac\nexec /usr/bin/gbak \"$@\"\n");
+        const auto result
+            = wartung.Run("wiederherstellen --ordner '" + target + "' '" + database + "'");
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_THAT(result.out, HasSubstr(ToolRunner::kStoppedLine));
+        EXPECT_THAT(result.out,
+                    HasSubstr("Die Datenbank " + database + " ist wieder freigegeben."));
+        EXPECT_THAT(result.out,
+                    EndsWith(" für " + database
+                             + " wurde gestoppt; die Datenbank ist unverändert und wieder für "
+                               "alle Benutzer freigegeben\n"));
+        EXPECT_EQ(firebird_test::QueryValue(database, "select mon$shutdown_mode from mon$database"),
+                  "0");
+        EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "40");
+        for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+            EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".wiederherstellung-")));
+    }
+}
+
+// Started with SIGHUP ignored (nohup), wartung keeps it ignored: a SIGHUP during the restore ends
+// nothing, and the restore finishes with status 0.
+TEST(WartungEndToEnd, UnderNohupAHangupEndsNothing)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = firebird_test::CreateDatabase(folder.File("kunde.fdb"), 30);
+    const std::string target = folder.Folder() + "sich/";
+    ASSERT_EQ(wartung.Run("sichern --ordner '" + target + "' '" + database + "'").status, 0);
+    firebird_test::QueryValue(database, "delete from ITEMS; commit");
+    wartung.UseToolsWith("tools/", "gbak",
+                         "#!/bin/sh\ncase \" $* \" in *' -rep '*) kill -HUP $PPID; sleep 1;; "
+                         "esac\nexec /usr/bin/gbak \"$@\"\n");
+
+    const auto result
+        = wartung.Run("wiederherstellen --ordner '" + target + "' '" + database + "'", {}, "nohup");
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "30");
+}
+
+// A reader that goes away (`| head -n 2`) ends a rebuild the orderly way: no SIGPIPE kills it
+// (status 1, not 141), and the database is in the state its unseen last line names: disconnected,
+// with every row, no side file; the next run sees it shut down and releases it.
+TEST(WartungEndToEnd, AReaderThatGoesAwayEndsARebuildWhereItsLastLineSays)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = firebird_test::CreateDatabase(folder.File("lager.fdb"), 50);
+    // The backup takes a second, long enough for head to have gone when the next line is written.
+    wartung.UseToolsWith("tools/", "gbak",
+                         "#!/bin/sh\ncase \" $* \" in *' -b '*) sleep 1;; esac\n"
+                         "exec /usr/bin/gbak \"$@\"\n");
+    const std::string command = "set -o pipefail; '" + std::string(WARTUNG_PROGRAM)
+                                + "' --einstellungen '" + folder.Folder() + "' neuaufbau '"
+                                + database + "' 2>/dev/null | head -n 2 >/dev/null";
+    const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+
+    const auto look = wartung.Run("zustand --tsv '" + database + "'");
+    EXPECT_THAT(look.out, ::testing::ContainsRegex("\t(multi|full)\t")) << look.out << look.err;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".wiederherstellung-")));
+    EXPECT_EQ(wartung.Run("freigeben '" + database + "'").status, 0);
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "50");
+}
+
+// Output that cannot be written (a full disk) fails the call with status 1; the work itself is
+// done as asked: the database given to trennen is disconnected all the same.
+TEST(WartungEndToEnd, OutputThatCannotBeWrittenFailsTheCall)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = firebird_test::CreateDatabase(folder.File("kunde.fdb"), 5);
+    for (const char *command : {"zustand --tsv", "pruefen", "trennen"}) {
+        SCOPED_TRACE(command);
+        const auto result = wartung.Run(std::string(command) + " '" + database + "' >/dev/full");
+        EXPECT_EQ(result.status, 1) << result.err;
+    }
+    EXPECT_EQ(firebird_test::QueryValue(database, "select mon$shutdown_mode from mon$database"),
+              "1");
 }
 
 // The backup service of the engine inside the program writes the backup file; it gets the mode
