@@ -42,18 +42,31 @@ void reportFailedStep(MaintenanceContext &context, const std::string &step)
         context.Messages().Add(lines[i]);
 }
 
+enum class Proof {
+    Proven,
+    Failed,
+    Stopped, // a cancel or a signal to end stopped it: it proves nothing either way
+};
+
+// True when a cancel stopped the last tool, or kept it from starting.
+bool stoppedByCancel(const MaintenanceContext &context)
+{
+    return context.CancelRequested()
+           && !(ToolPrintedNothing(context) && ToolEndedWithoutError(context));
+}
+
 // Restores the backup into a scratch database in the private folder and validates it with gfix,
 // on this machine's engine; the scratch database is deleted afterwards in any case. Its name holds
 // the process number, so that two runs proving backups of one file name never share it.
-bool proveBackup(MaintenanceContext &context, const std::string &backupFile,
-                 const std::string &scratchFolder)
+Proof proveBackup(MaintenanceContext &context, const std::string &backupFile,
+                  const std::string &scratchFolder)
 {
     MaintenanceState &state = context.State();
     const std::string scratch = scratchFolder + "probe-"
                                 + std::to_string(platform::CurrentProcessId()) + "-"
                                 + ReplaceExtension(FileNamePart(backupFile), ".fdb");
     if (RefuseQuotedName(context, scratch))
-        return false;
+        return Proof::Failed;
     context.Messages().Add("Probe-Wiederherstellung von " + backupFile + " => " + scratch);
     std::error_code ignored;
     fs::remove(scratch, ignored);
@@ -63,22 +76,37 @@ bool proveBackup(MaintenanceContext &context, const std::string &backupFile,
     context.RunTool(GbakProgram(state) + " -rep -User " + state.adminUser + " -Password "
                     + state.adminPassword + " "
                     + BuildGbakFiles(scratch, backupFile, false, false));
-    bool proven = ToolPrintedNothing(context) && fs::exists(scratch, ignored);
-    if (!proven) {
+    bool stopped = stoppedByCancel(context);
+    bool proven = !stopped && ToolPrintedNothing(context) && fs::exists(scratch, ignored);
+    if (stopped) {
+        AppendToolOutput(context);
+    } else if (!proven) {
         if (state.outputLines.empty())
             state.outputLines.push_back("gbak hat keine Datenbank angelegt");
         reportFailedStep(context, "Probe-Wiederherstellung der Sicherung");
     } else {
         context.Messages().Add("Prüfe die wiederhergestellte Datenbank");
         context.RunTool(GfixCommandLine(state, "-Validate -full -No_Update", scratch));
-        proven = ToolPrintedNothing(context);
-        if (!proven)
+        stopped = stoppedByCancel(context);
+        proven = !stopped && ToolPrintedNothing(context);
+        if (stopped)
+            AppendToolOutput(context);
+        else if (!proven)
             reportFailedStep(context, "Prüfung der wiederhergestellten Datenbank mit gfix");
     }
     fs::remove(scratch, ignored);
+    if (stopped) {
+        context.Messages().Add(
+            "Die Probe-Wiederherstellung wurde abgebrochen; die Sicherung " + backupFile
+            + " bleibt unverändert, ist aber nicht geprüft, und ältere Sicherungen bleiben "
+              "erhalten. Die Probedatenbank "
+            + scratch
+            + (fs::exists(scratch, ignored) ? " konnte nicht gelöscht werden." : " ist gelöscht."));
+        return Proof::Stopped;
+    }
     if (proven)
         context.Messages().Add("Die Sicherung wurde probeweise wiederhergestellt und geprüft");
-    return proven;
+    return proven ? Proof::Proven : Proof::Failed;
 }
 
 // Keeps a failed backup under its marked name, outside the pattern of the ones that count.
@@ -254,7 +282,13 @@ bool DoStampedBackup(MaintenanceContext &context, const std::string &database,
                                + " ist nicht entstanden (schreibt der Server in einen anderen "
                                  "Ordner als diesen?)");
     } else if (options.test) {
-        succeeded = proveBackup(context, backupFile, options.scratchFolder);
+        const Proof proof = proveBackup(context, backupFile, options.scratchFolder);
+        if (proof == Proof::Stopped) {
+            // Neither proven nor faulty: the backup stays under its name, nothing rotates.
+            reportFile(context, backupFile, start);
+            return false;
+        }
+        succeeded = proof == Proof::Proven;
     }
 
     if (!succeeded) {

@@ -54,7 +54,9 @@ std::string DurationText(double seconds);
 // removes the older stamped backups beyond the number to keep. Reports every step in the messages
 // list and ends with a line naming the file, its size and the time taken. False when the backup,
 // its restore or its validation failed (the file is then renamed as failed and nothing is removed),
-// or when the isVersion7 flag sends the backup to another machine's server, whose folders this
-// program cannot rotate.
+// when a cancel or a signal to end stopped the proving restore (the file then stays as it is,
+// neither proven nor marked, nothing is removed, and the scratch database is deleted), or when the
+// isVersion7 flag sends the backup to another machine's server, whose folders this program cannot
+// rotate.
 bool DoStampedBackup(MaintenanceContext &context, const std::string &database,
                      const StampedBackupOptions &options, const platform::DateTime &moment);

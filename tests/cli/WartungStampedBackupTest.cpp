@@ -128,6 +128,33 @@ TEST(WartungStampedBackup, ADamagedBackupFailsItsTestAndRemovesNothing)
     EXPECT_TRUE(ScratchFiles().empty());
 }
 
+// A signal to end during the proving restore (the gbak stand-in sends SIGTERM to wartung as the
+// restore begins) proves nothing either way: the new backup stays under its own name, nothing is
+// marked as faulty or rotated away, the scratch database is gone, and the status is 1.
+TEST(WartungStampedBackup, ASignalDuringTheProvingRestoreLeavesTheBackupAsItIs)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    firebird_test::CreateDatabase(folder.File("lager.fdb"), 30);
+    const std::string target = folder.Folder() + "sich/";
+    folder.Write("sich/lager_20240101-010101.Bak", "alt");
+    wartung.UseToolsWith("werkzeug/", "gbak",
+                         "#!/bin/sh\ncase \" $* \" in *' -rep '*) kill -TERM $PPID; "
+                         "exec sleep 60;; esac\nexec /usr/bin/gbak \"$@\"\n");
+
+    const auto result = wartung.Run("sichern --ordner '" + target + "' --behalten 1 --testen '"
+                                    + folder.File("lager.fdb") + "'");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Die Probe-Wiederherstellung wurde abgebrochen"));
+    EXPECT_THAT(result.out, Not(HasSubstr("FEHLERHAFT")));
+    const std::string kept = ReportedFile(result.out);
+    EXPECT_THAT(kept, ContainsRegex("/sich/lager_[0-9]{8}-[0-9]{6}\\.Bak$")) << result.out;
+    EXPECT_EQ(FileNamesIn(target), (std::vector<std::string> {"lager_20240101-010101.Bak",
+                                                              fs::path(kept).filename().string()}));
+    EXPECT_GT(fs::file_size(kept), 1000u);
+    EXPECT_TRUE(ScratchFiles().empty());
+}
+
 // A restore that works but whose validation reports findings fails the same way; no restored fresh
 // database has findings, so a gfix that reports some stands in for the real one here.
 TEST(WartungStampedBackup, FindingsInTheRestoredDatabaseFailTheBackup)
