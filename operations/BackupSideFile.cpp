@@ -4,6 +4,7 @@
 #include "operations/DatabaseNames.h"
 #include "platform/DurableRename.h"
 #include "platform/FileOwnership.h"
+#include "platform/FileSwap.h"
 #include "platform/ProcessId.h"
 
 #include <filesystem>
@@ -57,7 +58,20 @@ BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(back
         m_writeName = backupFile;
         return;
     }
-    m_finalPath = backupFile.substr(prefix.size());
+    // A backup file that is a link gets its successor where the link leads, and stays a link.
+    const std::string given = backupFile.substr(prefix.size());
+    if (!platform::FileBehindLinks(given, m_finalPath, m_refusal)) {
+        m_refusal
+            = "die symbolischen Links von " + given + " führen zu keiner Datei (" + m_refusal + ")";
+    } else if (m_finalPath != given) {
+        const std::string folder = FolderPart(m_finalPath);
+        const std::string refusal = platform::FolderRefusesNewFiles(folder);
+        if (!refusal.empty())
+            m_refusal = "sie ist ein Link auf " + m_finalPath + ", und im Ordner " + folder
+                        + " kann keine neue Sicherung entstehen (" + refusal + ")";
+    }
+    if (!m_refusal.empty())
+        m_finalPath = given;
     m_sidePath = freeSideName(m_finalPath, ".unfertig-");
     m_writeName = prefix + m_sidePath;
 }
@@ -129,6 +143,11 @@ void BackupSideFile::Discard()
 
 bool StartWriting(MaintenanceContext &context, const BackupSideFile &side)
 {
+    if (!side.Refusal().empty()) {
+        context.Messages().Add("Die Sicherung " + side.FinalName() + " wird nicht geschrieben: "
+                               + side.Refusal() + "; die bisherige bleibt, wie sie war.");
+        return false;
+    }
     std::string error;
     if (!side.WritesInPlace() || ForgetServiceBackup(context.State(), side.FinalName(), error))
         return true;

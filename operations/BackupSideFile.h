@@ -14,6 +14,8 @@
 // and is named after it: <backup file>.unfertig-<process id>-<number>, a name no other run uses.
 // A backup file on another machine (a name with the prefix of another server, written there by
 // that server's service manager) cannot be renamed from here: it is written where it stands.
+// A backup file on this machine that is a symbolic link (to a network share, say) is replaced where
+// the link leads: the side file lies beside that file and is renamed over it, and the link stays.
 class BackupSideFile
 {
 public:
@@ -32,6 +34,9 @@ public:
     const std::string &FinalName() const { return m_finalName; }
     // True for a backup file on another machine, written where it stands.
     bool WritesInPlace() const { return m_sidePath.empty(); }
+    // Why nothing may be written, in German: the backup file is a link that leads to no file, or
+    // to a folder that cannot take a new file; empty otherwise.
+    const std::string &Refusal() const { return m_refusal; }
 
     // Puts the finished side file in place of the backup file: it gets the replaced file's owner,
     // group and mode where one stood (as far as this user may give them), its content reaches the
@@ -50,11 +55,13 @@ private:
     std::string m_finalPath; // on this machine; empty when written in place
     std::string m_sidePath; // on this machine; empty when written in place
     std::string m_writeName;
+    std::string m_refusal;
     bool m_committed = false;
     std::future<void> m_oldRemoval; // the replaced backup's removal, waited for at the end
 };
 
-// Before the tool or service writes: a backup written in place on another server no longer counts
+// Before the tool or service writes: a backup file whose links lead nowhere writable is refused
+// (BackupSideFile::Refusal); a backup written in place on another server no longer counts
 // as complete (operations/BackupProof.h), so that a failed or stopped write is never restored
 // through the service. False, with a line saying why, when the record cannot be changed: nothing
 // may be written then.

@@ -144,7 +144,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     };
 
     // A specialist may still get something out of the damaged file.
-    restore.KeepReplacedAs(database + ".beschaedigt" + stamp);
+    restore.KeepReplacedWithSuffix(".beschaedigt" + stamp);
     messages.Add("Die Datenbank wird für die Sicherung vorbereited");
     RunToolOnDatabase(context, database, [&state](const std::string &name) {
         return GfixProgram(state) + " -m -i -user " + state.adminUser + " -password "

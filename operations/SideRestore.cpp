@@ -41,27 +41,54 @@ DatabaseHeader readAsUsersDo(const MaintenanceState &state, const std::string &p
     return ReadDatabaseHeader(path, state.adminUser, state.adminPassword);
 }
 
+// The file a local database name leads to through its links; the name itself for a remote one,
+// or where the links lead nowhere (`error` then says why).
+std::string fileBehindLinks(const std::string &database, bool local, std::string &error)
+{
+    std::string target;
+    if (local && platform::FileBehindLinks(database, target, error))
+        return target;
+    return database;
+}
+
 } // namespace
 
 SideRestore::SideRestore(MaintenanceContext &context, const std::string &database)
     : m_context(context),
       m_database(database),
       m_local(GetServerPrefix(database).empty()),
-      m_file(database)
+      m_path(fileBehindLinks(database, m_local, m_linkError)),
+      m_file(m_path)
 {
-    m_side = platform::SideFileName(database, kSideMark, m_local);
+    m_side = platform::SideFileName(m_path, kSideMark, m_local);
 }
 
 bool SideRestore::CheckRoom()
 {
     if (!m_local)
         return true;
-    const std::int64_t needed = platform::FileSizeOf(m_database);
-    const std::int64_t free = platform::FreeBytesInFolder(folderOf(m_database));
+    if (!m_linkError.empty()) {
+        m_context.Messages().Add("Die Datenbank " + m_database
+                                 + " ist ein symbolischer Link, der zu keiner Datei führt ("
+                                 + m_linkError + "); sie wurde nicht verändert.");
+        return false;
+    }
+    if (m_path != m_database) {
+        const std::string refusal = platform::FolderRefusesNewFiles(folderOf(m_path));
+        if (!refusal.empty()) {
+            m_context.Messages().Add(
+                "Die Datenbank " + m_database + " ist ein Link auf " + m_path + "; im Ordner "
+                + folderOf(m_path) + " kann die Wiederherstellung nicht neben ihr entstehen ("
+                + refusal + "). Die Datenbank " + m_database + " wurde nicht verändert.");
+            return false;
+        }
+    }
+    const std::int64_t needed = platform::FileSizeOf(m_path);
+    const std::int64_t free = platform::FreeBytesInFolder(folderOf(m_path));
     if (needed < 0 || free < 0 || free >= needed)
         return true;
     m_context.Messages().Add(
-        "Im Ordner " + folderOf(m_database)
+        "Im Ordner " + folderOf(m_path)
         + " ist nicht genug Platz für eine zweite Kopie der Datenbank: benötigt "
         + std::to_string(needed) + " Bytes, frei " + std::to_string(free) + " Bytes. Die Datenbank "
         + m_database + " wurde nicht verändert.");
@@ -169,14 +196,14 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
 
     std::string error;
     if (!m_file.Existed()) {
-        if (platform::MoveFile(m_side, m_database, error))
+        if (platform::MoveFile(m_side, m_path, error))
             return Result::Replaced;
         messages.Add("Die wiederhergestellte Datenbank konnte nicht nach " + m_database
                      + " umbenannt werden: " + error);
         removeLocalSide();
         return unchanged();
     }
-    if (!platform::ExchangeFiles(m_database, m_side, error)) {
+    if (!platform::ExchangeFiles(m_path, m_side, error)) {
         messages.Add("Die wiederhergestellte Datenbank konnte nicht an die Stelle von " + m_database
                      + " gesetzt werden: " + error);
         removeLocalSide();
@@ -184,7 +211,7 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
     }
     // From here the side name holds the replaced database.
     if (!proveServed(creationTime)) {
-        if (!platform::ExchangeFiles(m_database, m_side, error)) {
+        if (!platform::ExchangeFiles(m_path, m_side, error)) {
             messages.Add("Der Austausch ließ sich nicht zurücknehmen (" + error
                          + "); die bisherige Datenbank liegt unter " + m_side + ".");
             return Result::OriginalChanged;
@@ -192,10 +219,10 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
         removeLocalSide();
         return unchanged();
     }
-    if (m_keepAs.empty()) {
+    if (m_keepSuffix.empty()) {
         removeLocalSide();
-    } else if (platform::MoveFile(m_side, m_keepAs, error)) {
-        messages.Add("Die ersetzte Datenbank bleibt als " + m_keepAs + " erhalten.");
+    } else if (platform::MoveFile(m_side, m_path + m_keepSuffix, error)) {
+        messages.Add("Die ersetzte Datenbank bleibt als " + m_path + m_keepSuffix + " erhalten.");
     } else {
         messages.Add("Die ersetzte Datenbank bleibt als " + m_side + " erhalten.");
     }

@@ -16,6 +16,11 @@
 // and must be the new one; otherwise the exchange is taken back. The replaced file is removed, or
 // kept under a marked name. The caller has made sure that no engine holds the database open.
 //
+// A database that is a symbolic link is worked on through the file the link leads to: the side
+// file lies beside that file, the exchange happens there, and the link stays a link that now leads
+// to the restored database. Where that file's folder cannot take the side file, the restore is
+// refused before anything changes.
+//
 // On another server (any name with a server prefix) the client cannot rename files: the backup is
 // restored into the side name on the server first and checked; only then is it restored over the
 // database from the same, now proven backup, and the side database is dropped through the client.
@@ -40,11 +45,14 @@ public:
     const std::string &SideName() const { return m_side; }
 
     // On this machine: false, with a line naming the bytes needed and free, when the database's
-    // folder has no room for a second copy of the database file. Nothing is changed either way.
+    // folder has no room for a second copy of the database file; for a database that is a link,
+    // also with a line saying why, when its links lead nowhere or the folder of the file they lead
+    // to cannot take a new file. Nothing is changed either way.
     bool CheckRoom();
 
-    // The replaced database file is kept under this name instead of being removed (this machine).
-    void KeepReplacedAs(const std::string &name) { m_keepAs = name; }
+    // The replaced database file is kept beside the database's file, under its name with the
+    // suffix, instead of being removed (this machine).
+    void KeepReplacedWithSuffix(const std::string &suffix) { m_keepSuffix = suffix; }
 
     Result Run(const RestoreStep &step);
 
@@ -60,7 +68,9 @@ private:
     MaintenanceContext &m_context;
     std::string m_database;
     std::string m_side;
-    std::string m_keepAs;
+    std::string m_keepSuffix;
     bool m_local;
+    std::string m_linkError; // why the database's links lead to no file; empty when they do
+    std::string m_path; // the database's file on this machine, behind its links
     RestoredDatabaseFile m_file;
 };

@@ -33,6 +33,17 @@ std::int64_t FreeBytesInFolder(const std::string &folder);
 // of that name exists.
 std::string SideFileName(const std::string &path, const std::string &mark, bool onThisMachine);
 
+// The file a path names once its symbolic links are followed: the path itself, unchanged, when it
+// is no link; else the final target of the chain, whose folder is written without links (a
+// relative target counts from its link's folder), also where no file stands there yet. Work on a
+// database or backup file that is a link goes there, so that the link stays a link and points at
+// the new file. False with a German reason when the chain never ends or cannot be read.
+bool FileBehindLinks(const std::string &path, std::string &target, std::string &error);
+
+// Why no file can be made in the folder (it is missing, lies on a read-only file system, or this
+// user may not write in it), in German; empty when one can.
+std::string FolderRefusesNewFiles(const std::string &folder);
+
 // The size of the file in bytes, or -1 when there is none.
 std::int64_t FileSizeOf(const std::string &path);
 

@@ -113,6 +113,58 @@ std::string SideFileName(const std::string &path, const std::string &mark, bool 
     }
 }
 
+bool FileBehindLinks(const std::string &path, std::string &target, std::string &error)
+{
+    namespace fs = std::filesystem;
+    // As many links as the system itself follows before it gives up (ELOOP).
+    constexpr int kMostLinks = 40;
+    fs::path current(path);
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        struct stat info
+        {
+        };
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = followed == 0 ? path : current.string();
+            return true;
+        }
+        std::error_code failure;
+        const fs::path named = fs::read_symlink(current, failure);
+        if (failure) {
+            error = DescribeSystemError(failure.value());
+            return false;
+        }
+        const fs::path next = named.is_absolute() ? named : current.parent_path() / named;
+        const fs::path folder = fs::weakly_canonical(
+            next.parent_path().empty() ? fs::path(".") : next.parent_path(), failure);
+        if (failure) {
+            error = DescribeSystemError(failure.value());
+            return false;
+        }
+        current = folder / next.filename();
+    }
+    error = "Die symbolischen Links enden in keiner Datei";
+    return false;
+}
+
+std::string FolderRefusesNewFiles(const std::string &folder)
+{
+    struct stat info
+    {
+    };
+    if (stat(folder.c_str(), &info) != 0)
+        return DescribeSystemError(errno);
+    if (!S_ISDIR(info.st_mode))
+        return DescribeSystemError(ENOTDIR);
+    struct statvfs system
+    {
+    };
+    if (statvfs(folder.c_str(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0)
+        return DescribeSystemError(EROFS);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return DescribeSystemError(errno);
+    return {};
+}
+
 std::int64_t FileSizeOf(const std::string &path)
 {
     struct stat info

@@ -185,6 +185,36 @@ TEST_F(RestoreFaults, ARebuildWithoutRoomForASecondCopyIsRefusedAndLosesNothing)
     EXPECT_EQ(ShutdownMode(database), "0");
 }
 
+// A database reached through a link whose file lies on a read-only file system: the side file
+// cannot be made beside that file, so the rebuild, the repair and the restore are refused before
+// any tool runs, and the link stays as it was.
+TEST_F(RestoreFaults, ALinkToADatabaseOnAReadOnlyDiskIsRefusedBeforeAnythingChanges)
+{
+    const std::string disk = folder.File("platte");
+    std::filesystem::create_directory(disk);
+    SmallFileSystem small(disk, 8192);
+    firebird_test::GiveToServer(disk);
+    const std::string target = firebird_test::CreateDatabase(disk + "/kunde.fdb", 500);
+    small.ReadOnly();
+    const std::string link = folder.File("kunde.fdb");
+    std::filesystem::create_symlink(target, link);
+
+    for (const Operation &operation : kOperations) {
+        SCOPED_TRACE(operation.name);
+        messages.Clear();
+        context.commandLines.clear();
+        EXPECT_FALSE(operation.run(context, link, {folder.File("sicherung") + "/", "0"}));
+        EXPECT_TRUE(MessagesContain("Die Datenbank " + link + " ist ein Link auf " + target
+                                    + "; im Ordner " + disk
+                                    + "/ kann die Wiederherstellung nicht neben ihr entstehen (Das "
+                                      "Dateisystem ist schreibgeschützt). Die Datenbank "
+                                    + link + " wurde nicht verändert."))
+            << testing::PrintToString(messages.Lines());
+        EXPECT_TRUE(context.commandLines.empty()) << "no tool ran, nobody was disconnected";
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+}
+
 // A server keeps a database with a linger time open after its last user left. Restored over while
 // it lingers, by its path and by its name on the server, the database read through the server
 // afterwards is the restored one.

@@ -226,4 +226,52 @@ TEST_F(BackupSideFileTest, StampedBackupsOfTwoDatabasesOfOneNameRotateApart)
     EXPECT_EQ(SideFilesIn(folder.File("sich")), Lines {});
 }
 
+// sicherung/kunde.Bak is a link to share/kunde.Bak (a network share, say). The new backup, written
+// by gbak and by the server's service, takes the place of the file the link leads to; the link
+// stays a link to it. A link into a folder that is missing is refused before anything is written.
+TEST_F(BackupSideFileTest, ABackupFileThatIsALinkGetsTheNewBackupWhereItLeads)
+{
+    const std::string database = CreateDatabaseIn("db", "kunde.fdb", 3000);
+    for (const char *sub : {"sicherung", "share"}) {
+        fs::create_directories(folder.File(sub));
+        firebird_test::GiveToServer(folder.File(sub));
+    }
+    const std::string link = folder.File("sicherung/kunde.Bak");
+    const std::string share = folder.File("share/kunde.Bak");
+    folder.Write("share/kunde.Bak", "die Sicherung von vorgestern");
+    fs::create_symlink(share, link);
+    for (const bool isVersion7 : {false, true}) {
+        SCOPED_TRACE(isVersion7 ? "service" : "gbak");
+        context.State().isVersion7 = isVersion7;
+        context.State().backupFilesOfRun.clear();
+        messages.Clear();
+        firebird_test::QueryValue(database, isVersion7 ? "delete from ITEMS where ID > 2000"
+                                                       : "delete from ITEMS where ID > 2500");
+        const std::string rows = isVersion7 ? "2000" : "2500";
+        ASSERT_TRUE(BackupIntoFile(context, database, link))
+            << testing::PrintToString(messages.Lines());
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), share);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(share)));
+        EXPECT_EQ(RowsInBackup(share), rows);
+        EXPECT_EQ(SideFilesIn(folder.File("sicherung")), Lines {});
+        EXPECT_EQ(SideFilesIn(folder.File("share")), Lines {});
+    }
+
+    const std::string nowhere = folder.File("sicherung/lager.Bak");
+    fs::create_symlink(folder.File("fehlt/lager.Bak"), nowhere);
+    messages.Clear();
+    context.commandLines.clear();
+    context.State().isVersion7 = false;
+    EXPECT_FALSE(BackupIntoFile(context, database, nowhere));
+    EXPECT_EQ(messages.Lines().back(),
+              "Die Sicherung " + nowhere + " wird nicht geschrieben: sie ist ein Link auf "
+                  + folder.File("fehlt/lager.Bak") + ", und im Ordner " + folder.File("fehlt")
+                  + "/ kann keine neue Sicherung entstehen (Der Ordner existiert nicht); die "
+                    "bisherige bleibt, wie sie war.");
+    EXPECT_TRUE(context.commandLines.empty()) << "no tool ran";
+    EXPECT_TRUE(fs::is_symlink(nowhere));
+    EXPECT_FALSE(fs::exists(folder.File("fehlt")));
+}
+
 } // namespace

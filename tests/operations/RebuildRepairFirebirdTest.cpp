@@ -683,4 +683,91 @@ TEST_F(RebuildRepairTest, ARunThatCannotShutTheDatabaseDownFullyRestoresNothing)
     }
 }
 
+// The files in the folder whose names a restore or a backup gives its side files.
+Lines sideFilesIn(const std::string &folderPath)
+{
+    Lines names;
+    for (const std::string &name : filesIn(folderPath))
+        if (name.find(".wiederherstellung-") != std::string::npos
+            || name.find(".unfertig-") != std::string::npos)
+            names.push_back(name);
+    return names;
+}
+
+// data/kunde.fdb is a link to ../disk/kunde.fdb, where the database lies. A restore (without the
+// flag), a rebuild (with it) and a repair work on the file the link leads to: it is restored,
+// online and holds the rows; the link stays a link to it, and nothing is left in either folder.
+TEST_F(RebuildRepairTest, ADatabaseThatIsALinkIsReplacedWhereItLeadsAndStaysALink)
+{
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
+    for (const char *sub : {"data", "disk", "sicherung"}) {
+        std::filesystem::create_directory(folder.File(sub));
+        firebird_test::GiveToServer(folder.File(sub));
+    }
+    const std::string target = firebird_test::CreateDatabase(folder.File("disk/kunde.fdb"), 40);
+    const std::string link = folder.File("data/kunde.fdb");
+    std::filesystem::create_symlink("../disk/kunde.fdb", link);
+    const OperationTexts backupTexts {folder.File("sicherung") + "/", "0"};
+    ASSERT_TRUE(DoBackup(context, link, backupTexts)) << testing::PrintToString(messages.Lines());
+    firebird_test::QueryValue(link, "delete from ITEMS");
+    ASSERT_EQ(rowCount(target), "0");
+
+    struct Step
+    {
+        const char *what;
+        bool isVersion7;
+        std::function<bool()> run;
+    };
+    const Step steps[] = {
+        {"restore", false, [&] { return DoRestore(context, link, backupTexts); }},
+        {"rebuild", true, [&] { return rebuild(link); }},
+        {"repair", false, [&] { return repair(link); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        messages.Clear();
+        context.State().isVersion7 = step.isVersion7;
+        EXPECT_TRUE(step.run()) << testing::PrintToString(messages.Lines());
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link), "../disk/kunde.fdb");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target)));
+        EXPECT_EQ(rowCount(target), "40");
+        EXPECT_EQ(firebird_test::QueryValue(target, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+                  "0");
+        EXPECT_EQ(sideFilesIn(folder.File("data")), Lines {});
+        EXPECT_EQ(sideFilesIn(folder.File("disk")), Lines {});
+    }
+    // The repair keeps the damaged file beside the file it replaced.
+    EXPECT_TRUE(std::filesystem::exists(target + ".beschaedigt_98385FFFC3"));
+    EXPECT_TRUE(contains(messages.Lines(), "Die ersetzte Datenbank bleibt als " + target
+                                               + ".beschaedigt_98385FFFC3 erhalten."));
+}
+
+// A link whose target's folder is missing cannot take the side file: the restore, the rebuild and
+// the repair are refused before anything runs, and the link stays as it was.
+TEST_F(RebuildRepairTest, ALinkIntoAMissingFolderIsRefusedBeforeAnythingChanges)
+{
+    const std::string link = folder.File("kunde.fdb");
+    std::filesystem::create_symlink(folder.File("fehlt/kunde.fdb"), link);
+    const OperationTexts backupTexts {folder.File("sicherung") + "/", "0"};
+    const std::string refusal = "Die Datenbank " + link + " ist ein Link auf "
+                                + folder.File("fehlt/kunde.fdb") + "; im Ordner "
+                                + folder.File("fehlt")
+                                + "/ kann die Wiederherstellung nicht "
+                                  "neben ihr entstehen (Der Ordner existiert nicht). Die Datenbank "
+                                + link + " wurde nicht verändert.";
+    for (const bool repairing : {false, true}) {
+        messages.Clear();
+        EXPECT_FALSE(repairing ? repair(link) : rebuild(link));
+        EXPECT_TRUE(contains(messages.Lines(), refusal))
+            << testing::PrintToString(messages.Lines());
+    }
+    messages.Clear();
+    EXPECT_FALSE(DoRestore(context, link, backupTexts));
+    EXPECT_TRUE(contains(messages.Lines(), refusal)) << testing::PrintToString(messages.Lines());
+    EXPECT_TRUE(context.commandLines.empty()) << "no tool ran";
+    EXPECT_EQ(std::filesystem::read_symlink(link), folder.File("fehlt/kunde.fdb"));
+}
+
 } // namespace
