@@ -10,6 +10,8 @@
 #include "operations/ToolCommands.h"
 #include "platform/FileReplace.h"
 #include "server/BackupServiceRunner.h"
+#include "server/DatabaseProbe.h"
+#include "server/FirebirdError.h"
 
 #include <exception>
 #include <filesystem>
@@ -164,7 +166,8 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
 // (gfix -shut full -attach 0), so that no engine holds it while the restored file takes its place.
 // False with gfix's answer and a line saying so when others use it; `tookDown` tells whether it was
 // online before.
-bool BringBackOnline(MaintenanceContext &context, const std::string &database);
+bool BringBackOnline(MaintenanceContext &context, const std::string &database,
+                     const std::string &modeBefore);
 
 bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
                             bool &tookDown)
@@ -179,7 +182,7 @@ bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &data
         AppendToolOutput(context);
         const auto &cancelled = context.CancelledStep();
         if (cancelled && cancelled->started)
-            BringBackOnline(context, database);
+            BringBackOnline(context, database, {});
         return false;
     }
     if (DisconnectDone(context)) {
@@ -194,18 +197,48 @@ bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &data
     return false;
 }
 
-// Releases a database that the restore took down and left as it was; a cancelled run does so too
-// (the tool is exempt from the cancel). True when gfix printed nothing; the database's state then
-// says so.
-bool BringBackOnline(MaintenanceContext &context, const std::string &database)
+// The shutdown mode a database is in before the restore takes it down, as gfix's "-online" names
+// it: "multi" or "single" for a database in maintenance, empty for one that is online or whose
+// header cannot be read (the restore's step then finds it in use or shut down anyway).
+std::string shutdownModeBefore(const MaintenanceState &state, const std::string &database)
+{
+    if (ClientLibraryMissing())
+        return {};
+    const std::string name = HoldOn(state, database) == DatabaseHold::eLocalServer
+                                 ? ThroughLocalServer(database)
+                                 : database;
+    try {
+        const int mode
+            = ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode;
+        return mode == 1 ? "multi" : mode == 2 ? "single" : "";
+    } catch (const FirebirdError &) {
+        return {};
+    }
+}
+
+// Brings a database that the restore took down and left as it was back to the mode it had before
+// (online, or the maintenance mode modeBefore names); a cancelled run does so too (the tool is
+// exempt from the cancel). True when gfix printed nothing; the database's state then says so.
+bool BringBackOnline(MaintenanceContext &context, const std::string &database,
+                     const std::string &modeBefore)
 {
     const MaintenanceContext::RestoringState restoring(context);
-    RunToolOnDatabase(context, database, [&context](const std::string &name) {
-        return GfixCommandLine(context.State(), "-online", name);
+    RunToolOnDatabase(context, database, [&](const std::string &name) {
+        return GfixCommandLine(context.State(),
+                               modeBefore.empty() ? "-online" : "-online " + modeBefore, name);
     });
     if (ToolPrintedNothing(context) && ToolEndedWithoutError(context)) {
-        context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
-        context.SetDatabaseState(kDatabaseUnchangedOnline);
+        if (modeBefore.empty()) {
+            context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
+            context.SetDatabaseState(kDatabaseUnchangedOnline);
+        } else {
+            context.Messages().Add("Die Datenbank " + database
+                                   + " ist wieder im Wartungszustand, in dem sie vorher war ("
+                                   + modeBefore + ").");
+            context.SetDatabaseState("die Datenbank ist unverändert und wieder im "
+                                     "Wartungszustand, in dem sie vorher war ("
+                                     + modeBefore + ")");
+        }
         return true;
     }
     AppendToolOutput(context);
@@ -329,9 +362,12 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
                                + " lässt sich hier nicht als vollständig belegen; sie wird mit "
                                  "gbak statt über den Dienst wiederhergestellt.");
     bool tookDown = false;
-    if (restore.IsLocal() && std::filesystem::exists(database)
-        && !TakeDownWithoutForcing(context, database, tookDown))
-        return false;
+    std::string modeBefore;
+    if (restore.IsLocal() && std::filesystem::exists(database)) {
+        modeBefore = shutdownModeBefore(state, database);
+        if (!TakeDownWithoutForcing(context, database, tookDown))
+            return false;
+    }
     if (tookDown) // and so it stays should the run be cancelled before it is brought back
         context.SetDatabaseState(kDatabaseDisconnected);
 
@@ -344,7 +380,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
         return true;
     }
     if (tookDown && result == SideRestore::Result::OriginalUnchanged)
-        BringBackOnline(context, database);
+        BringBackOnline(context, database, modeBefore);
     context.Messages().Add("Die Daten liegen weiterhin in der Sicherung " + backupFile + ".");
     return false;
 }

@@ -655,6 +655,17 @@ TEST(WartungEndToEnd, ASignalDuringARestoreLeavesTheDatabaseOnlineWithEveryRow)
         for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
             EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".wiederherstellung-")));
     }
+
+    // A database that was disconnected before (multi-user maintenance) goes back to that state.
+    ASSERT_EQ(wartung.Run("trennen '" + database + "'").status, 0);
+    const auto result
+        = wartung.Run("wiederherstellen --ordner '" + target + "' '" + database + "'");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_THAT(result.out, EndsWith("wurde gestoppt; die Datenbank ist unverändert und wieder im "
+                                     "Wartungszustand, in dem sie vorher war (multi)\n"));
+    EXPECT_EQ(firebird_test::QueryValue(database, "select mon$shutdown_mode from mon$database"),
+              "1");
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "40");
 }
 
 // Started with SIGHUP ignored (nohup), wartung keeps it ignored: a SIGHUP during the restore ends
