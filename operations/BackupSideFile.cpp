@@ -3,6 +3,7 @@
 #include "operations/BackupProof.h"
 #include "operations/DatabaseNames.h"
 #include "platform/DurableRename.h"
+#include "platform/FileModes.h"
 #include "platform/FileOwnership.h"
 #include "platform/FileSwap.h"
 #include "platform/ProcessId.h"
@@ -121,6 +122,14 @@ bool BackupSideFile::Commit(std::string &error)
         Discard();
         return false;
     }
+    // The server's backup service writes with the server's own file mask; a backup holds every
+    // row of the database, so it is made private here. The replaced backup's mode, where one
+    // stood, still follows.
+    std::string modeError;
+    if (!platform::GiveToolFileMode(m_sidePath, modeError))
+        m_modeWarning = "Die Sicherung " + m_finalName
+                        + " lässt sich nicht nur für ihren Eigentümer lesbar machen (" + modeError
+                        + "); andere Benutzer dieses Rechners können sie womöglich lesen.";
     takeOwnership(m_sidePath, platform::ReadFileOwnership(m_finalPath));
     std::string reason;
     if (!putInPlace(reason)) {
@@ -162,6 +171,8 @@ bool PutBackupInPlace(MaintenanceContext &context, BackupSideFile &side, std::ui
 {
     std::string error;
     if (side.Commit(error)) {
+        if (!side.ModeWarning().empty())
+            context.Messages().Add(side.ModeWarning());
         if (side.WritesInPlace())
             RecordServiceBackup(context.State(), side.FinalName(), serviceBytes);
         return true;

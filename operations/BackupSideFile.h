@@ -44,7 +44,12 @@ public:
     // the background; this object waits for that when it ends). False with a German
     // line in `error` when there is no side file or it could not be put in place; the side file is
     // then removed and the old backup is untouched. Writing in place there is nothing to do.
+    // Before that, the side file gets the mode the tools give their files (no access for group
+    // and others), also where the server's backup service wrote it as the server's user, who
+    // stays its owner; where this user cannot change its mode, ModeWarning says so.
     bool Commit(std::string &error);
+    // A German line when the new backup's mode could not be made private; empty otherwise.
+    const std::string &ModeWarning() const { return m_modeWarning; }
     // Removes what the failed tool left of the side file.
     void Discard();
 
@@ -56,6 +61,7 @@ private:
     std::string m_sidePath; // on this machine; empty when written in place
     std::string m_writeName;
     std::string m_refusal;
+    std::string m_modeWarning;
     bool m_committed = false;
     std::future<void> m_oldRemoval; // the replaced backup's removal, waited for at the end
 };

@@ -3,6 +3,7 @@
 #include "operations/DatabaseDamage.h"
 #include "support/BusyProcessors.h"
 #include "support/FirebirdTestDatabase.h"
+#include "support/IsqlSession.h"
 #include "support/OtherUser.h"
 
 #include "platform/Process.h"
@@ -745,6 +746,42 @@ TEST(WartungEndToEnd, AServiceBackupIsTheUsersAlone)
     };
     ASSERT_EQ(::stat(wartung.Folder().File("kunde.Bak").c_str(), &info), 0) << result.out;
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// With the database in use the local server writes the backup as its own user, with its own file
+// mask; the backup is made private all the same (the server's user stays its owner), the plain one
+// and the stamped one.
+TEST(WartungEndToEnd, ABackupTheServerWritesIsPrivate)
+{
+    WartungRun wartung(true);
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = firebird_test::CreateDatabase(folder.File("kunde.fdb"), 5);
+    firebird_test::GiveToServer(database);
+    const std::string target = folder.Folder() + "sich/";
+    std::filesystem::create_directories(target);
+    firebird_test::GiveToServer(target);
+    firebird_test::IsqlSession session("localhost:" + database);
+    ASSERT_TRUE(session.Answered()) << session.Output();
+
+    const auto plain = wartung.Run("sichern '" + database + "'");
+    EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+    EXPECT_THAT(plain.out, HasSubstr("dieser Schritt läuft über den Server"));
+    const auto stamped
+        = wartung.Run("sichern --ordner '" + target + "' --behalten 2 '" + database + "'");
+    EXPECT_EQ(stamped.status, 0) << stamped.out << stamped.err;
+    std::vector<std::string> backups {folder.File("kunde.Bak")};
+    for (const auto &entry : std::filesystem::directory_iterator(target))
+        backups.push_back(entry.path().string());
+    ASSERT_EQ(backups.size(), 2u);
+    for (const std::string &backup : backups) {
+        SCOPED_TRACE(backup);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_NE(info.st_uid, ::getuid()) << "the server's user stays the owner";
+    }
 }
 
 // Runs that change no setting leave both settings files as they are: not even written again.
