@@ -325,4 +325,73 @@ TEST(RunDriverCancel, StopsTheRunningToolAndSkipsTheRestWithOneLine)
     }
 }
 
+// What brings the database back after a cancel runs all the same (a step under RestoringState), and
+// does not count as the cancelled step; later tools start no more. The run's line names the state
+// that step reached, for a cancel of the user and for one from outside (a signal to end), where a
+// list then says before the next database that the rest is skipped.
+TEST(RunDriverCancel, TheRepairOfTheStateRunsAfterACancelAndTheLineNamesItsResult)
+{
+    TempFolder folder;
+    folder.Write("gfix", "");
+    folder.Write("gbak", "");
+    struct Case
+    {
+        bool fromOutside;
+        bool list;
+    };
+    for (const Case c : {Case {false, false}, Case {true, false}, Case {true, true}}) {
+        SCOPED_TRACE(std::to_string(c.fromOutside) + std::to_string(c.list));
+        std::filesystem::remove(folder.File("danach"));
+        std::filesystem::remove(folder.File("nicht"));
+        MemoryMessagesList messages;
+        WaitingUserInterface ui;
+        MaintenanceContext context(messages, ui);
+        context.State().toolsFolder = folder.Folder();
+        context.State().outputFile = folder.File("Output.Txt");
+        bool signalled = false;
+        context.SetCancelSource([&] { return signalled; });
+        MemoryDatabaseSelection selection;
+        selection.singleDatabaseMode = !c.list;
+        selection.databaseText = "b";
+        selection.databaseListText = "b\nc\n";
+        const Operation operation
+            = [&](MaintenanceContext &run, const std::string &database, const OperationTexts &) {
+                  if (database != "b")
+                      return true;
+                  run.SetDatabaseState("die Datenbank ist abgeschaltet");
+                  run.Messages().Add("Warte auf " + database);
+                  run.RunTool("/bin/sleep 30");
+                  {
+                      const MaintenanceContext::RestoringState restoring(run);
+                      run.Messages().Add("Gib frei");
+                      run.RunTool("/usr/bin/touch " + folder.File("danach"));
+                  }
+                  if (run.State().toolExitCode == 0)
+                      run.SetDatabaseState("die Datenbank ist wieder frei");
+                  run.RunTool("/usr/bin/touch " + folder.File("nicht"));
+                  return false;
+              };
+        ui.onWait = [&] {
+            if (c.fromOutside)
+                signalled = true;
+            else
+                context.RequestCancel();
+        };
+        RunOnSelection(context, selection, operation);
+
+        EXPECT_TRUE(std::filesystem::exists(folder.File("danach"))) << "the repair ran";
+        EXPECT_FALSE(std::filesystem::exists(folder.File("nicht"))) << "no work after a cancel";
+        const std::string line
+            = "Abgebrochen: \"Warte auf b\" für b wurde gestoppt; die Datenbank ist wieder frei";
+        const std::vector<std::string> &lines = messages.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        if (c.list) {
+            EXPECT_EQ(lines[lines.size() - 2], line);
+            EXPECT_EQ(lines.back(), kStopped);
+        } else {
+            EXPECT_EQ(lines.back(), line);
+        }
+    }
+}
+
 } // namespace
