@@ -28,6 +28,7 @@ const std::map<std::string, Command> &commandNames()
         {"dienst-starten", Command::StartServer},
         {"verzeichnis", Command::Directory},
         {"zustand", Command::Health},
+        {"aufraeumen", Command::CleanUp},
     };
     return names;
 }
@@ -183,6 +184,7 @@ bool CommandLine::RunsOnDatabases() const
     case Command::Repair:
     case Command::Backup:
     case Command::Restore:
+    case Command::CleanUp:
         return true;
     default:
         return false;
@@ -260,6 +262,11 @@ std::string UsageText()
            "                      Sicherung probeweise wieder her und prüft sie\n"
            "  wiederherstellen [--ordner ORDNER] [--struktur]\n"
            "                      Datenbank(en) aus einer Sicherung wiederherstellen\n"
+           "  aufraeumen          nur aufräumen, was ein getöteter Lauf an der/den\n"
+           "                      Datenbank(en) hinterlassen hat (das tut jeder Lauf\n"
+           "                      vor seinem ersten Schritt): Seitendateien und\n"
+           "                      unfertige Sicherungen entfernen, die Datenbank in den\n"
+           "                      vorgefundenen Zustand zurückbringen\n"
            "\n"
            "Weitere Befehle:\n"
            "  log-zusammenfassung [--datei DATEI] [--ohne-gruppierung] [--mit-datenbanken]\n"

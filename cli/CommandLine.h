@@ -25,6 +25,7 @@ struct CommandLine
         StartServer,
         Directory,
         Health,
+        CleanUp,
     };
 
     Command command = Command::Help;

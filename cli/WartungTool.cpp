@@ -29,6 +29,7 @@
 #include "runs/DatabaseSelection.h"
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
+#include "runs/RunRecord.h"
 #include "runs/ServerCommands.h"
 #include "server/InstallationDiscovery.h"
 #include "settings/IniText.h"
@@ -83,6 +84,7 @@ Operation operationOf(Command command)
         {Command::SweepOff, SweepOff},   {Command::Sweep, DoSweep},
         {Command::Restruct, DoRestruct}, {Command::Repair, DoRepair},
         {Command::Backup, DoBackup},     {Command::Restore, DoRestore},
+        {Command::CleanUp, DoCleanUp},
     };
     const auto found = operations.find(command);
     return found == operations.end() ? Operation {} : found->second;

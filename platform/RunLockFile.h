@@ -65,8 +65,12 @@ private:
 };
 
 // The content of a file in the run folder, read without following a link and without taking a
-// lock; false when it cannot be read.
-bool ReadRunFile(const std::string &path, std::string &bytes);
+// lock; false when it cannot be read. `owner`, where given, receives the file's user id.
+bool ReadRunFile(const std::string &path, std::string &bytes, long *owner = nullptr);
+
+// Whether a file whose user id is `owner` may tell this process what to do: it is this process's
+// user's own or root's.
+bool TrustedRunFileOwner(long owner);
 
 // Writes a file of this user in the run folder through a temporary name and a rename, so that a
 // reader sees the old or the new content; false when the name is another user's file or anything
@@ -79,6 +83,10 @@ bool RemoveRunFile(const std::string &path);
 // The process that holds the whole-file lock (flock) on the file at the path, from the system's
 // table of locks; 0 when none does or the table cannot be read.
 long RunLockHolder(const std::string &path);
+
+// The identity of the file at the path (not following a last link): "<device>:<inode>"; empty when
+// there is none.
+std::string FileIdentityOf(const std::string &path);
 
 // Whether a process with this number runs on this machine now.
 bool ProcessRuns(long processId);

@@ -182,12 +182,24 @@ std::string ThisRunDescription()
                     joinedArguments(platform::ProcessArguments(platform::CurrentProcessId())));
 }
 
-DatabaseRunLock::DatabaseRunLock(std::unique_ptr<platform::RunLockFile> file)
-    : m_file(std::move(file))
+DatabaseRunLock::DatabaseRunLock(std::unique_ptr<platform::RunLockFile> file,
+                                 std::string recordPath)
+    : m_file(std::move(file)), m_recordPath(std::move(recordPath))
 {
 }
 
-DatabaseRunLock::~DatabaseRunLock() = default;
+DatabaseRunLock::~DatabaseRunLock()
+{
+    if (m_recordWritten)
+        platform::RemoveRunFile(m_recordPath);
+}
+
+bool DatabaseRunLock::WriteRecord(const std::string &bytes)
+{
+    const bool written = platform::WriteRunFile(m_recordPath, bytes);
+    m_recordWritten = m_recordWritten || written;
+    return written;
+}
 
 DatabaseRunLock::Result DatabaseRunLock::TryTake(const std::string &folder,
                                                  const std::string &database,
@@ -213,7 +225,7 @@ DatabaseRunLock::Result DatabaseRunLock::TryTake(const std::string &folder,
         // A file of another user keeps what its killed run wrote; waiting runs then ask the
         // system's table of locks.
         file->Write(identityText(key));
-        lock.reset(new DatabaseRunLock(std::move(file)));
+        lock.reset(new DatabaseRunLock(std::move(file), RunFilePath(base, key, kRunRecordSuffix)));
         g_held[path] = lock;
         return Result::eTaken;
     case platform::RunLockFile::Result::eBusy:

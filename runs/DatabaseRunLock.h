@@ -37,13 +37,22 @@ public:
     static Result TryTake(const std::string &folder, const std::string &database,
                           std::shared_ptr<DatabaseRunLock> &lock, std::string &text);
 
+    // Removes the record (WriteRecord), then lets go of the lock.
     ~DatabaseRunLock();
     DatabaseRunLock(const DatabaseRunLock &) = delete;
     DatabaseRunLock &operator=(const DatabaseRunLock &) = delete;
 
+    // Writes the record of what the run does (runs/RunRecord.h) beside the lock, under the same
+    // name with kRunRecordSuffix; it is removed when the lock ends. False when it cannot be
+    // written.
+    bool WriteRecord(const std::string &bytes);
+    const std::string &RecordPath() const { return m_recordPath; }
+
 private:
-    explicit DatabaseRunLock(std::unique_ptr<platform::RunLockFile> file);
+    DatabaseRunLock(std::unique_ptr<platform::RunLockFile> file, std::string recordPath);
     std::unique_ptr<platform::RunLockFile> m_file;
+    std::string m_recordPath;
+    bool m_recordWritten = false;
 };
 
 // The key of a database name, as described above.
@@ -67,3 +76,4 @@ std::string ThisRunDescription();
 bool TakeRunLock(MaintenanceContext &context, const std::string &name, const std::string &subject);
 
 inline constexpr const char *kRunLockSuffix = ".sperre";
+inline constexpr const char *kRunRecordSuffix = ".lauf";

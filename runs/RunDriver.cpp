@@ -3,6 +3,7 @@
 #include "platform/ServerTools.h"
 #include "platform/TextRules.h"
 #include "runs/DatabaseRunLock.h"
+#include "runs/RunRecord.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -51,6 +52,10 @@ bool runOperation(MaintenanceContext &context, const Operation &operation,
     try {
         if (!TakeRunLock(context, database, "die Datenbank " + database))
             return false;
+        // What a killed run left is mended first; this run's record lets the next one mend.
+        DatabaseRunLock &lock = *context.State().runLocks.back();
+        MendKilledRun(context, database, lock);
+        RecordRun(context, database, lock);
         return operation(context, database, texts);
     } catch (const std::exception &error) {
         context.Messages().Add(std::string(kUnexpectedFailure) + ": " + error.what());

@@ -178,7 +178,12 @@ bool RunLockFile::Write(const std::string &bytes)
     return writeAll(m_descriptor, bytes);
 }
 
-bool ReadRunFile(const std::string &path, std::string &bytes)
+bool TrustedRunFileOwner(long owner)
+{
+    return owner == 0 || owner == static_cast<long>(::geteuid());
+}
+
+bool ReadRunFile(const std::string &path, std::string &bytes, long *owner)
 {
     const int descriptor
         = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -189,6 +194,8 @@ bool ReadRunFile(const std::string &path, std::string &bytes)
     };
     const bool read
         = ::fstat(descriptor, &status) == 0 && usableFile(status) && readAll(descriptor, bytes);
+    if (owner)
+        *owner = static_cast<long>(status.st_uid);
     ::close(descriptor);
     return read;
 }
@@ -244,6 +251,17 @@ long RunLockHolder(const std::string &path)
             return holder;
     }
     return 0;
+}
+
+std::string FileIdentityOf(const std::string &path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(path.c_str(), &status) != 0)
+        return {};
+    return std::to_string(static_cast<unsigned long long>(status.st_dev)) + ":"
+           + std::to_string(static_cast<unsigned long long>(status.st_ino));
 }
 
 bool ProcessRuns(long processId)

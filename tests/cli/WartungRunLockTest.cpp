@@ -8,6 +8,12 @@
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -143,3 +149,130 @@ TEST(WartungRunLock, ASecondRunOnTheSameDatabaseIsRefusedOrWaits)
 
 } // namespace
 
+namespace {
+
+std::string shutdownMode(const std::string &database)
+{
+    return firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE");
+}
+
+std::vector<std::string> sideFilesOf(const std::string &database)
+{
+    std::vector<std::string> found;
+    const std::filesystem::path path(database);
+    for (const auto &entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(path.filename().string() + ".wiederherstellung-",
+                                                   0)
+            == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// Waits until the name is moved onto in the folder (the exchange of a side restore), and kills
+// the process at once.
+bool killAtExchange(const std::string &folder, const std::string &name, pid_t pid)
+{
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO) < 0)
+        return false;
+    alignas(inotify_event) char buffer[4096];
+    pollfd ready {watch, POLLIN, 0};
+    bool killed = false;
+    while (!killed && ::poll(&ready, 1, 60000) > 0) {
+        const ssize_t length = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->len > 0 && name == event->name) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    return killed;
+}
+
+} // namespace
+
+// wartung killed with SIGKILL during a restore, before the exchange (the database in full
+// shutdown, a complete side file beside it) and just after it (the restored database in place,
+// the replaced one under the side name): the next run on the database, here a backup, or
+// `wartung aufraeumen`, removes the side file, brings the database online, says so in one line
+// and goes on.
+TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
+{
+    struct Case
+    {
+        bool afterExchange;
+        const char *next; // the command that finds it
+    };
+    const Case cases[] = {
+        {false, "sichern"},
+        {false, "aufraeumen"},
+        {true, "sichern"},
+        {true, "aufraeumen"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.afterExchange ? "after" : "before") + " the exchange, then "
+                     + c.next);
+        WartungRun wartung;
+        const TempFolder &folder = wartung.Folder();
+        const std::string database = firebird_test::CreateDatabase(folder.File("kunde.fdb"), 100);
+        const std::string backups = folder.File("sicherung");
+        ASSERT_EQ(wartung.Run("sichern --ordner '" + backups + "' '" + database + "'").status, 0);
+        firebird_test::QueryValue(
+            database, "insert into ITEMS select ID + 1000, NAME from ITEMS rows 50; commit");
+        ASSERT_EQ(rowCount(database), "150");
+
+        // Before the exchange: held after its restore by a gbak that then sleeps; after it:
+        // killed the moment the restored file takes the database's name.
+        const std::string marker = folder.File("gbak.pid");
+        if (!c.afterExchange)
+            wartung.UseToolsWith("haltend/", "gbak",
+                                 "#!/bin/sh\n/usr/bin/gbak \"$@\"\nstatus=$?\ncase \" $* \" in *\" "
+                                 "-rep \"*) echo $$ > '"
+                                     + marker + "'; sleep 600;;\nesac\nexit $status\n");
+        const auto restore
+            = wartung.Start("wiederherstellen --ordner '" + backups + "' '" + database + "'");
+        ASSERT_GT(restore.pid, 0);
+        if (c.afterExchange) {
+            ASSERT_TRUE(killAtExchange(folder.Folder(), "kunde.fdb", restore.pid));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !fileText(marker).empty(); }));
+            ::kill(restore.pid, SIGKILL);
+        }
+        const auto killed = wartung.Finish(restore);
+        EXPECT_EQ(killed.status, -1) << killed.out;
+        if (!fileText(marker).empty())
+            ::kill(std::stol(fileText(marker)), SIGKILL);
+        wartung.UseToolsFolder("/usr/bin/");
+        const std::vector<std::string> left = sideFilesOf(database);
+        ASSERT_EQ(left.size(), 1u) << "the killed run left its side file";
+
+        const std::string command
+            = std::string(c.next) == "sichern"
+                  ? "sichern --ordner '" + folder.File("neu") + "' '" + database + "'"
+                  : "aufraeumen '" + database + "'";
+        const auto next = wartung.Run(command);
+        EXPECT_EQ(next.status, 0) << next.out << next.err;
+        EXPECT_THAT(next.out, HasSubstr("Aufgeräumt nach dem abgebrochenen Lauf (Prozess "
+                                        + std::to_string(restore.pid) + " auf "));
+        EXPECT_THAT(next.out, HasSubstr(" wiederherstellen --ordner " + backups + " " + database
+                                        + ") an der Datenbank " + database));
+        EXPECT_THAT(next.out, HasSubstr("; entfernt: " + left.front()
+                                        + "; die Datenbank ist online (für alle Benutzer "
+                                          "freigegeben)"));
+        EXPECT_EQ(c.afterExchange,
+                  next.out.find("die wiederhergestellte Datenbank war schon an ihrer Stelle")
+                      != std::string::npos)
+            << next.out;
+        EXPECT_TRUE(sideFilesOf(database).empty());
+        EXPECT_EQ(shutdownMode(database), "0");
+        EXPECT_EQ(rowCount(database), c.afterExchange ? "100" : "150");
+
+        const auto again = wartung.Run("aufraeumen '" + database + "'");
+        EXPECT_EQ(again.status, 0) << again.out << again.err;
+        EXPECT_EQ(again.out, "An der Datenbank " + database + " war nichts aufzuräumen\n");
+    }
+}

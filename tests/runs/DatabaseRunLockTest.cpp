@@ -2,6 +2,7 @@
 #include "platform/ProcessId.h"
 #include "platform/RunLockFile.h"
 #include "runs/RunDriver.h"
+#include "runs/RunRecord.h"
 #include "support/OtherUser.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"
@@ -345,6 +346,70 @@ TEST_F(RunDriverLockTest, TheDesktopProgramAsksWhetherToWaitAndACancelEndsTheWai
     };
     Run();
     EXPECT_EQ(ran, Lines {database});
+}
+
+// The record of what the run does stands while its operation runs and goes with it; a record of a
+// process that is gone is mended before the next operation: that process's side files and
+// unfinished backups of the database are removed, nobody else's.
+TEST_F(RunDriverLockTest, ARunRecordsItselfAndTheNextRunMendsWhatAGoneRunLeft)
+{
+    folder.Write("kunde.fdb", "keine echte Datenbank");
+    const std::string real = fs::canonical(database).string();
+    const std::string record = RunFilePath(runFolder + "/", real, kRunRecordSuffix);
+    std::string during;
+    RunOnSelection(context, selection,
+                   [&](MaintenanceContext &, const std::string &, const OperationTexts &) {
+                       platform::ReadRunFile(record, during);
+                       return true;
+                   });
+    EXPECT_THAT(during,
+                HasSubstr("prozess=" + std::to_string(platform::CurrentProcessId()) + "\n"));
+    EXPECT_THAT(during, HasSubstr("datenbank=" + database + "\ndatei=" + real
+                                  + "\nkennung=" + platform::FileIdentityOf(real) + "\n"));
+    EXPECT_FALSE(fs::exists(record)) << "removed at the operation's end";
+
+    for (const char *name : {"kunde.fdb.wiederherstellung-999999-1", "kunde.Bak.unfertig-999999-2",
+                             "kunde.fdb.wiederherstellung-123-1", "lager.Bak.unfertig-999999-1"})
+        folder.Write(name, "");
+    ASSERT_TRUE(platform::WriteRunFile(record, "prozess=999999\nrechner=anderswo\nbefehl=wartung "
+                                               "wiederherstellen "
+                                                   + database + "\ndatei=" + real
+                                                   + "\nkennung=" + platform::FileIdentityOf(real)
+                                                   + "\nabschaltung=\ntemp=\n"));
+    Run();
+    EXPECT_EQ(ran, Lines {database});
+    ASSERT_FALSE(messages.Lines().empty());
+    EXPECT_EQ(messages.Lines()[0], std::string(kKilledRunMended)
+                                       + "(Prozess 999999 auf anderswo: wartung wiederherstellen "
+                                       + database + ") an der Datenbank " + database
+                                       + "; entfernt: " + folder.File("kunde.Bak.unfertig-999999-2")
+                                       + ", " + folder.File("kunde.fdb.wiederherstellung-999999-1"))
+        << "in the order of their names";
+    EXPECT_TRUE(fs::exists(folder.File("kunde.fdb.wiederherstellung-123-1")));
+    EXPECT_TRUE(fs::exists(folder.File("lager.Bak.unfertig-999999-1")));
+    EXPECT_FALSE(fs::exists(record));
+}
+
+// A record that another user wrote is not followed: it could name anything to remove.
+TEST_F(RunDriverLockTest, ARecordOfAnotherUserIsNotFollowed)
+{
+    folder.Write("kunde.fdb", "keine echte Datenbank");
+    folder.Write("kunde.fdb.wiederherstellung-999999-1", "");
+    const std::string real = fs::canonical(database).string();
+    const std::string record = RunFilePath(runFolder + "/", real, kRunRecordSuffix);
+    const std::string text = "prozess=999999\ndatei=" + real
+                             + "\nkennung=" + platform::FileIdentityOf(real) + "\nabschaltung=\n";
+    ASSERT_EQ(RunAsUser(kNobodyUser, kNobodyGroup, {},
+                        [&] { return platform::WriteRunFile(record, text) ? 0 : 1; }),
+              0);
+    Run();
+    ASSERT_FALSE(messages.Lines().empty());
+    EXPECT_EQ(messages.Lines()[0], std::string(kKilledRunNotMended) + "(sein Eintrag " + record
+                                       + " gehört dem Benutzer " + std::to_string(kNobodyUser)
+                                       + ") an der Datenbank " + database
+                                       + "; ein fremder Eintrag wird nicht befolgt");
+    EXPECT_TRUE(fs::exists(folder.File("kunde.fdb.wiederherstellung-999999-1")));
+    EXPECT_EQ(ran, Lines {database}) << "the run itself goes on";
 }
 
 } // namespace
