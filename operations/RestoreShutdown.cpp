@@ -29,9 +29,17 @@ bool ShutDownFullForRestore(MaintenanceContext &context, const std::string &data
         return true;
     }
     AppendToolOutput(context);
+    const auto &cancelled = context.CancelledStep();
+    if (cancelled && !cancelled->started) {
+        // A stop before gfix started: nothing changed, the database is as the disconnect left it.
+        context.SetDatabaseState(kDatabaseDisconnected);
+        return false;
+    }
     messages.Add("Die Datenbank " + database
                  + " ließ sich nicht vollständig abschalten und wird daher nicht ersetzt.");
-    // gfix may have got there before it failed: back to where the disconnect left it.
+    // gfix may have got there before it failed or was stopped: back to where the disconnect left
+    // it, also after a stop (the step is exempt from it).
+    const MaintenanceContext::RestoringState restoring(context);
     context.NextToolLeaves(kDatabaseMaybeShutDownFull);
     if (runShutdownSwitch(context, database, "-online multi")) {
         context.SetDatabaseState(kDatabaseDisconnected);

@@ -14,8 +14,10 @@
 // True when the database is in full shutdown (gfix printed nothing, or answered that it is in that
 // state already); the database's state for a stopped run is then kDatabaseShutDownFull. Otherwise
 // the run does not restore: gfix's answer and a line saying so are added, the database is brought
-// back to multi-user maintenance as the disconnect left it ("gfix -online multi"), and the
-// database's state says where it is; false. The caller then adds ShutDownFailedLastLine.
+// back to multi-user maintenance as the disconnect left it ("gfix -online multi", which runs also
+// after a stop of the run, see MaintenanceContext::RestoringState; a stop before gfix started
+// changed nothing), and the database's state says where it is; false. The caller then adds
+// ShutDownFailedLastLine.
 bool ShutDownFullForRestore(MaintenanceContext &context, const std::string &database);
 
 // The last line after ShutDownFullForRestore failed: the database is disconnected as before, or,

@@ -215,6 +215,36 @@ TEST_F(RestoreFaults, ALinkToADatabaseOnAReadOnlyDiskIsRefusedBeforeAnythingChan
     EXPECT_EQ(std::filesystem::read_symlink(link), target);
 }
 
+// A stop while gfix takes a rebuild's database to full shutdown (gfix got there and is then
+// stopped): nothing is restored, and the database is brought back to multi-user maintenance as the
+// disconnect left it, despite the stop; the state the stopped run reports says so.
+TEST_F(RestoreFaults, AStopDuringTheFullShutdownLeavesTheDatabaseAsTheDisconnectLeftIt)
+{
+    const std::string database = CreateDatabase("halt.fdb", 300);
+    const std::string tools = folder.File("tools");
+    const std::string marker = folder.File("abgeschaltet");
+    std::filesystem::create_directories(tools);
+    std::ofstream(tools + "/gfix") << "#!/bin/sh\n/usr/bin/gfix \"$@\" || exit $?\n"
+                                      "case \" $* \" in *\" full \"*) touch '"
+                                   << marker << "'; sleep 60;; esac\n";
+    std::filesystem::permissions(tools + "/gfix", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::create_symlink("/usr/bin/gbak", tools + "/gbak");
+    context.State().toolsFolder = tools + "/";
+    ui.whileToolRuns = [&] {
+        if (std::filesystem::exists(marker))
+            context.RequestCancel();
+    };
+
+    EXPECT_FALSE(DoRestruct(context, database, {}));
+    EXPECT_TRUE(context.CancelRequested());
+    EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
+    EXPECT_EQ(messages.Lines().back(), kStaysDisconnected);
+    EXPECT_EQ(context.DatabaseState(), kDatabaseDisconnected);
+    EXPECT_EQ(ShutdownMode(database), "1") << "multi-user maintenance, as after the disconnect";
+    EXPECT_EQ(rowCount(database), "300");
+}
+
 // A server keeps a database with a linger time open after its last user left. Restored over while
 // it lingers, by its path and by its name on the server, the database read through the server
 // afterwards is the restored one.
