@@ -57,3 +57,56 @@ TEST(SharedLibraryLoaded, FindsMappedLibrariesByTheBeginningOfTheirFileName)
     EXPECT_FALSE(platform::SharedLibraryLoaded("c.so"))
         << "only the beginning of a file name counts";
 }
+
+// Work on a file that is a symbolic link goes to the file the link leads to. The folder of that
+// file is written without links; a name that is no link stays exactly as given.
+TEST(FileBehindLinks, FollowsEveryLinkToTheFileItLeadsTo)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string real = fs::canonical(folder.Path()).string();
+    fs::create_directories(folder.File("disk"));
+    fs::create_directories(folder.File("data"));
+    folder.Write("disk/kunde.fdb", "x");
+    fs::create_symlink("../disk/kunde.fdb", folder.File("data/relativ.fdb"));
+    fs::create_symlink(folder.File("data/relativ.fdb"), folder.File("kette.fdb"));
+    fs::create_symlink("disk", folder.File("ordnerlink"));
+    fs::create_symlink("ordnerlink/neu.fdb", folder.File("neu.fdb"));
+    fs::create_symlink("schleife2", folder.File("schleife1"));
+    fs::create_symlink("schleife1", folder.File("schleife2"));
+
+    struct Case
+    {
+        std::string path;
+        std::string target; // empty: refused
+    };
+    const Case cases[] = {
+        {folder.File("disk/kunde.fdb"), folder.File("disk/kunde.fdb")},
+        {"relativ/ohne/link.fdb", "relativ/ohne/link.fdb"},
+        {folder.File("data/relativ.fdb"), real + "/disk/kunde.fdb"},
+        {folder.File("kette.fdb"), real + "/disk/kunde.fdb"},
+        // Not there yet, in a folder reached through a link.
+        {folder.File("neu.fdb"), real + "/disk/neu.fdb"},
+        {folder.File("schleife1"), ""},
+    };
+    for (const Case &c : cases) {
+        std::string target;
+        std::string error;
+        const bool followed = platform::FileBehindLinks(c.path, target, error);
+        EXPECT_EQ(followed, !c.target.empty()) << c.path;
+        if (followed)
+            EXPECT_EQ(target, c.target) << c.path;
+        else
+            EXPECT_EQ(error, "Die symbolischen Links enden in keiner Datei") << c.path;
+    }
+}
+
+TEST(FolderRefusesNewFiles, NamesWhyAFolderCannotTakeAFile)
+{
+    TempFolder folder;
+    folder.Write("datei", "x");
+    EXPECT_EQ(platform::FolderRefusesNewFiles(folder.Folder()), "");
+    EXPECT_EQ(platform::FolderRefusesNewFiles(folder.File("fehlt")), "Der Ordner existiert nicht");
+    EXPECT_EQ(platform::FolderRefusesNewFiles(folder.File("datei")),
+              "Ein Teil des Pfades ist kein Ordner");
+}
