@@ -23,7 +23,8 @@
 //   locked, since a holder may have removed it meanwhile.
 namespace platform {
 
-// The machine-wide folder, ending in a separator: "/run/lock/".
+// The machine-wide folder, ending in a separator: "/run/lock/", or where that is missing or not
+// safe to share, "/var/lock/", then "/tmp/" (the reason of the first stays when none is).
 std::string MachineRunFolder();
 
 // Why the folder must not be used for files that runs of several users share; empty when it may:

@@ -79,15 +79,23 @@ std::string lockKey(const struct stat &status)
 
 std::string MachineRunFolder()
 {
+    // Every run must choose the same folder: the first of these that is safe to share.
+    for (const char *folder : {"/run/lock/", "/var/lock/", "/tmp/"})
+        if (RunFolderDistrust(folder).empty())
+            return folder;
     return "/run/lock/";
 }
 
 std::string RunFolderDistrust(const std::string &folder)
 {
+    // Without its last separator, so that a link in its place is seen as one.
+    std::string name = folder;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
     struct stat status
     {
     };
-    if (::lstat(folder.c_str(), &status) != 0)
+    if (::lstat(name.c_str(), &status) != 0)
         return "Den Ordner " + folder + " für die Sperren der Läufe gibt es nicht ("
                + std::strerror(errno) + ")";
     if (!S_ISDIR(status.st_mode))

@@ -112,6 +112,7 @@ TEST_F(RunFolderTest, OnlyAFolderOfRootThatNobodyCanEmptyForOthersIsUsed)
         {folder.File("offen") + "/", "(das Sticky-Bit fehlt)"},
         {folder.File("fremd") + "/", "gehört nicht root"},
         {folder.File("verweis"), "ist kein Ordner"},
+        {folder.File("verweis") + "/", "ist kein Ordner"},
         {folder.File("datei"), "ist kein Ordner"},
         {folder.File("fehlt") + "/", "gibt es nicht"},
     };
