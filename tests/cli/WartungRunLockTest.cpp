@@ -28,6 +28,18 @@ std::string rowCount(const std::string &database)
     return firebird_test::QueryValue(database, "select count(*) from ITEMS");
 }
 
+std::string shutdownMode(const std::string &database)
+{
+    return firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE");
+}
+
+std::string localHost()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
 bool waitFor(const std::function<bool()> &condition)
 {
     for (int wait = 0; wait < 1200; ++wait) {
@@ -97,6 +109,37 @@ TEST(WartungRunLock, TwoRebuildsOfDatabasesOfOneNameKeepTheirOwnRows)
     EXPECT_EQ(rowCount(second), "500");
 }
 
+// With the flag on, kunde.fdb and kunde.gdb of one folder back up to the one kunde.Bak beside them:
+// while the first rebuild holds it (here held back at its restore), the second is refused before
+// anything changes, and each database keeps its own rows.
+TEST(WartungRunLock, WithTheFlagTheSharedBackupBesideTheDatabaseIsLocked)
+{
+    WartungRun wartung(true);
+    const TempFolder &folder = wartung.Folder();
+    const std::string first = firebird_test::CreateDatabase(folder.File("kunde.fdb"), 300);
+    const std::string second = firebird_test::CreateDatabase(folder.File("kunde.gdb"), 500);
+
+    const HeldRestore held(wartung);
+    const auto slow = wartung.Start("neuaufbau '" + first + "'");
+    ASSERT_GT(slow.pid, 0);
+    ASSERT_TRUE(held.Reached()) << "the first rebuild never reached its restore";
+    wartung.UseToolsFolder("/usr/bin/");
+    const auto refused = wartung.Run("neuaufbau '" + second + "'");
+    held.Release();
+    const auto slowResult = wartung.Finish(slow);
+
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_EQ(refused.out, "Die Sicherungsdatei " + folder.File("kunde.Bak")
+                               + " wird schon von einem anderen Lauf bearbeitet (Prozess "
+                               + std::to_string(slow.pid) + " auf " + localHost() + ": "
+                               + WARTUNG_PROGRAM + " --einstellungen " + folder.Folder()
+                               + " neuaufbau " + first + "); sie wird jetzt nicht bearbeitet\n");
+    EXPECT_EQ(slowResult.status, 0) << slowResult.out << slowResult.err;
+    EXPECT_EQ(rowCount(first), "300");
+    EXPECT_EQ(rowCount(second), "500");
+    EXPECT_EQ(shutdownMode(second), "0") << "nobody was disconnected";
+}
+
 // A second run on the same database: refused at once with a line naming the first run, or with
 // --warten told whom it waits for, and run when the first has ended.
 TEST(WartungRunLock, ASecondRunOnTheSameDatabaseIsRefusedOrWaits)
@@ -150,11 +193,6 @@ TEST(WartungRunLock, ASecondRunOnTheSameDatabaseIsRefusedOrWaits)
 } // namespace
 
 namespace {
-
-std::string shutdownMode(const std::string &database)
-{
-    return firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE");
-}
 
 std::vector<std::string> sideFilesOf(const std::string &database)
 {
