@@ -124,6 +124,25 @@ void removeLeftovers(const std::string &folder,
             removed.push_back(path.string());
 }
 
+// After the exchange the side name holds the database that was replaced: its replacement was not
+// yet read back the way users reach it, so the file stays, under a name that says what it is.
+void keepReplaced(const fs::path &folder, const std::string &side, const std::string &keptName,
+                  std::vector<std::string> &kept)
+{
+    std::error_code error;
+    std::vector<fs::path> found;
+    for (const auto &entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind(side, 0) == 0 && !entry.is_directory(error))
+            found.push_back(entry.path());
+    for (const fs::path &path : found) {
+        fs::path target = folder / keptName;
+        for (int number = 2; fs::exists(fs::symlink_status(target, error)); ++number)
+            target = folder / (keptName + "-" + std::to_string(number));
+        fs::rename(path, target, error);
+        kept.push_back(error ? path.string() : target.string());
+    }
+}
+
 bool contains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
@@ -202,10 +221,13 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
     const std::string side = name + ".wiederherstellung-" + process + "-";
     const std::string unfinished = ".unfertig-" + process + "-";
     std::vector<std::string> removed;
+    std::vector<std::string> kept;
+    if (exchanged)
+        keepReplaced(path.parent_path(), side, name + ".ersetzt-" + process, kept);
     removeLeftovers(
         path.parent_path().string(),
         [&](const std::string &entry) {
-            return entry.rfind(side, 0) == 0
+            return (!exchanged && entry.rfind(side, 0) == 0)
                    || (entry.rfind(stem, 0) == 0 && contains(entry, unfinished));
         },
         removed);
@@ -248,6 +270,9 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
     line += ") an der Datenbank " + database;
     if (exchanged)
         line += "; die wiederhergestellte Datenbank war schon an ihrer Stelle";
+    if (!kept.empty())
+        line += "; die ersetzte Datenbank bleibt als " + joined(kept, ", ")
+                + " erhalten und darf gelöscht werden, wenn die wiederhergestellte stimmt";
     line += removed.empty() ? "; keine Dateien zu entfernen"
                             : "; entfernt: " + joined(removed, ", ");
     if (now)

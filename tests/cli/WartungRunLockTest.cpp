@@ -3,6 +3,7 @@
 #include "support/FirebirdTestDatabase.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,8 +237,8 @@ bool killAtExchange(const std::string &folder, const std::string &name, pid_t pi
 // wartung killed with SIGKILL during a restore, before the exchange (the database in full
 // shutdown, a complete side file beside it) and just after it (the restored database in place,
 // the replaced one under the side name): the next run on the database, here a backup, or
-// `wartung aufraeumen`, removes the side file, brings the database online, says so in one line
-// and goes on.
+// `wartung aufraeumen`, removes the unfinished side file (before) or keeps the replaced database
+// under a name of its own (after), brings the database online, says so in one line and goes on.
 TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
 {
     struct Case
@@ -298,9 +299,24 @@ TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
                                         + std::to_string(restore.pid) + " auf "));
         EXPECT_THAT(next.out, HasSubstr(" wiederherstellen --ordner " + backups + " " + database
                                         + ") an der Datenbank " + database));
-        EXPECT_THAT(next.out, HasSubstr("; entfernt: " + left.front()
-                                        + "; die Datenbank ist online (für alle Benutzer "
-                                          "freigegeben)"));
+        // After the exchange the replaced database is kept: its replacement was not yet read
+        // back. Before it the side file is an unfinished restore and goes.
+        const std::string kept = database + ".ersetzt-" + std::to_string(restore.pid);
+        EXPECT_THAT(next.out,
+                    HasSubstr((c.afterExchange
+                                   ? "; die ersetzte Datenbank bleibt als " + kept
+                                         + " erhalten und darf gelöscht werden, wenn die "
+                                           "wiederhergestellte stimmt; keine Dateien zu entfernen"
+                                   : "; entfernt: " + left.front())
+                              + "; die Datenbank ist online (für alle Benutzer freigegeben)"));
+        EXPECT_EQ(std::filesystem::exists(kept), c.afterExchange);
+        if (c.afterExchange) {
+            // It is still in the full shutdown of the restore; brought online it has every row.
+            const std::string online = "ISC_PASSWORD='" + firebird_test::SysdbaPassword()
+                                       + "' /usr/bin/gfix -online -user SYSDBA '" + kept + "'";
+            EXPECT_EQ(std::system(online.c_str()), 0);
+            EXPECT_EQ(rowCount(kept), "150") << "the replaced database is whole";
+        }
         EXPECT_EQ(c.afterExchange,
                   next.out.find("die wiederhergestellte Datenbank war schon an ihrer Stelle")
                       != std::string::npos)
