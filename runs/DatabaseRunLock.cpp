@@ -98,33 +98,13 @@ std::string describe(const std::string &processId, const std::string &host,
     return text;
 }
 
-// Lines "name=value" (values without line breaks).
-std::map<std::string, std::string> fieldsOf(const std::string &bytes)
-{
-    std::map<std::string, std::string> fields;
-    for (const std::string &line : platform::SplitLines(bytes)) {
-        const std::size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            fields[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return fields;
-}
-
-std::string withoutLineBreaks(std::string text)
-{
-    for (char &c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return text;
-}
-
 // Who holds the lock file: what it says about itself when the process it names holds the lock,
 // else what the system says about the holder.
 std::string holderOf(const std::string &path)
 {
     std::string bytes;
     platform::ReadRunFile(path, bytes);
-    auto fields = fieldsOf(bytes);
+    auto fields = RunFileFields(bytes);
     const long holder = platform::RunLockHolder(path);
     const std::string written = fields["prozess"];
     if (!written.empty() && (holder == 0 || std::to_string(holder) == written))
@@ -140,10 +120,10 @@ std::string identityText(const std::string &key)
     const std::vector<std::string> arguments
         = platform::ProcessArguments(platform::CurrentProcessId());
     return "prozess=" + std::to_string(platform::CurrentProcessId()) + "\n"
-           + "rechner=" + withoutLineBreaks(platform::LocalComputerName()) + "\n"
-           + "programm=" + withoutLineBreaks(programOf(arguments)) + "\n"
-           + "befehl=" + withoutLineBreaks(joinedArguments(arguments)) + "\n"
-           + "schluessel=" + withoutLineBreaks(key) + "\n";
+           + "rechner=" + RunFileValue(platform::LocalComputerName()) + "\n"
+           + "programm=" + RunFileValue(programOf(arguments)) + "\n"
+           + "befehl=" + RunFileValue(joinedArguments(arguments)) + "\n"
+           + "schluessel=" + RunFileValue(key) + "\n";
 }
 
 std::string secondsText(int seconds)
@@ -159,6 +139,25 @@ std::string capitalized(std::string text)
 }
 
 } // namespace
+
+std::map<std::string, std::string> RunFileFields(const std::string &bytes)
+{
+    std::map<std::string, std::string> fields;
+    for (const std::string &line : platform::SplitLines(bytes)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
+std::string RunFileValue(std::string text)
+{
+    for (char &c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
 
 std::string RunKeyOf(const std::string &database)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,11 @@ private:
     std::string m_recordPath;
     bool m_recordWritten = false;
 };
+
+// The lines "name=value" of a file in the run folder (a lock's or a record's), as a table.
+std::map<std::string, std::string> RunFileFields(const std::string &bytes);
+// The text as one value of such a file: line breaks become blanks.
+std::string RunFileValue(std::string text);
 
 // The key of a database name, as described above.
 std::string RunKeyOf(const std::string &database);

@@ -29,25 +29,6 @@ constexpr unsigned kShutdownFull = 0x1000;
 constexpr unsigned kShutdownSingle = 0x1080;
 constexpr unsigned char kHeaderPageType = 1;
 
-std::map<std::string, std::string> fieldsOf(const std::string &bytes)
-{
-    std::map<std::string, std::string> fields;
-    for (const std::string &line : platform::SplitLines(bytes)) {
-        const std::size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            fields[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return fields;
-}
-
-std::string oneLine(std::string text)
-{
-    for (char &c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return text;
-}
-
 std::string joined(const std::vector<std::string> &words, const char *separator)
 {
     std::string text;
@@ -177,12 +158,13 @@ void RecordRun(MaintenanceContext &context, const std::string &database, Databas
     const long self = platform::CurrentProcessId();
     const std::optional<int> state = ShutdownStateOfFile(file);
     lock.WriteRecord("prozess=" + std::to_string(self) + "\n"
-                     + "rechner=" + oneLine(platform::LocalComputerName()) + "\n" + "programm="
-                     + oneLine(programOf(self)) + "\n" + "befehl=" + oneLine(commandLineOf(self))
-                     + "\n" + "datenbank=" + oneLine(database) + "\n" + "datei=" + oneLine(file)
+                     + "rechner=" + RunFileValue(platform::LocalComputerName()) + "\n"
+                     + "programm=" + RunFileValue(programOf(self)) + "\n"
+                     + "befehl=" + RunFileValue(commandLineOf(self)) + "\n"
+                     + "datenbank=" + RunFileValue(database) + "\n" + "datei=" + RunFileValue(file)
                      + "\n" + "kennung=" + platform::FileIdentityOf(file) + "\n"
                      + "abschaltung=" + (state ? std::to_string(*state) : std::string()) + "\n"
-                     + "temp=" + oneLine(context.State().tempFolder) + "\n");
+                     + "temp=" + RunFileValue(context.State().tempFolder) + "\n");
 }
 
 bool MendKilledRun(MaintenanceContext &context, const std::string &database,
@@ -192,7 +174,7 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
     long owner = -1;
     if (!platform::ReadRunFile(lock.RecordPath(), bytes, &owner))
         return false;
-    auto fields = fieldsOf(bytes);
+    auto fields = RunFileFields(bytes);
     const std::string process = fields["prozess"];
     const std::string file = fields["datei"];
     // Only a record of this user's or root's says what to remove and which state to restore:

@@ -24,17 +24,17 @@ std::string lockKey(const struct stat &status)
 
 } // namespace
 
-bool FileLockedByOtherProcess(const std::string &path)
+std::vector<long> FlockHolders(const std::string &path, bool followLink)
 {
     struct stat status
     {
     };
-    if (::stat(path.c_str(), &status) != 0)
-        return false;
+    if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
+        return {};
     const std::string key = lockKey(status);
-    const long self = static_cast<long>(::getpid());
     // "1: FLOCK  ADVISORY  WRITE 11230 fe:00:10952726 0 EOF"; a waiting lock has "->" after the
     // number.
+    std::vector<long> holders;
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         std::istringstream words(line);
@@ -44,9 +44,18 @@ bool FileLockedByOtherProcess(const std::string &path)
         if (kind == "->")
             continue;
         words >> mode >> access >> holder >> place;
-        if (kind == "FLOCK" && place == key && holder != self)
-            return true;
+        if (kind == "FLOCK" && place == key)
+            holders.push_back(holder);
     }
+    return holders;
+}
+
+bool FileLockedByOtherProcess(const std::string &path)
+{
+    const long self = static_cast<long>(::getpid());
+    for (const long holder : FlockHolders(path, true))
+        if (holder != self)
+            return true;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/RunLockFile.h"
 
+#include "platform/FileLocks.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,16 +65,6 @@ bool readAll(int descriptor, std::string &bytes)
 std::string failureLine(const std::string &path, const std::string &reason)
 {
     return "Die Sperrdatei " + path + " kann nicht benutzt werden: " + reason;
-}
-
-// The device and inode as the table of locks writes them: hexadecimal major and minor, decimal
-// inode.
-std::string lockKey(const struct stat &status)
-{
-    char key[64];
-    std::snprintf(key, sizeof key, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
-                  static_cast<unsigned long long>(status.st_ino));
-    return key;
 }
 
 } // namespace
@@ -238,27 +230,8 @@ bool RemoveRunFile(const std::string &path)
 
 long RunLockHolder(const std::string &path)
 {
-    struct stat status
-    {
-    };
-    if (::lstat(path.c_str(), &status) != 0)
-        return 0;
-    const std::string key = lockKey(status);
-    // "1: FLOCK  ADVISORY  WRITE 11230 fe:00:10952726 0 EOF"; a waiting lock has "->" after the
-    // number.
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream words(line);
-        std::string number, kind, mode, access, place;
-        long holder = 0;
-        words >> number >> kind;
-        if (kind == "->")
-            continue;
-        words >> mode >> access >> holder >> place;
-        if (kind == "FLOCK" && place == key)
-            return holder;
-    }
-    return 0;
+    const std::vector<long> holders = FlockHolders(path, false);
+    return holders.empty() ? 0 : holders.front();
 }
 
 std::string FileIdentityOf(const std::string &path)
