@@ -27,6 +27,10 @@ namespace platform {
 // safe to share, "/var/lock/", then "/tmp/" (the reason of the first stays when none is).
 std::string MachineRunFolder();
 
+// The machine-wide folder for what runs record about themselves, which must outlive a reboot:
+// "/var/tmp/" where it is safe to share, else MachineRunFolder().
+std::string MachineRecordFolder();
+
 // Why the folder must not be used for files that runs of several users share; empty when it may:
 // it is a real folder (no link), belongs to root, and others may write in it only with the sticky
 // bit set. The reason is German and names the folder.

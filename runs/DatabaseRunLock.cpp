@@ -224,7 +224,10 @@ DatabaseRunLock::Result DatabaseRunLock::TryTake(const std::string &folder,
         // A file of another user keeps what its killed run wrote; waiting runs then ask the
         // system's table of locks.
         file->Write(identityText(key));
-        lock.reset(new DatabaseRunLock(std::move(file), RunFilePath(base, key, kRunRecordSuffix)));
+        // The record must outlive a reboot, which empties the run folder.
+        lock.reset(new DatabaseRunLock(
+            std::move(file), RunFilePath(folder.empty() ? platform::MachineRecordFolder() : folder,
+                                         key, kRunRecordSuffix)));
         g_held[path] = lock;
         return Result::eTaken;
     case platform::RunLockFile::Result::eBusy:

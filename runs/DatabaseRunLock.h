@@ -43,8 +43,10 @@ public:
     DatabaseRunLock(const DatabaseRunLock &) = delete;
     DatabaseRunLock &operator=(const DatabaseRunLock &) = delete;
 
-    // Writes the record of what the run does (runs/RunRecord.h) beside the lock, under the same
-    // name with kRunRecordSuffix; it is removed when the lock ends. False when it cannot be
+    // Writes the record of what the run does (runs/RunRecord.h) under the lock's name with
+    // kRunRecordSuffix, in the machine-wide folder for records that outlive a reboot
+    // (platform::MachineRecordFolder; the given folder in place of both); it is removed when the
+    // lock ends. False when it cannot be
     // written.
     bool WriteRecord(const std::string &bytes);
     const std::string &RecordPath() const { return m_recordPath; }

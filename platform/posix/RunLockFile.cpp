@@ -78,6 +78,11 @@ std::string MachineRunFolder()
     return "/run/lock/";
 }
 
+std::string MachineRecordFolder()
+{
+    return RunFolderDistrust("/var/tmp/").empty() ? "/var/tmp/" : MachineRunFolder();
+}
+
 std::string RunFolderDistrust(const std::string &folder)
 {
     // Without its last separator, so that a link in its place is seen as one.

@@ -207,6 +207,19 @@ std::vector<std::string> sideFilesOf(const std::string &database)
     return found;
 }
 
+// The record in /var/tmp that a run of the database left, or empty.
+std::string recordOf(const std::string &database)
+{
+    for (const auto &entry : std::filesystem::directory_iterator("/var/tmp")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wartungskonsole-", 0) == 0 && entry.path().extension() == ".lauf"
+            && fileText(entry.path().string()).find("\ndatei=" + database + "\n")
+                   != std::string::npos)
+            return entry.path().string();
+    }
+    return {};
+}
+
 // Waits until the name is moved onto in the folder (the exchange of a side restore), and kills
 // the process at once.
 bool killAtExchange(const std::string &folder, const std::string &name, pid_t pid)
@@ -288,6 +301,12 @@ TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
         wartung.UseToolsFolder("/usr/bin/");
         const std::vector<std::string> left = sideFilesOf(database);
         ASSERT_EQ(left.size(), 1u) << "the killed run left its side file";
+        // A reboot empties the folder of the locks; the record in /var/tmp stays and is enough.
+        const std::string record = recordOf(database);
+        ASSERT_FALSE(record.empty()) << "no record of the killed run in /var/tmp";
+        std::filesystem::remove(
+            "/run/lock/"
+            + std::filesystem::path(record).filename().replace_extension(".sperre").string());
 
         const std::string command
             = std::string(c.next) == "sichern"
