@@ -5,6 +5,7 @@
 #include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
 #include "operations/LocalServer.h"
+#include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
 #include "operations/SystemTableRights.h"
 #include "operations/ToolCommands.h"
@@ -166,9 +167,6 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
 // (gfix -shut full -attach 0), so that no engine holds it while the restored file takes its place.
 // False with gfix's answer and a line saying so when others use it; `tookDown` tells whether it was
 // online before.
-bool BringBackOnline(MaintenanceContext &context, const std::string &database,
-                     const std::string &modeBefore);
-
 bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
                             bool &tookDown)
 {
@@ -182,7 +180,7 @@ bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &data
         AppendToolOutput(context);
         const auto &cancelled = context.CancelledStep();
         if (cancelled && cancelled->started)
-            BringBackOnline(context, database, {});
+            BringBackToModeBefore(context, database, {});
         return false;
     }
     if (DisconnectDone(context)) {
@@ -194,57 +192,6 @@ bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &data
                            + " wird noch benutzt und wird nicht wiederhergestellt; sie ist "
                              "unverändert.");
     ExplainDatabaseInUse(context, database, kRestoreStep);
-    return false;
-}
-
-// The shutdown mode a database is in before the restore takes it down, as gfix's "-online" names
-// it: "multi" or "single" for a database in maintenance, empty for one that is online or whose
-// header cannot be read (the restore's step then finds it in use or shut down anyway).
-std::string shutdownModeBefore(const MaintenanceState &state, const std::string &database)
-{
-    if (ClientLibraryMissing())
-        return {};
-    const std::string name = HoldOn(state, database) == DatabaseHold::eLocalServer
-                                 ? ThroughLocalServer(database)
-                                 : database;
-    try {
-        const int mode
-            = ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode;
-        return mode == 1 ? "multi" : mode == 2 ? "single" : "";
-    } catch (const FirebirdError &) {
-        return {};
-    }
-}
-
-// Brings a database that the restore took down and left as it was back to the mode it had before
-// (online, or the maintenance mode modeBefore names); a cancelled run does so too (the tool is
-// exempt from the cancel). True when gfix printed nothing; the database's state then says so.
-bool BringBackOnline(MaintenanceContext &context, const std::string &database,
-                     const std::string &modeBefore)
-{
-    const MaintenanceContext::RestoringState restoring(context);
-    RunToolOnDatabase(context, database, [&](const std::string &name) {
-        return GfixCommandLine(context.State(),
-                               modeBefore.empty() ? "-online" : "-online " + modeBefore, name);
-    });
-    if (ToolPrintedNothing(context) && ToolEndedWithoutError(context)) {
-        if (modeBefore.empty()) {
-            context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
-            context.SetDatabaseState(kDatabaseUnchangedOnline);
-        } else {
-            context.Messages().Add("Die Datenbank " + database
-                                   + " ist wieder im Wartungszustand, in dem sie vorher war ("
-                                   + modeBefore + ").");
-            context.SetDatabaseState("die Datenbank ist unverändert und wieder im "
-                                     "Wartungszustand, in dem sie vorher war ("
-                                     + modeBefore + ")");
-        }
-        return true;
-    }
-    AppendToolOutput(context);
-    context.Messages().Add("Die Datenbank " + database
-                           + " konnte nicht wieder freigegeben werden; sie bleibt getrennt. Mit "
-                             "\"Freigeben\" wird sie wieder für alle Benutzer freigegeben.");
     return false;
 }
 
@@ -364,7 +311,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
     bool tookDown = false;
     std::string modeBefore;
     if (restore.IsLocal() && std::filesystem::exists(database)) {
-        modeBefore = shutdownModeBefore(state, database);
+        modeBefore = ShutdownModeBefore(state, database);
         if (!TakeDownWithoutForcing(context, database, tookDown))
             return false;
     }
@@ -380,7 +327,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
         return true;
     }
     if (tookDown && result == SideRestore::Result::OriginalUnchanged)
-        BringBackOnline(context, database, modeBefore);
+        BringBackToModeBefore(context, database, modeBefore);
     context.Messages().Add("Die Daten liegen weiterhin in der Sicherung " + backupFile + ".");
     return false;
 }

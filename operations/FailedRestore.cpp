@@ -42,7 +42,7 @@ std::string placeBesideDatabase(const MaintenanceState &state, const std::string
 } // namespace
 
 bool ReportFailedRestore(MaintenanceContext &context, const std::string &database,
-                         const std::string &backupFile, bool databaseUnchanged)
+                         const std::string &backupFile, bool databaseUnchanged, bool broughtBack)
 {
     const MaintenanceState &state = context.State();
     MessagesList &messages = context.Messages();
@@ -54,6 +54,7 @@ bool ReportFailedRestore(MaintenanceContext &context, const std::string &databas
                      + "; ein Neustart des Rechners kann diesen Ordner leeren.");
     else
         messages.Add("Die Sicherung mit den Daten liegt in " + backupFile + ".");
-    messages.Add(databaseUnchanged ? kStaysShutDownFull : kDoNotRelease);
+    if (!broughtBack)
+        messages.Add(databaseUnchanged ? kStaysShutDownFull : kDoNotRelease);
     return false;
 }

@@ -11,8 +11,11 @@
 // says that it stays in the full shutdown the restore began with (operations/RestoreShutdown.h)
 // and may be released with "Freigeben"; where it may have changed, it says not to release it.
 // Returns false.
+// With `broughtBack` (a stopped run brought the unchanged database back to the state it found, and
+// said so) the line about the state is left out.
 bool ReportFailedRestore(MaintenanceContext &context, const std::string &database,
-                         const std::string &backupFile, bool databaseUnchanged);
+                         const std::string &backupFile, bool databaseUnchanged,
+                         bool broughtBack = false);
 
 inline constexpr const char *kDoNotRelease
     = "Die Datenbank bleibt getrennt; sie darf erst nach einer erfolgreichen Wiederherstellung "

@@ -75,6 +75,8 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     if (!restore.CheckRoom())
         return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
+    // A stopped run leaves the database in the mode it found it in.
+    const std::string modeBefore = ShutdownModeBefore(state, database);
     // A database that is disconnected already goes on: the step's aim is reached.
     context.NextToolLeaves(kDatabaseMaybeDisconnected);
     RunToolOnDatabase(context, database, [&state](const std::string &name) {
@@ -82,6 +84,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     });
     if (!DisconnectDone(context)) {
         AppendToolOutput(context);
+        BringBackAfterStop(context, database, modeBefore, false);
         return false;
     }
     context.SetDatabaseState(kDatabaseDisconnected);
@@ -94,11 +97,15 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
                  [&](const std::string &name) {
                      return RebuildBackupCommandLine(state, name, side.WriteName());
                  })
-        || !PutBackupInPlace(context, side))
+        || !PutBackupInPlace(context, side)) {
+        if (BringBackAfterStop(context, database, modeBefore, true))
+            return false;
         return stopDisconnected(context);
+    }
     // Nobody may commit into the database from here on: it is about to be replaced.
     if (!ShutDownFullForRestore(context, database)) {
-        messages.Add(ShutDownFailedLastLine(context));
+        if (!BringBackAfterStop(context, database, modeBefore, true))
+            messages.Add(ShutDownFailedLastLine(context));
         return false;
     }
 
@@ -108,9 +115,12 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
             return RebuildRestoreCommandLine(state, target, backup);
         });
     });
-    if (result != SideRestore::Result::Replaced)
-        return ReportFailedRestore(context, database, backupFile,
-                                   result == SideRestore::Result::OriginalUnchanged);
+    if (result != SideRestore::Result::Replaced) {
+        const bool unchanged = result == SideRestore::Result::OriginalUnchanged;
+        const bool broughtBack
+            = unchanged && BringBackAfterStop(context, database, modeBefore, true).value_or(false);
+        return ReportFailedRestore(context, database, backupFile, unchanged, broughtBack);
+    }
 
     messages.Add("Der Neuaufbau wurde erfolgreich abgeschlossen");
     return true;

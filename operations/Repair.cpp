@@ -120,6 +120,8 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     if (!restore.CheckRoom())
         return false;
     messages.Add("Alle Benutzer werden von der Datenbank getrennt");
+    // A stopped run leaves the database in the mode it found it in.
+    const std::string modeBefore = ShutdownModeBefore(state, database);
     // Whatever the disconnect says, the repair goes on.
     context.NextToolLeaves(kDatabaseMaybeDisconnected);
     RunToolOnDatabase(context, database, [&state](const std::string &name) {
@@ -133,11 +135,12 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         if (backupWritten)
             messages.Add(kRescueBackupKept + backupFile);
     };
-    // Shows the failed step's output; a database that was disconnected stays so, and says it.
+    // Shows the failed step's output; a database that was disconnected stays so, and says it; a
+    // stopped run brings it back to the mode it found.
     const auto stop = [&] {
         AppendToolOutput(context);
         ExplainDatabaseInUse(context, database, kRepairStep);
-        if (disconnected)
+        if (!BringBackAfterStop(context, database, modeBefore, disconnected) && disconnected)
             messages.Add(kStaysDisconnected);
         nameBackup();
         return false;
@@ -195,7 +198,8 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     }
     // Nobody may commit into the damaged database from here on: it is about to be replaced.
     if (!ShutDownFullForRestore(context, database)) {
-        messages.Add(ShutDownFailedLastLine(context));
+        if (!BringBackAfterStop(context, database, modeBefore, true))
+            messages.Add(ShutDownFailedLastLine(context));
         nameBackup();
         return false;
     }
@@ -207,9 +211,12 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         });
     });
     // A failed restore's report says where the rescue backup lies then.
-    if (result != SideRestore::Result::Replaced)
-        return ReportFailedRestore(context, database, backupFile,
-                                   result == SideRestore::Result::OriginalUnchanged);
+    if (result != SideRestore::Result::Replaced) {
+        const bool unchanged = result == SideRestore::Result::OriginalUnchanged;
+        const bool broughtBack
+            = unchanged && BringBackAfterStop(context, database, modeBefore, true).value_or(false);
+        return ReportFailedRestore(context, database, backupFile, unchanged, broughtBack);
+    }
     messages.Add("Die Reparatur wurde erfolgreich abgeschlossen");
     nameBackup();
     return true;

@@ -2,6 +2,8 @@
 
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
+#include "server/DatabaseProbe.h"
+#include "server/FirebirdError.h"
 
 namespace {
 
@@ -54,4 +56,57 @@ const char *ShutDownFailedLastLine(const MaintenanceContext &context)
 {
     return context.DatabaseState() == kDatabaseDisconnected ? kStaysDisconnected
                                                             : kMaybeShutDownFull;
+}
+
+std::string ShutdownModeBefore(const MaintenanceState &state, const std::string &database)
+{
+    if (ClientLibraryMissing())
+        return {};
+    const std::string name = HoldOn(state, database) == DatabaseHold::eLocalServer
+                                 ? ThroughLocalServer(database)
+                                 : database;
+    try {
+        const int mode
+            = ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode;
+        return mode == 1 ? "multi" : mode == 2 ? "single" : "";
+    } catch (const FirebirdError &) {
+        return {};
+    }
+}
+
+bool BringBackToModeBefore(MaintenanceContext &context, const std::string &database,
+                           const std::string &modeBefore)
+{
+    const MaintenanceContext::RestoringState restoring(context);
+    if (runShutdownSwitch(context, database,
+                          modeBefore.empty() ? "-online" : "-online " + modeBefore)) {
+        if (modeBefore.empty()) {
+            context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
+            context.SetDatabaseState(kDatabaseUnchangedOnline);
+        } else {
+            context.Messages().Add("Die Datenbank " + database
+                                   + " ist wieder im Wartungszustand, in dem sie vorher war ("
+                                   + modeBefore + ").");
+            context.SetDatabaseState("die Datenbank ist unverändert und wieder im "
+                                     "Wartungszustand, in dem sie vorher war ("
+                                     + modeBefore + ")");
+        }
+        return true;
+    }
+    AppendToolOutput(context);
+    context.Messages().Add("Die Datenbank " + database
+                           + " konnte nicht wieder freigegeben werden; sie bleibt getrennt. Mit "
+                             "\"Freigeben\" wird sie wieder für alle Benutzer freigegeben.");
+    return false;
+}
+
+std::optional<bool> BringBackAfterStop(MaintenanceContext &context, const std::string &database,
+                                       const std::string &modeBefore, bool tookDown)
+{
+    if (!context.CancelRequested())
+        return std::nullopt;
+    const auto &cancelled = context.CancelledStep();
+    if (!tookDown && !(cancelled && cancelled->started))
+        return true; // the disconnect never began: nothing changed
+    return BringBackToModeBefore(context, database, modeBefore);
 }

@@ -2,6 +2,7 @@
 
 #include "runs/MaintenanceContext.h"
 
+#include <optional>
 #include <string>
 
 // A rebuild or repair disconnects everyone with "gfix -shut -force 1", which leaves the database in
@@ -23,6 +24,25 @@ bool ShutDownFullForRestore(MaintenanceContext &context, const std::string &data
 // The last line after ShutDownFullForRestore failed: the database is disconnected as before, or,
 // where it could not be brought back, possibly in full shutdown.
 const char *ShutDownFailedLastLine(const MaintenanceContext &context);
+
+// The shutdown mode a database is in before a run takes it down, as gfix's "-online" names it:
+// "multi" or "single" for a database in maintenance, empty for one that is online or whose header
+// cannot be read (the run's own step then finds it in use or shut down anyway).
+std::string ShutdownModeBefore(const MaintenanceState &state, const std::string &database);
+
+// Brings a database that a run took down, and did not replace, back to the mode it had before
+// (online, or the maintenance mode modeBefore names), also after a stop of the run (the tool is
+// exempt from it). True when it got there; a line and the database's state say where it is.
+bool BringBackToModeBefore(MaintenanceContext &context, const std::string &database,
+                           const std::string &modeBefore);
+
+// A rebuild or repair stopped (a cancel, a signal to end, a reader gone) after it took the
+// database down and before a restored file took its place leaves the database as it found it:
+// BringBackToModeBefore. With `tookDown` false the stopped step was the disconnect itself, which
+// changed something only where its tool had started. None when the run was not stopped; else
+// whether the database is as it was found.
+std::optional<bool> BringBackAfterStop(MaintenanceContext &context, const std::string &database,
+                                       const std::string &modeBefore, bool tookDown);
 
 // The step's line in the messages.
 inline constexpr const char *kFullShutdownStep

@@ -425,16 +425,20 @@ TEST_F(MainWindowLiveRebuild, AbbrechenStopsALongRebuildWithinSecondsAndKeepsEve
     // Should gbak have finished its backup in the very moment of the click, the full shutdown
     // before the restore is the step that no longer began.
     const std::string last = shown.substr(shown.rfind('\n') + 1);
+    // Either way the stopped rebuild brings the database back online, as it found it.
     const std::set<std::string> lines {"Abgebrochen: \"Die Sicherung wird erstellt\" für "
-                                           + database + " wurde gestoppt; " + kDatabaseDisconnected,
+                                           + database + " wurde gestoppt; "
+                                           + kDatabaseUnchangedOnline,
                                        "Abgebrochen: \"" + std::string(kFullShutdownStep)
                                            + "\" für " + database + " wurde nicht mehr begonnen; "
-                                           + kDatabaseDisconnected};
+                                           + kDatabaseUnchangedOnline};
     EXPECT_EQ(lines.count(last), 1u) << shown;
     EXPECT_EQ(ProgressWindow::Current(), nullptr);
     EXPECT_TRUE(window->findChild<QAction *>("acDoRestruct")->isEnabled());
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"),
               std::to_string(rows));
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0");
 }
 
 // A close request during a single rebuild is shown at once; answered Yes, the running step is the

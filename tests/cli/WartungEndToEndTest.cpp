@@ -690,8 +690,8 @@ TEST(WartungEndToEnd, UnderNohupAHangupEndsNothing)
 }
 
 // A reader that goes away (`| head -n 2`) ends a rebuild the orderly way: no SIGPIPE kills it
-// (status 1, not 141), and the database is in the state its unseen last line names: disconnected,
-// with every row, no side file; the next run sees it shut down and releases it.
+// (status 1, not 141), and the database is back in the state the run found, as its unseen last
+// line names: online, with every row, no side file.
 TEST(WartungEndToEnd, AReaderThatGoesAwayEndsARebuildWhereItsLastLineSays)
 {
     WartungRun wartung;
@@ -708,11 +708,10 @@ TEST(WartungEndToEnd, AReaderThatGoesAwayEndsARebuildWhereItsLastLineSays)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 
-    const auto look = wartung.Run("zustand --tsv '" + database + "'");
-    EXPECT_THAT(look.out, ::testing::ContainsRegex("\t(multi|full)\t")) << look.out << look.err;
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0");
     for (const auto &entry : std::filesystem::directory_iterator(folder.Path()))
         EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".wiederherstellung-")));
-    EXPECT_EQ(wartung.Run("freigeben '" + database + "'").status, 0);
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "50");
 }
 

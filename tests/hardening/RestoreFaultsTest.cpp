@@ -216,9 +216,9 @@ TEST_F(RestoreFaults, ALinkToADatabaseOnAReadOnlyDiskIsRefusedBeforeAnythingChan
 }
 
 // A stop while gfix takes a rebuild's database to full shutdown (gfix got there and is then
-// stopped): nothing is restored, and the database is brought back to multi-user maintenance as the
-// disconnect left it, despite the stop; the state the stopped run reports says so.
-TEST_F(RestoreFaults, AStopDuringTheFullShutdownLeavesTheDatabaseAsTheDisconnectLeftIt)
+// stopped): nothing is restored, and the database is brought back online as the run found it,
+// despite the stop; the state the stopped run reports says so.
+TEST_F(RestoreFaults, AStopDuringTheFullShutdownLeavesTheDatabaseAsTheRunFoundIt)
 {
     const std::string database = CreateDatabase("halt.fdb", 300);
     const std::string tools = folder.File("tools");
@@ -239,9 +239,9 @@ TEST_F(RestoreFaults, AStopDuringTheFullShutdownLeavesTheDatabaseAsTheDisconnect
     EXPECT_FALSE(DoRestruct(context, database, {}));
     EXPECT_TRUE(context.CancelRequested());
     EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
-    EXPECT_EQ(messages.Lines().back(), kStaysDisconnected);
-    EXPECT_EQ(context.DatabaseState(), kDatabaseDisconnected);
-    EXPECT_EQ(ShutdownMode(database), "1") << "multi-user maintenance, as after the disconnect";
+    EXPECT_EQ(messages.Lines().back(), "Die Datenbank " + database + " ist wieder freigegeben.");
+    EXPECT_EQ(context.DatabaseState(), kDatabaseUnchangedOnline);
+    EXPECT_EQ(ShutdownMode(database), "0") << "online, as the run found it";
     EXPECT_EQ(rowCount(database), "300");
 }
 
