@@ -1,5 +1,7 @@
 #include "platform/LockedFile.h"
 
+#include "platform/posix/DescriptorRead_p.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -42,20 +44,7 @@ LockedFile::~LockedFile()
 bool LockedFile::ReadAll(std::string &bytes) const
 {
     bytes.clear();
-    if (lseek(m_descriptor, 0, SEEK_SET) < 0)
-        return false;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = read(m_descriptor, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (count == 0)
-            return true;
-        bytes.append(buffer, static_cast<size_t>(count));
-    }
+    return lseek(m_descriptor, 0, SEEK_SET) >= 0 && ReadToEnd(m_descriptor, bytes);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/RunLockFile.h"
 
 #include "platform/FileLocks.h"
+#include "platform/posix/DescriptorRead_p.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,23 +44,6 @@ bool writeAll(int descriptor, const std::string &bytes)
         written += static_cast<std::size_t>(count);
     }
     return true;
-}
-
-bool readAll(int descriptor, std::string &bytes)
-{
-    bytes.clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (count == 0)
-            return true;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
 }
 
 std::string failureLine(const std::string &path, const std::string &reason)
@@ -198,7 +182,7 @@ bool ReadRunFile(const std::string &path, std::string &bytes, long *owner)
     {
     };
     const bool read
-        = ::fstat(descriptor, &status) == 0 && usableFile(status) && readAll(descriptor, bytes);
+        = ::fstat(descriptor, &status) == 0 && usableFile(status) && ReadToEnd(descriptor, bytes);
     if (owner)
         *owner = static_cast<long>(status.st_uid);
     ::close(descriptor);

@@ -226,18 +226,6 @@ TEST_F(RunFolderTest, AFileLeftByAnotherUsersKilledRunIsLockedAndNotWritten)
 class RunDriverLockTest : public RunFolderTest
 {
 protected:
-    class ReleasingUserInterface : public RecordingUserInterface
-    {
-    public:
-        std::function<void()> whileWaiting;
-        void RepaintWhileWaiting() override
-        {
-            RecordingUserInterface::RepaintWhileWaiting();
-            if (whileWaiting)
-                whileWaiting();
-        }
-    };
-
     RunDriverLockTest() : context(messages, ui)
     {
         tools.Write("gfix", "");
@@ -263,7 +251,7 @@ protected:
 
     TempFolder tools;
     MemoryMessagesList messages;
-    ReleasingUserInterface ui;
+    WaitingUserInterface ui;
     MaintenanceContext context;
     MemoryDatabaseSelection selection;
     const std::string database = folder.File("kunde.fdb");

@@ -22,19 +22,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A recorder that lets a suite act each time the runner waits for the tool.
-class HookedRecorder : public RecordingUserInterface
-{
-public:
-    std::function<void()> whileWaiting;
-    void RepaintWhileWaiting() override
-    {
-        RecordingUserInterface::RepaintWhileWaiting();
-        if (whileWaiting)
-            whileWaiting();
-    }
-};
-
 // A context whose output file lies in a temporary folder, with tools written as small shell
 // scripts.
 class ToolRunnerTest : public ::testing::Test
@@ -363,7 +350,7 @@ TEST_F(ToolRunnerTest, ACancelledRunStopsItsToolAndSaysSo)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        HookedRecorder hooked;
+        WaitingUserInterface hooked;
         MaintenanceContext own(messages, hooked);
         own.State().outputFile = folder.File("Output.Txt");
         const std::string started = folder.File("started");

@@ -60,3 +60,16 @@ public:
             onStep();
     }
 };
+
+// A recorder that lets a suite act each time the program waits (for a tool, for another run).
+class WaitingUserInterface : public RecordingUserInterface
+{
+public:
+    std::function<void()> whileWaiting;
+    void RepaintWhileWaiting() override
+    {
+        RecordingUserInterface::RepaintWhileWaiting();
+        if (whileWaiting)
+            whileWaiting();
+    }
+};
