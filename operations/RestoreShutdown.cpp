@@ -1,7 +1,9 @@
 #include "operations/RestoreShutdown.h"
 
+#include "operations/DatabaseNames.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
+#include "runs/RunRecord.h"
 #include "server/DatabaseProbe.h"
 #include "server/FirebirdError.h"
 
@@ -60,15 +62,20 @@ const char *ShutDownFailedLastLine(const MaintenanceContext &context)
 
 std::string ShutdownModeBefore(const MaintenanceState &state, const std::string &database)
 {
+    const auto modeName = [](int mode) { return mode == 1 ? "multi" : mode == 2 ? "single" : ""; };
+    // A file of this machine tells it in its header page, without an attachment (and without
+    // loading an engine into this process).
+    if (GetServerPrefix(database).empty())
+        if (const std::optional<int> mode = ShutdownStateOfFile(database))
+            return modeName(*mode);
     if (ClientLibraryMissing())
         return {};
     const std::string name = HoldOn(state, database) == DatabaseHold::eLocalServer
                                  ? ThroughLocalServer(database)
                                  : database;
     try {
-        const int mode
-            = ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode;
-        return mode == 1 ? "multi" : mode == 2 ? "single" : "";
+        return modeName(
+            ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode);
     } catch (const FirebirdError &) {
         return {};
     }
