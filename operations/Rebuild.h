@@ -4,9 +4,12 @@
 
 #include <string>
 
-// Rebuilds a database: disconnects all users, backs it up with gbak and restores the backup over
-// it. The first tool that prints anything ends the rebuild with false; nothing is undone, and the
-// backup file stays in place.
+// Rebuilds a database: disconnects all users, backs it up with gbak, takes it to full shutdown
+// (operations/RestoreShutdown.h) and restores the backup beside it, putting the restored database
+// in its place once proven (operations/SideRestore.h). The first tool that prints anything ends the
+// rebuild with false, the database unchanged and the backup file in place; the last line says the
+// state the database is in. A rebuild that is stopped before the exchange brings the database back
+// to the state it found.
 bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &);
 
 // Where the rebuild keeps its backup: with isVersion7 beside the database on the server (extension

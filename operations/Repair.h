@@ -6,8 +6,11 @@
 #include <string>
 
 // Tries to save a damaged database: disconnects all users, lets gfix mend it, backs it up in a
-// rescue mode (a second try with other switches when the first fails) and restores the backup over
-// it. True only when the final restore printed nothing. The time-stamped backup file stays in
+// rescue mode (a second try with other switches when the first fails), takes it to full shutdown
+// and restores the backup beside it, putting the restored database in its place once proven and
+// keeping the damaged file as "<file>.beschaedigt_<stamp>". A repair that is stopped before the
+// exchange brings the database back to the state it found. True only when the final restore
+// printed nothing. The time-stamped backup file stays in
 // place: it is named when it has been written, and again at the end: as the last line after a
 // successful restore, by the failed restore's report where it lies then otherwise.
 bool DoRepair(MaintenanceContext &context, const std::string &database, const OperationTexts &);
