@@ -88,6 +88,20 @@ std::string namedAfter(const Lines &lines, const std::string &start)
     return {};
 }
 
+// A tools folder whose tool is the shell script `body`, the other tool the real one.
+void useToolScript(TempFolder &folder, MaintenanceContext &context, const std::string &tool,
+                   const std::string &body)
+{
+    folder.Write("tools/" + tool, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(folder.File("tools/" + tool), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    for (const char *other : {"gfix", "gbak"})
+        if (!std::filesystem::exists(folder.File(std::string("tools/") + other)))
+            std::filesystem::create_symlink(std::string("/usr/bin/") + other,
+                                            folder.File(std::string("tools/") + other));
+    context.State().toolsFolder = folder.File("tools") + "/";
+}
+
 class RebuildRepairTest : public FirebirdOperationsTest
 {
 protected:
@@ -107,26 +121,11 @@ protected:
     void useToolThatFailsOn(const std::string &tool, const std::string &trigger,
                             const std::string &output)
     {
-        folder.Write("tools/" + tool, "#!/bin/sh\n"
-                                      "for argument in \"$@\"; do\n"
-                                      "  if [ \"$argument\" = '"
-                                          + trigger
-                                          + "' ]; then\n"
-                                            "    printf '"
-                                          + output
-                                          + "'; exit 1\n"
-                                            "  fi\n"
-                                            "done\n"
-                                            "exec /usr/bin/"
-                                          + tool + " \"$@\"\n");
-        std::filesystem::permissions(folder.File("tools/" + tool),
-                                     std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add);
-        for (const char *other : {"gfix", "gbak"})
-            if (!std::filesystem::exists(folder.File(std::string("tools/") + other)))
-                std::filesystem::create_symlink(std::string("/usr/bin/") + other,
-                                                folder.File(std::string("tools/") + other));
-        context.State().toolsFolder = folder.File("tools") + "/";
+        useToolScript(folder, context, tool,
+                      "for argument in \"$@\"; do\n"
+                      "  if [ \"$argument\" = '"
+                          + trigger + "' ]; then\n    printf '" + output
+                          + "'; exit 1\n  fi\ndone\nexec /usr/bin/" + tool + " \"$@\"\n");
     }
 
     std::string credentials() const
@@ -565,20 +564,6 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     ASSERT_EQ(stat(copy.c_str(), &info), 0);
     EXPECT_EQ(info.st_gid, firebirdGroup);
     EXPECT_EQ(rowCount(copy), "30");
-}
-
-// A tools folder whose tool is the shell script `body`, the other tool the real one.
-void useToolScript(TempFolder &folder, MaintenanceContext &context, const std::string &tool,
-                   const std::string &body)
-{
-    folder.Write("tools/" + tool, "#!/bin/sh\n" + body);
-    std::filesystem::permissions(folder.File("tools/" + tool), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add);
-    for (const char *other : {"gfix", "gbak"})
-        if (!std::filesystem::exists(folder.File(std::string("tools/") + other)))
-            std::filesystem::create_symlink(std::string("/usr/bin/") + other,
-                                            folder.File(std::string("tools/") + other));
-    context.State().toolsFolder = folder.File("tools") + "/";
 }
 
 struct RunCase
