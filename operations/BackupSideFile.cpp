@@ -2,10 +2,12 @@
 
 #include "operations/BackupProof.h"
 #include "operations/DatabaseNames.h"
+#include "operations/LocalServerStreams.h"
 #include "platform/DurableRename.h"
 #include "platform/FileModes.h"
 #include "platform/FileOwnership.h"
 #include "platform/FileSwap.h"
+#include "platform/ListeningProcesses.h"
 #include "platform/ProcessId.h"
 
 #include <filesystem>
@@ -50,6 +52,20 @@ bool exchangeable(const std::string &path)
     return fs::is_regular_file(status) || fs::is_symlink(status);
 }
 
+// The side file that this machine's server writes as its own user (a name with a server prefix) is
+// made beforehand, empty and private, and given to that user: the service writes into it and keeps
+// its mode. Where it cannot be given away (this user is neither root nor the server's), the service
+// makes the file itself, and Commit makes it private once it is finished.
+void prepareForLocalServer(const std::string &writeName, const std::string &sidePath)
+{
+    const auto port = LocalServerPort(writeName);
+    if (GetServerPrefix(writeName).empty() || !port)
+        return;
+    const auto servers = platform::ProcessesListeningOn({*port});
+    if (!servers.empty())
+        platform::CreateToolFileFor(sidePath, servers.front().userId, servers.front().groupId);
+}
+
 } // namespace
 
 BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(backupFile)
@@ -75,6 +91,8 @@ BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(back
         m_finalPath = given;
     m_sidePath = freeSideName(m_finalPath, ".unfertig-");
     m_writeName = prefix + m_sidePath;
+    if (m_refusal.empty())
+        prepareForLocalServer(m_writeName, m_sidePath);
 }
 
 BackupSideFile::~BackupSideFile()

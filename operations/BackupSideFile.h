@@ -16,6 +16,7 @@
 // that server's service manager) cannot be renamed from here: it is written where it stands.
 // A backup file on this machine that is a symbolic link (to a network share, say) is replaced where
 // the link leads: the side file lies beside that file and is renamed over it, and the link stays.
+// A side file that this machine's server writes is made private before the server writes it.
 class BackupSideFile
 {
 public:

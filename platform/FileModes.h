@@ -22,4 +22,11 @@ unsigned ToolFileMask();
 // `error` when the mode cannot be set.
 bool GiveToolFileMode(const std::string &path, std::string &error);
 
+// Creates an empty file at path (none may stand there, a link neither) with the mode a tool would
+// have created it with, owned by the user and group given, for a process of that user to write
+// into: a writer that opens an existing file keeps its mode, so what it writes is never readable
+// by others, not even while it is written. False, with no file left behind, where the file cannot
+// be made or given to that user (only root gives files away).
+bool CreateToolFileFor(const std::string &path, unsigned owner, unsigned group);
+
 } // namespace platform

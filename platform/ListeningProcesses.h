@@ -24,6 +24,8 @@ struct ListeningProcess
     long processId = 0;
     // Descriptors 0, 1 and 2: standard input, output and error.
     std::array<DescriptorTarget, 3> standardDescriptors;
+    unsigned userId = 0; // the user and group the process runs as
+    unsigned groupId = 0;
 };
 
 // For each of the ports, the process that listens on it (TCP over IPv4 or IPv6, on any address of

@@ -57,4 +57,20 @@ bool GiveToolFileMode(const std::string &path, std::string &error)
     return given;
 }
 
+bool CreateToolFileFor(const std::string &path, unsigned owner, unsigned group)
+{
+    const mode_t mode = 0666 & ~static_cast<mode_t>(ToolFileMask());
+    const int descriptor
+        = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (descriptor < 0)
+        return false;
+    // The mode again after the change of owner, which may clear bits, and against this process's
+    // mask.
+    const bool given = ::fchown(descriptor, owner, group) == 0 && ::fchmod(descriptor, mode) == 0;
+    ::close(descriptor);
+    if (!given)
+        ::unlink(path.c_str());
+    return given;
+}
+
 } // namespace platform

@@ -171,6 +171,13 @@ std::vector<ListeningProcess> ProcessesListeningOn(const std::vector<int> &ports
         ListeningProcess process;
         process.port = port;
         process.processId = holder->second;
+        struct stat status
+        {
+        };
+        if (::stat(("/proc/" + std::to_string(holder->second)).c_str(), &status) == 0) {
+            process.userId = status.st_uid;
+            process.groupId = status.st_gid;
+        }
         for (int descriptor = 0; descriptor < 3; ++descriptor)
             process.standardDescriptors[static_cast<size_t>(descriptor)]
                 = targetOf(holder->second, descriptor);

@@ -6,6 +6,7 @@
 
 #include "operations/BackupOrigin.h"
 #include "operations/BackupRestore.h"
+#include "operations/BackupSideFile.h"
 #include "operations/Rebuild.h"
 #include "operations/StampedBackup.h"
 #include "operations/ToolCommands.h"
@@ -185,6 +186,35 @@ TEST_F(BackupSideFileTest, TheServiceBackupIsProvenByItsClosingLineAndReplacesTh
     EXPECT_TRUE(Bytes(backupFile) != first);
     EXPECT_EQ(SideFilesIn(folder.File("db")), Lines {});
     EXPECT_EQ(RowsInBackup(backupFile), "700");
+}
+
+// The side file the local server's service writes exists before the service starts: empty, with
+// no access for group and others, and owned by the server's user, who writes into it. The backup
+// it holds is never readable by others, not even while it is being written.
+TEST_F(BackupSideFileTest, TheSideFileTheServerWritesIsPrivateBeforeItsFirstByte)
+{
+    const std::string path = CreateDatabaseIn("db", "kunde.fdb", 2000);
+    const std::string backupFile = folder.File("db/kunde.Bak");
+    BackupSideFile side("localhost:" + backupFile);
+    const std::string sidePath = side.WriteName().substr(std::string("localhost:").size());
+    const platform::FileOwnership before = platform::ReadFileOwnership(sidePath);
+    const platform::FileOwnership database = platform::ReadFileOwnership(path);
+    ASSERT_TRUE(before.known) << "no side file before the service writes";
+    EXPECT_EQ(before.mode, 0600u);
+    EXPECT_EQ(before.owner, database.owner) << "the server's user, who owns its databases";
+    EXPECT_EQ(fs::file_size(sidePath), 0u);
+
+    ASSERT_EQ(RunBackupServiceWithPath("localhost:" + path, sidePath, true, "SYSDBA",
+                                       context.State().adminPassword),
+              0)
+        << LastServiceError();
+    const platform::FileOwnership written = platform::ReadFileOwnership(sidePath);
+    EXPECT_EQ(written.mode, 0600u);
+    EXPECT_GT(fs::file_size(sidePath), 0u);
+    std::string error;
+    ASSERT_TRUE(side.Commit(error)) << error;
+    EXPECT_EQ(platform::ReadFileOwnership(backupFile).mode, 0600u);
+    EXPECT_EQ(RowsInBackup(backupFile), "2000");
 }
 
 // Two databases with one file name in different folders rotate their stamped backups in one
