@@ -8,7 +8,11 @@
 #include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
+#include "platform/FileReplace.h"
 #include "runs/RunFileTag.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -27,6 +31,27 @@ bool runStep(MaintenanceContext &context, const std::string &database,
         return true;
     AppendToolOutput(context);
     return false;
+}
+
+// After a successful rebuild the backup in the temp folder, written under the run's own mark, takes
+// the database's plain backup name there ("kunde.Bak"), replacing the previous rebuild's: the temp
+// folder keeps the last backup of each name, not one per run. Beside the database the backup has
+// that name already.
+void keepAsLastRebuildBackup(MaintenanceContext &context, const std::string &database,
+                             const std::string &backupFile)
+{
+    const MaintenanceState &state = context.State();
+    if (state.isVersion7)
+        return;
+    const std::string plain = state.tempFolder + ReplaceExtension(FileNamePart(database), ".Bak");
+    // One step: a run of another database of that name that renames at the same moment leaves
+    // one whole backup or the other under the name, never a mixture.
+    std::error_code error;
+    std::filesystem::rename(backupFile, plain, error);
+    if (error)
+        context.Messages().Add("Die Sicherung des Neuaufbaus bleibt als " + backupFile
+                               + " erhalten; sie ließ sich nicht in " + plain + " umbenennen ("
+                               + platform::DescribeSystemError(error.value()) + ").");
 }
 
 // Ends a rebuild that stopped after its disconnect step.
@@ -122,6 +147,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         return ReportFailedRestore(context, database, backupFile, unchanged, broughtBack);
     }
 
+    keepAsLastRebuildBackup(context, database, backupFile);
     messages.Add("Der Neuaufbau wurde erfolgreich abgeschlossen");
     return true;
 }

@@ -16,7 +16,9 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
 // ".Bak"; the run holds the lock on that file's name, so that a run of another database of the
 // same name in that folder cannot write it meanwhile), otherwise in the temp folder under the
 // database's file name with the run's own mark and ".Bak" ("kunde.4711-1.Bak", runs/RunFileTag.h):
-// the temp folder is shared by every run of the user.
+// the temp folder is shared by every run of the user. Once the rebuild has succeeded, that backup
+// takes the plain name "kunde.Bak" in the temp folder, so that the folder keeps the last rebuild's
+// backup of each name; a failed rebuild leaves it under the run's name, which its lines give.
 std::string RebuildBackupFile(const MaintenanceState &state, const std::string &database,
                               const std::string &runTag);
 

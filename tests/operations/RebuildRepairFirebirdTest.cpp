@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,16 @@ bool isRunBackup(const std::string &path, const std::string &folder, const std::
         return false;
     const std::string counter = path.substr(start.size(), path.size() - start.size() - end.size());
     return counter.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The lines with the run's mark of this process's backups (".<process id>-<n>.Bak") as
+// ".<lauf>.Bak".
+Lines WithRunTagMarked(Lines lines)
+{
+    const std::regex tag("\\." + std::to_string(::getpid()) + "-[0-9]+\\.Bak");
+    for (std::string &line : lines)
+        line = std::regex_replace(line, tag, ".<lauf>.Bak");
+    return lines;
 }
 
 // The one backup of this process's runs in the folder under the stem; empty when there is none
@@ -141,14 +152,17 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
     const std::string database = CreateDatabase("neu aufbauen.fdb", 500);
     EXPECT_TRUE(rebuild(database));
     EXPECT_EQ(rowCount(database), "500");
-    const std::string backup = runBackupIn(context.State().tempFolder, "neu aufbauen");
-    EXPECT_FALSE(backup.empty()) << "the backup bears the run's mark";
+    // Written under the run's own mark, the backup then takes the plain name, replacing the last
+    // rebuild's.
+    const std::string backup = context.State().tempFolder + "neu aufbauen.<lauf>.Bak";
+    EXPECT_TRUE(runBackupIn(context.State().tempFolder, "neu aufbauen").empty());
+    EXPECT_TRUE(std::filesystem::exists(context.State().tempFolder + "neu aufbauen.Bak"));
     EXPECT_EQ(messages.Lines(), (Lines {"Beginne Neuaufbau von " + database,
                                         "Alle Benutzer werden von der Datenbank getrennt",
                                         "Die Sicherung wird erstellt", kFullShutdownStep,
                                         "Die Datenbank wird neu erstellt",
                                         "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
-    EXPECT_EQ(WithSideNamesMarked(context.commandLines),
+    EXPECT_EQ(WithRunTagMarked(WithSideNamesMarked(context.commandLines)),
               (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + database + "\"",
                       "/usr/bin/gbak -b \"" + database + "\" \"" + backup + kSideMark + "\" "
                           + credentials(),
@@ -461,7 +475,7 @@ TEST_F(RebuildRepairTest, AMissingTempFolderIsMadeOrTheRunIsRefusedBeforeTheDisc
     const std::string database = CreateDatabase("ordner.fdb", 60);
     context.State().tempFolder = folder.File("neu/temp") + "/";
     EXPECT_TRUE(rebuild(database)) << testing::PrintToString(messages.Lines());
-    EXPECT_FALSE(runBackupIn(folder.File("neu/temp") + "/", "ordner").empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.File("neu/temp/ordner.Bak")));
 
     folder.Write("datei", "kein Ordner");
     context.State().tempFolder = folder.File("datei/temp") + "/";
@@ -497,7 +511,7 @@ TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsR
     EXPECT_TRUE(rebuild(database)) << testing::PrintToString(messages.Lines());
     EXPECT_EQ(rowCount(database), "20");
     EXPECT_EQ(modeOf(privateFolder), 0700u);
-    EXPECT_EQ(modeOf(runBackupIn(privateFolder, "privat")), 0600u);
+    EXPECT_EQ(modeOf(privateFolder + "privat.Bak"), 0600u);
 
     const std::string planted = folder.File("planted");
     std::filesystem::create_directory(planted);
