@@ -65,6 +65,8 @@ int runWartung(int argc, char *argv[])
     // The tool works with the desktop program's settings files, not with files of its own.
     platform::ShareSettingsOfProgram("wartungskonsole");
     InitSettingsStore();
+    if (commandLine.settingsFolder)
+        LookForSettingsInWorkingFolderOnly();
     WartungTool tool(std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     const int status = tool.Run(commandLine);
     FinishSettingsStore();

@@ -154,6 +154,7 @@ void SettingsStore::Init()
     m_formatsSettled = false;
     m_registered = false;
     m_programEnding = false;
+    m_workingFolderOnly = false;
     DropLayoutLists();
     m_namesFixed = false;
     ensureNames();
@@ -163,7 +164,7 @@ std::string SettingsStore::FindSharedSettingsFile(std::vector<std::string> *refu
 {
     ensureNames();
     std::string path = sharedSettingsFileIn(m_workingFolder, refusals);
-    if (path.empty())
+    if (path.empty() && !m_workingFolderOnly)
         path = sharedSettingsFileIn(programFolder(), refusals);
     return path;
 }
@@ -255,6 +256,11 @@ SettingsMessages &SettingsStore::Messages()
 void InitSettingsStore()
 {
     store().Init();
+}
+
+void LookForSettingsInWorkingFolderOnly()
+{
+    store().LookInWorkingFolderOnly();
 }
 
 void FinishSettingsStore()

@@ -29,6 +29,10 @@
 // from platform/ProgramPaths.h. Runs once before any window exists (and at the start of each
 // suite).
 void InitSettingsStore();
+// A tool that was given its settings folder (which became its working folder) looks for
+// Setting.Ini there only, never in its program folder: what a start of the program left beside the
+// executable is not taken for the named folder's settings. Until the next InitSettingsStore.
+void LookForSettingsInWorkingFolderOnly();
 // Final step after the main window is gone: closes what is open, drops the window placement lists
 // and registers the program's folder with the updater, once per run.
 void FinishSettingsStore();

@@ -51,6 +51,7 @@ public:
     void SetMessages(SettingsMessages *messages) { m_messages = messages; }
     SettingsMessages &Messages();
     void SetProgramEnding(bool ending) { m_programEnding = ending; }
+    void LookInWorkingFolderOnly() { m_workingFolderOnly = true; }
 
     // The window placement of settings/WindowPlacement.h, with its contracts there.
     void LoadLayoutLists();
@@ -72,6 +73,7 @@ private:
     void settleFormats();
 
     bool m_namesFixed = false;
+    bool m_workingFolderOnly = false;
     std::string m_workingFolder;
     std::string m_programIniName;
     std::unique_ptr<MemIniFile> m_shared;

@@ -66,6 +66,25 @@ TEST_F(Store, TheWorkingFolderComesBeforeTheProgramFolder)
     EXPECT_EQ(FindSharedSettingsFile(), workingFolder + "Setting.Ini");
 }
 
+// A tool told its settings folder (wartung --einstellungen) never takes the files a start of the
+// program left beside the executable for that folder's; a new start looks in both again.
+TEST_F(Store, AGivenSettingsFolderIsTheOnlyPlaceLookedIn)
+{
+    writeProgramFile("Setting.Ini", "[INI-DATEI]\nGlobal=.\n");
+    writeProgramFile("wartungskonsole.ini", "");
+    LookForSettingsInWorkingFolderOnly();
+    EXPECT_EQ(FindSharedSettingsFile(), "");
+    EXPECT_FALSE(OpenSettings());
+    ASSERT_EQ(messages.warnings.size(), 1u);
+    EXPECT_EQ(messages.warnings[0], "Die Setting.Ini konnte nicht gefunden werden.");
+    writeWorkingFile("Setting.Ini", "[A]\nwhere=working\n");
+    EXPECT_EQ(FindSharedSettingsFile(), workingFolder + "Setting.Ini");
+
+    std::filesystem::remove(workingFolder + "Setting.Ini");
+    InitSettingsStore();
+    EXPECT_EQ(FindSharedSettingsFile(), programFolder + "Setting.Ini");
+}
+
 TEST_F(Store, ANameDifferingInLetterCaseIsFoundWhereTheExactOneIsMissing)
 {
     writeProgramFile("Setting.Ini", "[A]\n");
