@@ -17,7 +17,7 @@ UserInterface::Answer TerminalUserInterface::ShowMessage(MessageKind kind, const
                                                          Buttons buttons)
 {
     // A question was answered before the run (--ja); a night job's log need not repeat it.
-    if (buttons == Buttons::YesNo)
+    if (buttons != Buttons::Ok)
         return m_confirmed ? Answer::Yes : Answer::No;
     if (kind == MessageKind::Error)
         m_showedError = true;

@@ -35,4 +35,8 @@ struct ListeningProcess
 // gives no entry.
 std::vector<ListeningProcess> ProcessesListeningOn(const std::vector<int> &ports);
 
+// Whether a process of this machine listens on the TCP port, whoever it runs as (the socket tables
+// only; no descriptors are read).
+bool SomeoneListensOn(int port);
+
 } // namespace platform

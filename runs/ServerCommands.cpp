@@ -1,5 +1,6 @@
 #include "runs/ServerCommands.h"
 
+#include "platform/ListeningProcesses.h"
 #include "platform/ServiceControl.h"
 #include "platform/TextRules.h"
 
@@ -37,9 +38,25 @@ void reportFailure(MaintenanceContext &context, const char *line)
 
 } // namespace
 
+bool FirebirdServerRuns()
+{
+    return platform::SomeoneListensOn(3050);
+}
+
+std::string StopQuestionText()
+{
+    return std::string(kStopQuestion)
+           + "\r\n\r\nDienst: " + platform::FirebirdServiceUnit(platform::SystemdUnitFolders());
+}
+
+std::string DeleteQuestionText(const std::string &logFile)
+{
+    return std::string(kDeleteQuestion) + "\r\n\r\nLogdatei: " + logFile;
+}
+
 bool StopServer(MaintenanceContext &context)
 {
-    if (context.Ui().ShowMessage(Kind::Warning, kStopQuestion, Buttons::YesNo)
+    if (context.Ui().ShowMessage(Kind::Warning, StopQuestionText(), Buttons::YesNoDefaultNo)
         != UserInterface::Answer::Yes)
         return false;
     context.Messages().Clear();
@@ -55,9 +72,13 @@ bool StopServer(MaintenanceContext &context)
     return stopped;
 }
 
-bool StartServer(MaintenanceContext &context)
+bool StartServer(MaintenanceContext &context, const std::function<bool()> &serverRuns)
 {
     context.Messages().Clear();
+    if (serverRuns && serverRuns()) {
+        context.Messages().Add(kServerAlreadyRunning);
+        return true;
+    }
     const bool started = runSilently(context, ServiceAction::Start, ServerService::Guardian);
     if (started)
         context.Messages().Add(kGuardianStarted);
@@ -74,7 +95,8 @@ bool DeleteLogFile(MaintenanceContext &context)
         context.Ui().ShowMessage(Kind::Error, kNoLogFile, Buttons::Ok);
         return false;
     }
-    if (context.Ui().ShowMessage(Kind::Confirmation, kDeleteQuestion, Buttons::YesNo)
+    if (context.Ui().ShowMessage(Kind::Confirmation, DeleteQuestionText(logFile),
+                                 Buttons::YesNoDefaultNo)
         != UserInterface::Answer::Yes)
         return false;
     if (std::remove(logFile.c_str()) != 0) {

@@ -2,18 +2,30 @@
 
 #include "runs/MaintenanceContext.h"
 
+#include <functional>
+
 // The commands that act on the database server as a whole: stopping and starting its services and
 // deleting its log file. Each returns true when it did what it was asked; the main window ignores
 // that, the command-line tool turns it into its exit status.
 
-// Asks first; stops the guardian, then (only when that worked) the server. Any output of a command
-// counts as failure; a failure's line is followed by the command's own non-blank lines. Returns
-// false when the user said no or a stop failed.
+// Whether the database server of this machine runs: something listens on Firebird's port 3050.
+bool FirebirdServerRuns();
+
+// Asks first (StopQuestionText, "Nein" the default); stops the guardian, then (only when that
+// worked) the server. Any output of a command counts as failure; a failure's line is followed by
+// the command's own non-blank lines. Returns false when the user said no or a stop failed.
 bool StopServer(MaintenanceContext &context);
-// Starts the guardian service.
-bool StartServer(MaintenanceContext &context);
-// Deletes the log file after asking; reports a missing file and a failed delete in error boxes.
+// Starts the guardian service. A server that runs already (`serverRuns` answers true) is left as
+// it is and kServerAlreadyRunning said: a success.
+bool StartServer(MaintenanceContext &context,
+                 const std::function<bool()> &serverRuns = FirebirdServerRuns);
+// Deletes the log file after asking (DeleteQuestionText, "Nein" the default); reports a missing
+// file and a failed delete in error boxes.
 bool DeleteLogFile(MaintenanceContext &context);
+
+// The questions: their text as it has always been, and on a line below it what they act on.
+std::string StopQuestionText();
+std::string DeleteQuestionText(const std::string &logFile);
 
 inline constexpr const char *kStopQuestion
     = "Achtung: Sie sind dabei, den Serverdienst zu beenden. \r\nWollen Sie fortfahren?";
@@ -24,6 +36,7 @@ inline constexpr const char *kServerStopped = "Der Interbase Server wurde beende
 inline constexpr const char *kGuardianNotStarted
     = "Der Interbase Guardian konnte nicht gestarted werden";
 inline constexpr const char *kGuardianStarted = "Der Interbase Guardian wurde gestarted";
+inline constexpr const char *kServerAlreadyRunning = "Der Firebird-Dienst läuft bereits";
 inline constexpr const char *kNoLogFile = "Es wurde keine Logdatei gefuunden";
 inline constexpr const char *kDeleteQuestion = "Möchten sie die Logdatei löschen?";
 inline constexpr const char *kLogNotDeleted = "Die Logdatei konnte nicht gelöscht werden.";

@@ -10,9 +10,10 @@ class UserInterface
 public:
     enum class MessageKind { Warning, Error, Information, Confirmation };
     // YesNo has Yes as its default button; YesNoDefaultNo, for questions before something that
-    // cannot be undone, has No.
-    enum class Buttons { Ok, YesNo, YesNoDefaultNo };
-    enum class Answer { Ok, Yes, No };
+    // cannot be undone, has No. YesNoCancel adds "Abbrechen" (answered Cancel, also by Escape),
+    // which takes back the request that raised the question; its default is No.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
+    enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~UserInterface() = default;
 

@@ -135,6 +135,14 @@ DescriptorTarget targetOf(long processId, int descriptor)
 
 } // namespace
 
+bool SomeoneListensOn(int port)
+{
+    SocketsByInode sockets;
+    readSocketTable("/proc/net/tcp", {port}, sockets);
+    readSocketTable("/proc/net/tcp6", {port}, sockets);
+    return !sockets.empty();
+}
+
 std::vector<ListeningProcess> ProcessesListeningOn(const std::vector<int> &ports)
 {
     const std::set<int> wanted(ports.begin(), ports.end());

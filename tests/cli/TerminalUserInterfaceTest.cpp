@@ -53,6 +53,12 @@ TEST(TerminalUserInterface, QuestionsAreAnsweredFromTheConfirmationWithoutBeingP
               UI::Answer::No);
     EXPECT_EQ(confirmed.ShowMessage(UI::MessageKind::Warning, "Fortfahren?", UI::Buttons::YesNo),
               UI::Answer::Yes);
+    for (const auto buttons : {UI::Buttons::YesNoDefaultNo, UI::Buttons::YesNoCancel}) {
+        EXPECT_EQ(unconfirmed.ShowMessage(UI::MessageKind::Warning, "Fortfahren?", buttons),
+                  UI::Answer::No);
+        EXPECT_EQ(confirmed.ShowMessage(UI::MessageKind::Warning, "Fortfahren?", buttons),
+                  UI::Answer::Yes);
+    }
     EXPECT_EQ(out.str(), "");
 }
 

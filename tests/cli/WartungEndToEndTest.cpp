@@ -380,10 +380,13 @@ TEST(WartungEndToEnd, StopsTheServiceOnlyWhenTheScriptSaysSo)
     const auto stopped = wartung.Run("dienst-beenden --ja", {}, path);
     EXPECT_EQ(stopped.status, 0) << stopped.err;
     EXPECT_EQ(stopped.out, "Der Interbase Server wurde beendet\n");
+    // The local server of the suites runs: a start leaves it as it is and says so.
+    ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
     const auto started = wartung.Run("dienst-starten", {}, path);
     EXPECT_EQ(started.status, 0) << started.err;
-    EXPECT_EQ(started.out, "Der Interbase Guardian wurde gestarted\n");
+    EXPECT_EQ(started.out, "Der Firebird-Dienst läuft bereits\n");
     EXPECT_THAT(folder.Read("calls"), StartsWith("--no-ask-password stop "));
+    EXPECT_EQ(folder.Read("calls").find(" start "), std::string::npos);
 }
 
 TEST(WartungEndToEnd, SummarisesALogAsTableOrTabSeparated)

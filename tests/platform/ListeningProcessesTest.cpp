@@ -140,3 +140,19 @@ TEST(ListeningProcesses, FindsTheListenerOfEachPortWithWhereItsStandardDescripto
     EXPECT_TRUE(platform::ProcessesListeningOn({nobody}).empty());
     EXPECT_TRUE(platform::ProcessesListeningOn({}).empty());
 }
+
+namespace {
+
+TEST(SomeoneListensOn, ASocketOfThisProcessCountsUntilItIsClosed)
+{
+    for (const int family : {AF_INET, AF_INET6}) {
+        int port = 0;
+        const int fd = listenOnLoopback(family, port);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(platform::SomeoneListensOn(port)) << port;
+        ::close(fd);
+        EXPECT_FALSE(platform::SomeoneListensOn(port)) << port;
+    }
+}
+
+} // namespace

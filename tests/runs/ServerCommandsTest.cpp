@@ -12,6 +12,8 @@
 
 using Answer = UserInterface::Answer;
 
+const auto kServerDown = [] { return false; };
+
 namespace {
 
 void replaceAll(std::string &text, const std::string &from, const std::string &to)
@@ -76,8 +78,11 @@ TEST_F(ServerCommandsTest, StopAsksFirstAndNoRunsNothing)
     m_ui.answer = Answer::No;
     EXPECT_FALSE(StopServer(m_context));
     ASSERT_EQ(m_ui.messages.size(), 1u);
-    EXPECT_EQ(m_ui.messages[0].text, kStopQuestion);
+    EXPECT_EQ(m_ui.messages[0].text,
+              std::string(kStopQuestion) + "\r\n\r\nDienst: "
+                  + platform::FirebirdServiceUnit(platform::SystemdUnitFolders()));
     EXPECT_EQ(m_ui.messages[0].kind, UserInterface::MessageKind::Warning);
+    EXPECT_EQ(m_ui.messages[0].buttons, UserInterface::Buttons::YesNoDefaultNo);
     EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {"vorher"});
     EXPECT_TRUE(Calls().empty());
 }
@@ -110,16 +115,24 @@ TEST_F(ServerCommandsTest, StopRunsGuardianThenServerAndJudgesByOutput)
     }
 }
 
+TEST_F(ServerCommandsTest, AStartOfARunningServerRunsNothingAndSaysSo)
+{
+    Answers("Job failed\n");
+    EXPECT_TRUE(StartServer(m_context, [] { return true; }));
+    EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kServerAlreadyRunning});
+    EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(ServerCommandsTest, StartRunsTheGuardianOnly)
 {
     Answers("-\n");
-    EXPECT_TRUE(StartServer(m_context));
+    EXPECT_TRUE(StartServer(m_context, kServerDown));
     EXPECT_EQ(m_messages.Lines(), std::vector<std::string> {kGuardianStarted});
     ASSERT_EQ(Calls().size(), 1u);
     EXPECT_THAT(Calls()[0], ::testing::StartsWith("--no-ask-password start "));
 
     Answers("-\nUnit not found\n");
-    EXPECT_FALSE(StartServer(m_context));
+    EXPECT_FALSE(StartServer(m_context, kServerDown));
     EXPECT_EQ(m_messages.Lines(),
               (std::vector<std::string> {kGuardianNotStarted, "Unit not found"}));
 }
@@ -127,7 +140,7 @@ TEST_F(ServerCommandsTest, StartRunsTheGuardianOnly)
 TEST_F(ServerCommandsTest, AStartThatCannotRunCountsAsFailure)
 {
     ::setenv("PATH", m_folder.File("leer").c_str(), 1);
-    EXPECT_FALSE(StartServer(m_context));
+    EXPECT_FALSE(StartServer(m_context, kServerDown));
     EXPECT_EQ(m_messages.Lines(),
               (std::vector<std::string> {kGuardianNotStarted, ToolRunner::kCallFailed}));
 }
@@ -159,7 +172,9 @@ TEST_F(ServerCommandsTest, DeleteLogOnlyAfterYes)
     m_ui.answer = Answer::No;
     EXPECT_FALSE(DeleteLogFile(m_context));
     EXPECT_TRUE(std::filesystem::exists(m_context.State().logFile));
-    EXPECT_EQ(m_ui.messages.back().text, kDeleteQuestion);
+    EXPECT_EQ(m_ui.messages.back().text,
+              std::string(kDeleteQuestion) + "\r\n\r\nLogdatei: " + m_context.State().logFile);
+    EXPECT_EQ(m_ui.messages.back().buttons, UserInterface::Buttons::YesNoDefaultNo);
 
     m_ui.answer = Answer::Yes;
     EXPECT_TRUE(DeleteLogFile(m_context));
