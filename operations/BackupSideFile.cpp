@@ -9,6 +9,7 @@
 #include "platform/FileSwap.h"
 #include "platform/ListeningProcesses.h"
 #include "platform/ProcessId.h"
+#include "runs/RunRecord.h"
 
 #include <filesystem>
 #include <system_error>
@@ -91,7 +92,11 @@ BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(back
         m_finalPath = given;
     m_sidePath = freeSideName(m_finalPath, ".unfertig-");
     m_writeName = prefix + m_sidePath;
-    if (m_refusal.empty())
+}
+
+void BackupSideFile::PrepareForWriter() const
+{
+    if (m_refusal.empty() && !WritesInPlace())
         prepareForLocalServer(m_writeName, m_sidePath);
 }
 
@@ -176,7 +181,14 @@ bool StartWriting(MaintenanceContext &context, const BackupSideFile &side)
         return false;
     }
     std::string error;
-    if (!side.WritesInPlace() || ForgetServiceBackup(context.State(), side.FinalName(), error))
+    if (!side.WritesInPlace()) {
+        // Named in the run's record before it exists: a killed run's next run removes it.
+        NoteRunFile(context.State(),
+                    side.WriteName().substr(GetServerPrefix(side.WriteName()).size()));
+        side.PrepareForWriter();
+        return true;
+    }
+    if (ForgetServiceBackup(context.State(), side.FinalName(), error))
         return true;
     context.Messages().Add("Die Sicherung " + side.FinalName()
                            + " wird nicht geschrieben: ihr Eintrag als vollständige Sicherung in "

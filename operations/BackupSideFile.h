@@ -51,6 +51,10 @@ public:
     bool Commit(std::string &error);
     // A German line when the new backup's mode could not be made private; empty otherwise.
     const std::string &ModeWarning() const { return m_modeWarning; }
+    // Makes the side file ready for the tool or service that writes it: one that this machine's
+    // server writes is made beforehand, empty, private and given to the server's user (the
+    // service keeps the mode of a file it writes into); see StartWriting.
+    void PrepareForWriter() const;
     // Removes what the failed tool left of the side file.
     void Discard();
 
@@ -68,10 +72,11 @@ private:
 };
 
 // Before the tool or service writes: a backup file whose links lead nowhere writable is refused
-// (BackupSideFile::Refusal); a backup written in place on another server no longer counts
-// as complete (operations/BackupProof.h), so that a failed or stopped write is never restored
-// through the service. False, with a line saying why, when the record cannot be changed: nothing
-// may be written then.
+// (BackupSideFile::Refusal); the side file is named in the run's record (runs/RunRecord.h) and
+// made ready for its writer (PrepareForWriter); a backup written in place on another server no
+// longer counts as complete (operations/BackupProof.h), so that a failed or stopped write is never
+// restored through the service. False, with a line saying why, when the record cannot be changed:
+// nothing may be written then.
 bool StartWriting(MaintenanceContext &context, const BackupSideFile &side);
 
 // Commit with the reason, when it fails, added to the messages list. A backup written in place on

@@ -74,8 +74,11 @@ std::string ShutdownModeBefore(const MaintenanceState &state, const std::string 
                                  ? ThroughLocalServer(database)
                                  : database;
     try {
-        return modeName(
-            ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode);
+        const int mode
+            = ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode;
+        // A killed run's successor brings a database of another server back to it.
+        NoteShutdownFound(state, mode);
+        return modeName(mode);
     } catch (const FirebirdError &) {
         return {};
     }

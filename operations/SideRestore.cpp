@@ -3,6 +3,7 @@
 #include "operations/DatabaseNames.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
+#include "runs/RunRecord.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSwap.h"
 #include "platform/Writeback.h"
@@ -61,6 +62,8 @@ SideRestore::SideRestore(MaintenanceContext &context, const std::string &databas
       m_file(m_path)
 {
     m_side = platform::SideFileName(m_path, kSideMark, m_local);
+    // Named in the run's record before it exists: a killed run's next run removes it.
+    NoteRunFile(context.State(), m_side);
 }
 
 bool SideRestore::CheckRoom()

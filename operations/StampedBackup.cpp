@@ -6,6 +6,7 @@
 #include "operations/BackupRestore.h"
 #include "operations/DatabaseNames.h"
 #include "operations/ToolCommands.h"
+#include "runs/RunRecord.h"
 #include "server/BackupServiceRunner.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ Proof proveBackup(MaintenanceContext &context, const std::string &backupFile,
     if (RefuseQuotedName(context, scratch))
         return Proof::Failed;
     context.Messages().Add("Probe-Wiederherstellung von " + backupFile + " => " + scratch);
+    NoteRunFile(state, scratch);
     std::error_code ignored;
     fs::remove(scratch, ignored);
     state.outputLines.clear();

@@ -197,6 +197,8 @@ bool DatabaseRunLock::WriteRecord(const std::string &bytes)
 {
     const bool written = platform::WriteRunFile(m_recordPath, bytes);
     m_recordWritten = m_recordWritten || written;
+    if (written)
+        m_record = bytes;
     return written;
 }
 

@@ -50,12 +50,15 @@ public:
     // written.
     bool WriteRecord(const std::string &bytes);
     const std::string &RecordPath() const { return m_recordPath; }
+    // What WriteRecord last wrote; empty before.
+    const std::string &Record() const { return m_record; }
 
 private:
     DatabaseRunLock(std::unique_ptr<platform::RunLockFile> file, std::string recordPath);
     std::unique_ptr<platform::RunLockFile> m_file;
     std::string m_recordPath;
     bool m_recordWritten = false;
+    std::string m_record;
 };
 
 // The lines "name=value" of a file in the run folder (a lock's or a record's), as a table.

@@ -40,6 +40,8 @@ void MaintenanceContext::RunTool(const std::string &commandLine)
     }
     const std::string step = lastLine(m_messages);
     m_ui.ShowProgressStep(step);
+    if (m_stepListener)
+        m_stepListener(step);
     if (m_nextToolLeaves)
         m_databaseState = *std::exchange(m_nextToolLeaves, std::nullopt);
     const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui,

@@ -110,6 +110,13 @@ public:
     // ToolRunner::kNotStartedAfterCancel.
     virtual void RunTool(const std::string &commandLine);
 
+    // Told the step (as RunTool names it) before each tool of the operation starts; the run's
+    // record (runs/RunRecord.h) keeps it for the run after a killed one.
+    void SetStepListener(std::function<void(const std::string &step)> listener)
+    {
+        m_stepListener = std::move(listener);
+    }
+
     // Tools that bring the database back to the state it had before the operation (online again
     // after a restore that did not take its place) run even after a cancel: a cancel stops an
     // operation's work, never its repair of what the work changed. While an object of this class
@@ -168,6 +175,7 @@ private:
     bool m_stopRequested = false;
     bool m_cancelRequested = false;
     std::function<bool()> m_cancelSource;
+    std::function<void(const std::string &step)> m_stepListener;
     std::optional<CancelledStepInfo> m_cancelledStep;
     std::string m_databaseState;
     std::optional<std::string> m_nextToolLeaves;

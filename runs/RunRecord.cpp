@@ -8,6 +8,8 @@
 #include "platform/TextRules.h"
 #include "runs/DatabaseRunLock.h"
 #include "runs/MaintenanceContext.h"
+#include "server/DatabaseProbe.h"
+#include "server/FirebirdError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -129,6 +131,73 @@ bool contains(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
+constexpr const char *kStepField = "schritt=";
+constexpr const char *kFileField = "zwischendatei";
+constexpr long kIscShutdown = 335544528; // the database is shut down
+
+// The lock whose record the operation in progress writes: the database's, taken first.
+DatabaseRunLock *recordingLock(const MaintenanceState &state)
+{
+    for (const auto &lock : state.runLocks)
+        if (lock && !lock->Record().empty())
+            return lock.get();
+    return nullptr;
+}
+
+// The record with the value of one of its fields replaced (the field added where it is missing).
+std::string withField(const std::string &record, const std::string &field, const std::string &value)
+{
+    const size_t start = record.rfind("\n" + field);
+    if (start == std::string::npos)
+        return record + field + value + "\n";
+    const size_t valueStart = start + 1 + field.size();
+    const size_t end = record.find('\n', valueStart);
+    return record.substr(0, valueStart) + value
+           + (end == std::string::npos ? "\n" : record.substr(end));
+}
+
+// The shutdown state of a database of another server, read through it: one in full shutdown
+// refuses every attachment, which says as much.
+std::optional<int> shutdownStateThroughServer(const MaintenanceState &state,
+                                              const std::string &database)
+{
+    try {
+        const int mode
+            = ReadDatabaseHeader(database, state.adminUser, state.adminPassword).shutdownMode;
+        return mode >= 0 && mode <= 3 ? std::optional<int>(mode) : std::nullopt;
+    } catch (const FirebirdError &error) {
+        return error.Code() == kIscShutdown ? std::optional<int>(3) : std::nullopt;
+    }
+}
+
+// The files a run named in its record: the side files, unfinished and temporary backups and scratch
+// databases it made (NoteRunFile).
+std::vector<std::string> namedFiles(const std::map<std::string, std::string> &fields)
+{
+    std::vector<std::string> files;
+    for (const auto &[name, value] : fields)
+        if (name.rfind(kFileField, 0) == 0 && !value.empty())
+            files.push_back(value);
+    return files;
+}
+
+// Removes the files of this machine that the record names and that are still there (a side file
+// that holds the replaced database after the exchange was put aside before); files on another
+// server cannot be removed from here and are given in `elsewhere`.
+void removeNamedFiles(const std::vector<std::string> &files, std::vector<std::string> &removed,
+                      std::vector<std::string> &elsewhere)
+{
+    for (const std::string &file : files) {
+        if (file.empty() || file.front() != '/') {
+            elsewhere.push_back(file);
+            continue;
+        }
+        std::error_code error;
+        if (fs::is_regular_file(fs::symlink_status(file, error)) && fs::remove(file, error))
+            removed.push_back(file);
+    }
+}
+
 } // namespace
 
 std::optional<int> ShutdownStateOfFile(const std::string &path)
@@ -153,18 +222,47 @@ std::optional<int> ShutdownStateOfFile(const std::string &path)
 void RecordRun(MaintenanceContext &context, const std::string &database, DatabaseRunLock &lock)
 {
     const std::string file = RunKeyOf(database);
-    if (!isLocalKey(file))
-        return;
+    const bool local = isLocalKey(file);
     const long self = platform::CurrentProcessId();
-    const std::optional<int> state = ShutdownStateOfFile(file);
-    lock.WriteRecord("prozess=" + std::to_string(self) + "\n"
-                     + "rechner=" + RunFileValue(platform::LocalComputerName()) + "\n"
-                     + "programm=" + RunFileValue(programOf(self)) + "\n"
-                     + "befehl=" + RunFileValue(commandLineOf(self)) + "\n"
-                     + "datenbank=" + RunFileValue(database) + "\n" + "datei=" + RunFileValue(file)
-                     + "\n" + "kennung=" + platform::FileIdentityOf(file) + "\n"
-                     + "abschaltung=" + (state ? std::to_string(*state) : std::string()) + "\n"
-                     + "temp=" + RunFileValue(context.State().tempFolder) + "\n");
+    // A file of this machine gives its state from its header page at once; a database of another
+    // server is read only by the runs that take it down (NoteShutdownFound).
+    const std::optional<int> state = local ? ShutdownStateOfFile(file) : std::nullopt;
+    lock.WriteRecord(
+        "prozess=" + std::to_string(self) + "\n"
+        + "rechner=" + RunFileValue(platform::LocalComputerName()) + "\n" + "programm="
+        + RunFileValue(programOf(self)) + "\n" + "befehl=" + RunFileValue(commandLineOf(self))
+        + "\n" + "datenbank=" + RunFileValue(database) + "\n" + "datei=" + RunFileValue(file) + "\n"
+        + "kennung=" + (local ? platform::FileIdentityOf(file) : std::string()) + "\n"
+        + "abschaltung=" + (state ? std::to_string(*state) : std::string()) + "\n"
+        + "temp=" + RunFileValue(context.State().tempFolder) + "\n" + kStepField + "\n");
+    const MaintenanceState &runState = context.State();
+    context.SetStepListener([&runState](const std::string &step) { NoteRunStep(runState, step); });
+}
+
+void NoteRunStep(const MaintenanceState &state, const std::string &step)
+{
+    if (DatabaseRunLock *lock = recordingLock(state))
+        lock->WriteRecord(withField(lock->Record(), kStepField, RunFileValue(step)));
+}
+
+void NoteRunFile(const MaintenanceState &state, const std::string &path)
+{
+    DatabaseRunLock *lock = recordingLock(state);
+    if (!lock)
+        return;
+    const auto fields = RunFileFields(lock->Record());
+    const std::vector<std::string> files = namedFiles(fields);
+    if (std::find(files.begin(), files.end(), path) != files.end())
+        return;
+    lock->WriteRecord(lock->Record() + kFileField + std::to_string(files.size() + 1) + "="
+                      + RunFileValue(path) + "\n");
+}
+
+void NoteShutdownFound(const MaintenanceState &state, int mode)
+{
+    DatabaseRunLock *lock = recordingLock(state);
+    if (lock && RunFileFields(lock->Record())["abschaltung"].empty())
+        lock->WriteRecord(withField(lock->Record(), "abschaltung=", std::to_string(mode)));
 }
 
 bool MendKilledRun(MaintenanceContext &context, const std::string &database,
@@ -188,15 +286,17 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
     }
     // A record about another file (two keys of one hash) is not this database's.
     if (process.empty() || process == std::to_string(platform::CurrentProcessId())
-        || !isLocalKey(file) || file != RunKeyOf(database)) {
+        || file != RunKeyOf(database)) {
         if (file == RunKeyOf(database))
             platform::RemoveRunFile(lock.RecordPath());
         return false;
     }
-    const std::string current = platform::FileIdentityOf(file);
-    const bool exchanged = !current.empty() && current != fields["kennung"];
+    const bool local = isLocalKey(file);
+    const std::string current = local ? platform::FileIdentityOf(file) : std::string();
+    const bool exchanged = local && !current.empty() && current != fields["kennung"];
 
-    // The leftovers of that process that belong to this database.
+    // The leftovers of that process that belong to this database: those its record names, and
+    // those its names mark (a record written before the files were named).
     const fs::path path(file);
     const std::string name = path.filename().string();
     const std::string stem = path.stem().string();
@@ -204,40 +304,50 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
     const std::string unfinished = ".unfertig-" + process + "-";
     std::vector<std::string> removed;
     std::vector<std::string> kept;
+    std::vector<std::string> elsewhere;
     if (exchanged)
         keepReplaced(path.parent_path(), side, name + ".ersetzt-" + process, kept);
-    removeLeftovers(
-        path.parent_path().string(),
-        [&](const std::string &entry) {
-            return (!exchanged && entry.rfind(side, 0) == 0)
-                   || (entry.rfind(stem, 0) == 0 && contains(entry, unfinished));
-        },
-        removed);
+    removeNamedFiles(namedFiles(fields), removed, elsewhere);
+    if (local)
+        removeLeftovers(
+            path.parent_path().string(),
+            [&](const std::string &entry) {
+                return (!exchanged && entry.rfind(side, 0) == 0)
+                       || (entry.rfind(stem, 0) == 0 && contains(entry, unfinished));
+            },
+            removed);
     removeLeftovers(
         fields["temp"],
         [&](const std::string &entry) {
             return entry.rfind(stem, 0) == 0 && contains(entry, unfinished);
         },
         removed);
-
     std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
 
-    // Back to the state the run found, or online once the restored database is in place.
+    // Back to the state the run found, or online once the restored database is in place. A
+    // database of another server is read through it; one that is online there (restored, or never
+    // taken down) stays as it is.
     std::optional<int> target;
     if (exchanged)
         target = 0;
     else if (!fields["abschaltung"].empty())
         target = fields["abschaltung"].front() - '0';
-    std::optional<int> now = ShutdownStateOfFile(file);
+    const MaintenanceState &state = context.State();
+    const auto stateNow = [&] {
+        return local ? ShutdownStateOfFile(file) : shutdownStateThroughServer(state, database);
+    };
+    std::optional<int> now = stateNow();
     std::string failure;
-    if (target && now && *target != *now && *target >= 0 && *target <= 3) {
-        const MaintenanceState &state = context.State();
-        const std::string reached
-            = platform::FileLockedByOtherProcess(file) ? "localhost:" + file : file;
+    if (target && now && *target != *now && *target >= 0 && *target <= 3
+        && (local || *now > *target)) {
+        const std::string reached = !local                                     ? database
+                                    : platform::FileLockedByOtherProcess(file) ? "localhost:" + file
+                                                                               : file;
         context.RunTool(gfixProgram(state.toolsFolder) + " " + switchesFor(*now, *target)
                         + " -user " + state.adminUser + " -password " + state.adminPassword + " \""
                         + reached + "\"");
-        now = ShutdownStateOfFile(file);
+        now = stateNow();
         if (now != target)
             failure = joined(context.State().outputLines, " ");
     }
@@ -249,6 +359,8 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
         line += " auf " + fields["rechner"];
     if (!fields["befehl"].empty())
         line += ": " + fields["befehl"];
+    if (!fields["schritt"].empty())
+        line += "; Schritt: " + fields["schritt"];
     line += ") an der Datenbank " + database;
     if (exchanged)
         line += "; die wiederhergestellte Datenbank war schon an ihrer Stelle";
@@ -257,12 +369,16 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
                 + " erhalten und darf gelöscht werden, wenn die wiederhergestellte stimmt";
     line += removed.empty() ? "; keine Dateien zu entfernen"
                             : "; entfernt: " + joined(removed, ", ");
+    if (!elsewhere.empty())
+        line += "; auf dem Server bleibt " + joined(elsewhere, ", ")
+                + " (von hier aus nicht zu entfernen; darf gelöscht werden, wenn die Datenbank "
+                  "stimmt)";
     if (now)
         line += std::string("; die Datenbank ist ") + stateText(*now);
     if (!failure.empty())
         line += std::string(", nicht ") + stateText(*target) + " wie vorgefunden (gfix: " + failure
                 + "); der nächste Lauf versucht es wieder";
-    else if (target && now)
+    else if (target && now && *now == *target)
         line += exchanged ? "" : " wie vorgefunden";
     context.Messages().Add(line);
     if (mended)

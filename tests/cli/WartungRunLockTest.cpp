@@ -349,3 +349,51 @@ TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
         EXPECT_EQ(again.out, "An der Datenbank " + database + " war nichts aufzuräumen\n");
     }
 }
+
+// A rebuild of a database named with another server's prefix (127.1:, which the program takes for
+// another machine and which reaches this machine's server), killed with SIGKILL while it restores
+// into its side database on that server, leaves the database in full shutdown. The next run brings
+// it back online through the server, removes the run's backup from the temp folder, names the side
+// database on the server that it cannot remove, and says which step was stopped.
+TEST(WartungRunRecord, WhatAKilledRebuildOfAnotherServersDatabaseLeftTheNextRunMends)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    std::filesystem::create_directories(folder.File("srv"));
+    firebird_test::GiveToServer(folder.File("srv"));
+    const std::string database = firebird_test::CreateDatabase(folder.File("srv/kunde.fdb"), 100);
+    const std::string remote = "127.1:" + database;
+    const std::string marker = folder.File("gbak.pid");
+    wartung.UseToolsWith(
+        "haltend/", "gbak",
+        "#!/bin/sh\n/usr/bin/gbak \"$@\"\nstatus=$?\ncase \" $* \" in *\" -rep \"*) "
+        "echo $$ > '"
+            + marker + "'; sleep 600;;\nesac\nexit $status\n");
+    const auto rebuild = wartung.Start("neuaufbau '" + remote + "'");
+    ASSERT_GT(rebuild.pid, 0);
+    ASSERT_TRUE(waitFor([&] { return !fileText(marker).empty(); }))
+        << "the rebuild never reached its restore";
+    ::kill(rebuild.pid, SIGKILL);
+    const auto killed = wartung.Finish(rebuild);
+    EXPECT_EQ(killed.status, -1) << killed.out;
+    ::kill(std::stol(fileText(marker)), SIGKILL);
+    wartung.UseToolsFolder("/usr/bin/");
+    const std::string record = recordOf(remote);
+    ASSERT_FALSE(record.empty()) << "no record of the killed run in /var/tmp";
+    const std::string recorded = fileText(record);
+    EXPECT_THAT(recorded, HasSubstr("\nabschaltung=0\n"));
+    EXPECT_THAT(recorded, HasSubstr("\nzwischendatei1="));
+
+    const auto next = wartung.Run("aufraeumen '" + remote + "'");
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_THAT(next.out, HasSubstr("Aufgeräumt nach dem abgebrochenen Lauf (Prozess "
+                                    + std::to_string(rebuild.pid) + " auf "));
+    EXPECT_THAT(next.out, HasSubstr("; Schritt: Die Datenbank wird neu erstellt) an der Datenbank "
+                                    + remote + "; entfernt: "));
+    EXPECT_THAT(next.out, HasSubstr("; auf dem Server bleibt " + remote + ".wiederherstellung-"));
+    EXPECT_THAT(next.out, HasSubstr("; die Datenbank ist online (für alle Benutzer freigegeben) "
+                                    "wie vorgefunden\n"));
+    EXPECT_EQ(shutdownMode(database), "0");
+    EXPECT_EQ(rowCount(database), "100");
+    EXPECT_TRUE(recordOf(remote).empty()) << "the record goes once mended";
+}

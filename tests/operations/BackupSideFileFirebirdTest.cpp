@@ -196,6 +196,7 @@ TEST_F(BackupSideFileTest, TheSideFileTheServerWritesIsPrivateBeforeItsFirstByte
     const std::string path = CreateDatabaseIn("db", "kunde.fdb", 2000);
     const std::string backupFile = folder.File("db/kunde.Bak");
     BackupSideFile side("localhost:" + backupFile);
+    side.PrepareForWriter();
     const std::string sidePath = side.WriteName().substr(std::string("localhost:").size());
     const platform::FileOwnership before = platform::ReadFileOwnership(sidePath);
     const platform::FileOwnership database = platform::ReadFileOwnership(path);

@@ -379,6 +379,43 @@ TEST_F(RunDriverLockTest, ARunRecordsItselfAndTheNextRunMendsWhatAGoneRunLeft)
     EXPECT_FALSE(fs::exists(record));
 }
 
+// The record keeps the step before each tool and the files the run names before it makes them; the
+// next run after a gone one removes exactly those files, wherever they lie, and says which step
+// was stopped.
+TEST_F(RunDriverLockTest, TheRecordNamesTheStepAndTheFilesAndTheMendRemovesThoseFiles)
+{
+    folder.Write("kunde.fdb", "keine echte Datenbank");
+    const std::string real = fs::canonical(database).string();
+    const std::string record = RunFilePath(runFolder + "/", real, kRunRecordSuffix);
+    const std::string scratch = folder.File("probe-999999-kunde.fdb");
+    std::string during;
+    RunOnSelection(context, selection,
+                   [&](MaintenanceContext &run, const std::string &, const OperationTexts &) {
+                       run.Messages().Add("Die Datenbank wird neu erstellt");
+                       run.RunTool("/bin/true");
+                       NoteRunFile(run.State(), scratch);
+                       NoteRunFile(run.State(), "srv01:/daten/kunde.fdb.wiederherstellung-1-1");
+                       platform::ReadRunFile(record, during);
+                       return true;
+                   });
+    EXPECT_THAT(during, HasSubstr("\nschritt=Die Datenbank wird neu erstellt\n"));
+    EXPECT_THAT(during, HasSubstr("\nzwischendatei1=" + scratch
+                                  + "\nzwischendatei2=srv01:/daten/"
+                                    "kunde.fdb.wiederherstellung-1-1\n"));
+
+    folder.Write("probe-999999-kunde.fdb", "");
+    ASSERT_TRUE(platform::WriteRunFile(
+        record, "prozess=999999\nbefehl=wartung pruefen " + database + "\ndatei=" + real
+                    + "\nkennung=" + platform::FileIdentityOf(real)
+                    + "\nabschaltung=\nschritt=Prüfen\nzwischendatei1=" + scratch + "\n"));
+    Run();
+    ASSERT_FALSE(messages.Lines().empty());
+    EXPECT_EQ(messages.Lines()[0],
+              std::string(kKilledRunMended) + "(Prozess 999999: wartung pruefen " + database
+                  + "; Schritt: Prüfen) an der Datenbank " + database + "; entfernt: " + scratch);
+    EXPECT_FALSE(fs::exists(scratch));
+}
+
 // A record that another user wrote is not followed: it could name anything to remove.
 TEST_F(RunDriverLockTest, ARecordOfAnotherUserIsNotFollowed)
 {
