@@ -10,7 +10,6 @@
 #include "operations/ToolCommands.h"
 #include "platform/FileReplace.h"
 #include "runs/RunFileTag.h"
-#include "runs/RunRecord.h"
 
 #include <filesystem>
 #include <system_error>
@@ -116,10 +115,6 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     context.SetDatabaseState(kDatabaseDisconnected);
 
     messages.Add("Die Sicherung wird erstellt");
-    // The temp folder's backup under the run's name is a leftover of a killed run; the one beside
-    // the database is the database's own backup and stays.
-    if (!state.isVersion7)
-        NoteRunFile(state, backupFile);
     BackupSideFile side(backupFile);
     if (!StartWriting(context, side))
         return stopDisconnected(context);

@@ -353,8 +353,8 @@ TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
 // A rebuild of a database named with another server's prefix (127.1:, which the program takes for
 // another machine and which reaches this machine's server), killed with SIGKILL while it restores
 // into its side database on that server, leaves the database in full shutdown. The next run brings
-// it back online through the server, removes the run's backup from the temp folder, names the side
-// database on the server that it cannot remove, and says which step was stopped.
+// it back online through the server, names the side database on the server that it cannot remove,
+// and says which step was stopped; the finished backup in the temp folder stays.
 TEST(WartungRunRecord, WhatAKilledRebuildOfAnotherServersDatabaseLeftTheNextRunMends)
 {
     WartungRun wartung;
@@ -389,7 +389,7 @@ TEST(WartungRunRecord, WhatAKilledRebuildOfAnotherServersDatabaseLeftTheNextRunM
     EXPECT_THAT(next.out, HasSubstr("Aufgeräumt nach dem abgebrochenen Lauf (Prozess "
                                     + std::to_string(rebuild.pid) + " auf "));
     EXPECT_THAT(next.out, HasSubstr("; Schritt: Die Datenbank wird neu erstellt) an der Datenbank "
-                                    + remote + "; entfernt: "));
+                                    + remote + "; keine Dateien zu entfernen"));
     EXPECT_THAT(next.out, HasSubstr("; auf dem Server bleibt " + remote + ".wiederherstellung-"));
     EXPECT_THAT(next.out, HasSubstr("; die Datenbank ist online (für alle Benutzer freigegeben) "
                                     "wie vorgefunden\n"));
