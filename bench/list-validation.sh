@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Measures a list validation of small real databases: `wartung pruefen --liste` against a shell
-# loop that calls gfix with the same switches on the same databases, one after the other, with the
-# output of each call in a file as the program has it. The program's cost is what it adds around
-# the tools: starting, reading its settings, waiting for each gfix, reading its output back.
+# loop that calls gfix with the same switches on the same databases through the running server
+# (`localhost:` + path, as an administrator scripts it on such a server), one after the other,
+# with the output of each call in a file as the program has it. The databases belong to the
+# server's user, as Debian installs them, so the program goes through the server too. Its cost is
+# what it adds around the tools: starting, reading its settings, asking the server once per
+# database whether it opens it, waiting for each gfix, reading its output back.
 # Target: the list run takes at most 1.10 times the shell loop.
 #
 # Usage: bench/list-validation.sh [build folder]
@@ -21,7 +24,7 @@ SWITCHES="-Validate -full -ignore -No_Update"
 
 build_wartung "$BUILD_DIR"
 
-# Small databases of the embedded engine (local paths, as root), each with a table of 200 rows.
+# Small databases, each with a table of 200 rows, given to the server's user.
 mkdir -p "$WORK/db"
 : >"$WORK/liste.txt"
 for number in $(seq "$COUNT"); do
@@ -40,14 +43,18 @@ SQL
     fi
     echo "$database" >>"$WORK/liste.txt"
 done
+chown -R firebird:firebird "$WORK/db"
+chmod 0660 "$WORK"/db/*.fdb
 
 PASSWORD="$(sysdba_password)"
 write_settings "$WORK" False
 
-# The same work as a plain shell loop: gfix per database, its output into one file.
+# The same work as a plain shell loop: gfix per database through the server, its output into one
+# file.
 shell_loop() {
     while IFS= read -r database; do
-        ISC_PASSWORD="$PASSWORD" "$GFIX" $SWITCHES -User SYSDBA "$database" >"$WORK/loop.txt" 2>&1
+        ISC_PASSWORD="$PASSWORD" "$GFIX" $SWITCHES -User SYSDBA "localhost:$database" \
+            >"$WORK/loop.txt" 2>&1
     done <"$WORK/liste.txt"
 }
 

@@ -27,6 +27,7 @@
 #include "platform/TemporaryFolder.h"
 #include "platform/TextRules.h"
 #include "runs/DatabaseSelection.h"
+#include "runs/LocalRoute.h"
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
 #include "runs/RunRecord.h"
@@ -36,6 +37,7 @@
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -457,6 +459,9 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     } else {
         RunOnSelection(context, selection, counted);
     }
+    // The local server refused the configured login: a settings error, before any step.
+    if (context.State().loginRefused)
+        return kUsageOrSettings;
 
     // A run ended by a signal failed, whatever its operations reported before.
     int status = tally.Failed() || context.StopRequested() ? kFailures
@@ -529,6 +534,8 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
         return tally.Count(succeeded);
     };
     RunOnSelection(context, selection, stamped);
+    if (context.State().loginRefused)
+        return kUsageOrSettings;
     return writeBackupMetrics(commandLine, records,
                               tally.Failed() || context.StopRequested() ? kFailures : kSuccess);
 }
@@ -576,6 +583,15 @@ int WartungTool::checkHealth(const CommandLine &commandLine)
     for (const std::string &line : platform::SplitLines(listText))
         if (const std::string name = platform::Trimmed(line); !name.empty())
             names.push_back(name);
+    // As before a run: a login the local server refuses is a settings error, said once.
+    if (std::any_of(names.begin(), names.end(),
+                    [](const std::string &name) { return ThroughLocalServer(name) != name; }))
+        if (const auto refusal = LocalServerLoginRefusal(state.adminUser, state.adminPassword);
+            !refusal.empty()) {
+            for (const std::string &line : refusal)
+                m_err << "wartung: " << line << '\n';
+            return kUsageOrSettings;
+        }
     const std::vector<DatabaseHealth> databases
         = ReadDatabasesHealth(state.adminUser, state.adminPassword, names, thresholds);
     if (databases.empty()) {

@@ -140,9 +140,8 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
     int serviceResult = cServiceUnreachable;
     if (state.isVersion7) {
         const std::string &name = side.WriteName();
-        serviceResult
-            = RunServiceOnDatabase(context, database, name.substr(GetServerPrefix(name).size()),
-                                   true, [&side] { side.Discard(); });
+        serviceResult = RunServiceOnDatabase(context, database,
+                                             name.substr(GetServerPrefix(name).size()), true);
         if (serviceResult != cServiceDone && serviceResult != cServiceUnreachable) {
             state.outputLines.push_back(ServiceMessageText(serviceResult, "DEU"));
             appendServiceLines(state.outputLines);
@@ -215,8 +214,11 @@ bool RestoreInto(MaintenanceContext &context, const std::string &database,
     MaintenanceState &state = context.State();
     state.outputLines.clear();
     if (route == RestoreRoute::eService) {
-        const std::string backupPath = ServiceBackupPath(
-            SplitServiceDatabaseName(database).databaseName, ServiceBackupFileName(database));
+        std::string backupPath = ServiceBackupPath(SplitServiceDatabaseName(database).databaseName,
+                                                   ServiceBackupFileName(database));
+        // A target on the local server's route: the server reads the backup at its absolute path.
+        if (GetServerPrefix(database).empty() && !GetServerPrefix(target).empty())
+            backupPath = std::filesystem::absolute(backupPath).lexically_normal().string();
         const int serviceResult = RunBackupServiceWithPath(target, backupPath, false,
                                                            state.adminUser, state.adminPassword);
         if (serviceResult == cServiceDone && ServiceRestoreProven(LastServiceLines()))

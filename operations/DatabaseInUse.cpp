@@ -51,7 +51,7 @@ std::optional<int> CountOtherAttachments(const MaintenanceState &state, const st
     try {
         FirebirdConnection connection(SharedFirebirdLibrary(), state.adminUser,
                                       state.adminPassword);
-        connection.Open(ThroughLocalServer(database));
+        connection.Open(NameOnRoute(state, database, database));
         connection.StartReadOnlyTransaction();
         std::optional<int> count;
         connection.ForEachFirstColumn(kOtherAttachmentsQuery, [&count](const std::string &value) {
@@ -81,7 +81,7 @@ bool ExplainDatabaseInUse(MaintenanceContext &context, const std::string &databa
     const MaintenanceState &state = context.State();
     if (!AnswerSaysDatabaseInUse(state.outputLines))
         return false;
-    if (HoldOn(state, database) == DatabaseHold::eOtherProgram)
+    if (HeldByOtherProgram(state, database))
         context.Messages().Add(HeldByOtherProgramLine(step));
     else
         context.Messages().Add(DatabaseInUseLine(CountOtherAttachments(state, database), step));

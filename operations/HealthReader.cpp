@@ -7,9 +7,6 @@
 
 namespace {
 
-// The client's code for a server that does not answer: the local name is then opened without it.
-constexpr long kNetworkError = isc_network_error;
-
 const std::vector<unsigned char> &infoItems()
 {
     static const std::vector<unsigned char> items = {
@@ -148,20 +145,27 @@ void readMonitoringTables(FirebirdConnection &connection, DatabaseFigures &figur
     });
 }
 
-// Opens the database through the local server where it runs, else (local names) directly.
-void openDatabase(FirebirdConnection &connection, const std::string &database)
+// Opens the database on its route (runs/LocalRoute.h), the same as every step of a run takes: the
+// attachment that decides it is the one that reads, where the local server opens the database.
+void openDatabase(FirebirdConnection &connection, const std::string &user,
+                  const std::string &password, const std::string &database)
 {
-    const std::string throughServer = ThroughLocalServer(database);
-    if (throughServer == database) {
+    const RouteDecision route = DecideLocalRoute(user, password, database, &connection);
+    switch (route.route) {
+    case LocalRoute::eLocalServer:
+        if (!connection.IsOpen())
+            connection.Open(route.served); // the server refused at first: its answer is the error
+        return;
+    case LocalRoute::eRefused: {
+        std::string text;
+        for (const std::string &line : route.refusal)
+            text += (text.empty() ? "" : " ") + line;
+        throw FirebirdError(text);
+    }
+    case LocalRoute::eAsNamed:
+    case LocalRoute::eOwnEngine:
         connection.Open(database);
         return;
-    }
-    try {
-        connection.Open(throughServer);
-    } catch (const FirebirdError &error) {
-        if (error.Code() != kNetworkError)
-            throw;
-        connection.Open(database);
     }
 }
 
@@ -178,7 +182,7 @@ DatabaseHealth HealthReader::Read(const std::string &database)
     health.database = database;
     FirebirdConnection connection(m_library, m_user, m_password);
     try {
-        openDatabase(connection, database);
+        openDatabase(connection, m_user, m_password, database);
         DatabaseFigures figures;
         readInfoItems(connection, figures);
         connection.StartReadOnlyTransaction();

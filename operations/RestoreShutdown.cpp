@@ -70,9 +70,7 @@ std::string ShutdownModeBefore(const MaintenanceState &state, const std::string 
             return modeName(*mode);
     if (ClientLibraryMissing())
         return {};
-    const std::string name = HoldOn(state, database) == DatabaseHold::eLocalServer
-                                 ? ThroughLocalServer(database)
-                                 : database;
+    const std::string name = NameOnRoute(state, database, database);
     try {
         const int mode
             = ReadDatabaseHeader(name, state.adminUser, state.adminPassword).shutdownMode;

@@ -3,10 +3,10 @@
 #include "operations/DatabaseNames.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
-#include "runs/RunRecord.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSwap.h"
 #include "platform/Writeback.h"
+#include "runs/RunRecord.h"
 #include "server/DatabaseProbe.h"
 #include "server/FirebirdError.h"
 #include "server/FirebirdLibrary.h"
@@ -25,21 +25,14 @@ std::string folderOf(const std::string &path)
     return folder.empty() ? std::string("./") : folder;
 }
 
-// The way users reach a database of this machine: through the local server when one answers and
-// can open the file, the engine of this process otherwise. The server's way is also the quicker
-// one: this process need not load an engine of its own.
-DatabaseHeader readAsUsersDo(const MaintenanceState &state, const std::string &path)
+// A file of the database (itself, or the restore beside it) read the way users reach the
+// database: on its route, through the local server where that opens it, the engine of this process
+// otherwise. The server's way is also the quicker one: this process need not load an engine.
+DatabaseHeader readAsUsersDo(const MaintenanceState &state, const std::string &database,
+                             const std::string &path)
 {
-    try {
-        return ReadDatabaseHeader(ThroughLocalServer(path), state.adminUser, state.adminPassword);
-    } catch (const FirebirdError &error) {
-        const std::string text = error.what();
-        // A server that still holds the replaced file, shut down, refuses it; one that cannot
-        // open the file at all never held it.
-        if (!IsNoServerAnswer(text) && text.find("shutdown") != std::string::npos)
-            throw;
-    }
-    return ReadDatabaseHeader(path, state.adminUser, state.adminPassword);
+    return ReadDatabaseHeader(NameOnRoute(state, database, path), state.adminUser,
+                              state.adminPassword);
 }
 
 // The file a local database name leads to through its links; the name itself for a remote one,
@@ -124,7 +117,7 @@ bool SideRestore::proveSide(std::string &creationTime)
     }
     try {
         const DatabaseHeader header
-            = m_local ? readAsUsersDo(state, m_side)
+            = m_local ? readAsUsersDo(state, m_database, m_side)
                       : ReadDatabaseHeader(m_side, state.adminUser, state.adminPassword);
         if (header.shutdownMode == 0) {
             creationTime = header.creationTime;
@@ -146,7 +139,7 @@ bool SideRestore::proveServed(const std::string &creationTime)
         return true; // nothing to read it with; the database was shut down before the exchange
     std::string reason;
     try {
-        const DatabaseHeader header = readAsUsersDo(m_context.State(), m_database);
+        const DatabaseHeader header = readAsUsersDo(m_context.State(), m_database, m_database);
         if (header.creationTime == creationTime && header.shutdownMode == 0)
             return true;
         reason = "es antwortet eine andere Datenbank";
@@ -176,9 +169,10 @@ SideRestore::Result SideRestore::runLocal(const RestoreStep &step)
     std::string creationTime;
     bool restored = false;
     {
-        // The restored pages go to the disk while the restore still runs.
+        // The restored pages go to the disk while the restore still runs. On the database's route:
+        // through the local server where that opens it, so that the server writes the new file.
         platform::BackgroundWriteback writeback(m_side);
-        restored = step(m_side);
+        restored = step(NameOnRoute(m_context.State(), m_database, m_side));
     }
     if (!restored) {
         AppendToolOutput(m_context);

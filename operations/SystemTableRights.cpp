@@ -156,7 +156,8 @@ void SetSystemTableRights(const MaintenanceState &state, const std::string &data
     // A database with a linger time would otherwise stay open in this process after the step, and
     // gbak, an engine of its own, could not open it for the backup that follows.
     connection.LeaveWithoutLinger();
-    SystemTableRights(connection).SetSystemTableRights(database);
+    // On the database's route: through the local server where that opens it.
+    SystemTableRights(connection).SetSystemTableRights(NameOnRoute(state, database, database));
 }
 
 std::string QuoteIdentifier(const std::string &name)

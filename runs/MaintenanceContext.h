@@ -1,11 +1,13 @@
 #pragma once
 
+#include "runs/LocalRoute.h"
 #include "runs/MessagesList.h"
 #include "runs/OperationTexts.h"
 #include "runs/UserInterface.h"
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +48,16 @@ struct MaintenanceState
     // The locks the operation in progress holds (runs/DatabaseRunLock.h); the run driver lets go
     // of them when the operation has ended.
     std::vector<std::shared_ptr<DatabaseRunLock>> runLocks;
+    // How each database of the run in progress is reached (runs/LocalRoute.h), decided at its
+    // first use, and whether the line that steps go through the local server was given yet; the
+    // run driver forgets both when a run starts. A look that only reads decides too.
+    mutable std::map<std::string, RouteDecision> localRoutes;
+    // Decisions made ahead for the next database of a list while the one before runs.
+    mutable std::map<std::string, std::shared_future<RouteDecision>> routesAhead;
+    bool serverRouteSaid = false;
+    // The local server refused the configured login: the run stopped before its first step (a
+    // settings error).
+    bool loginRefused = false;
 };
 
 inline constexpr const char *kDatabaseUnchanged = "die Datenbank ist unverändert";

@@ -50,7 +50,11 @@ bool runOperation(MaintenanceContext &context, const Operation &operation,
     context.Ui().ShowProgressStep(database);
     const RunLocksHeld held(context.State());
     try {
+        AwaitRouteAhead(context.State(), database);
         if (!TakeRunLock(context, database, "die Datenbank " + database))
+            return false;
+        // Neither the local server nor this process can open it: no step runs.
+        if (!AdmitLocalDatabase(context, database))
             return false;
         // What a killed run left is mended first; this run's record lets the next one mend.
         DatabaseRunLock &lock = *context.State().runLocks.back();
@@ -118,6 +122,15 @@ bool moreDatabasesAfter(const std::vector<std::string> &lines, std::size_t index
                        [](const std::string &line) { return !platform::IsBlank(line); });
 }
 
+// The next non-blank name after the line at index; empty when none follows.
+std::string nextDatabaseAfter(const std::vector<std::string> &lines, std::size_t index)
+{
+    for (std::size_t next = index + 1; next < lines.size(); ++next)
+        if (const std::string name = platform::Trimmed(lines[next]); !name.empty())
+            return name;
+    return {};
+}
+
 void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
                const Operation &operation, const OperationTexts &texts)
 {
@@ -138,6 +151,10 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
                 context.Messages().Add(kStopped);
                 break;
             }
+            // The next database's route is decided while this one runs.
+            if (const std::string next = nextDatabaseAfter(lines, index);
+                !next.empty() && RunKeyOf(next) != RunKeyOf(database))
+                DecideRouteAhead(context.State(), next);
             if (!runOperation(context, operation, database, texts))
                 ++failures;
             context.Messages().Add(kSeparator);
@@ -167,6 +184,19 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
                        count + " Aktionen erfolgreich abgeschlossen", UserInterface::Buttons::Ok);
 }
 
+// The trimmed names of the selection: the database, or the list's non-blank lines.
+std::vector<std::string> selectedNames(DatabaseSelection &selection)
+{
+    std::vector<std::string> names;
+    const std::vector<std::string> lines = selection.IsSingleDatabaseMode()
+                                               ? std::vector<std::string> {selection.DatabaseText()}
+                                               : platform::SplitLines(selection.DatabaseListText());
+    for (const std::string &line : lines)
+        if (const std::string name = platform::Trimmed(line); !name.empty())
+            names.push_back(name);
+    return names;
+}
+
 } // namespace
 
 std::string MissingToolLine(const std::string &toolsFolder)
@@ -187,8 +217,12 @@ void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
     context.Messages().Clear();
     context.State().outputLines.clear();
     context.State().backupFilesOfRun.clear();
+    ForgetLocalRoutes(context.State());
     context.Ui().ProcessPendingMessages();
     if (!toolsPresent(context))
+        return;
+    // A login the local server refuses stops the run before its first step.
+    if (!LoginAcceptedForRun(context, selectedNames(selection)))
         return;
     const OperationTexts texts {text1, text2, text3, text4, text5};
     if (selection.IsSingleDatabaseMode())

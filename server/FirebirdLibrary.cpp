@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,7 +136,19 @@ void FirebirdLibrary::Check(const ISC_STATUS *status) const
     std::string text = MessageText(status);
     if (text.empty())
         text = "Firebird-Fehler " + std::to_string(status[1]);
-    throw FirebirdError(text, status[1]);
+    std::vector<long> codes;
+    std::vector<int> systemErrors;
+    // Pairs of kind and value up to the end or the warnings; a counted string takes two values.
+    for (std::size_t at = 0; at + 1 < ISC_STATUS_LENGTH && status[at] != isc_arg_end
+                             && status[at] != isc_arg_warning;) {
+        const ISC_STATUS kind = status[at];
+        if (kind == isc_arg_gds)
+            codes.push_back(static_cast<long>(status[at + 1]));
+        else if (kind == isc_arg_unix)
+            systemErrors.push_back(static_cast<int>(status[at + 1]));
+        at += kind == isc_arg_cstring ? 3 : 2;
+    }
+    throw FirebirdError(text, status[1], std::move(codes), std::move(systemErrors));
 }
 
 FirebirdLibrary &SharedFirebirdLibrary()

@@ -767,7 +767,7 @@ TEST(WartungEndToEnd, ABackupTheServerWritesIsPrivate)
 
     const auto plain = wartung.Run("sichern '" + database + "'");
     EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
-    EXPECT_THAT(plain.out, HasSubstr("dieser Schritt läuft über den Server"));
+    EXPECT_THAT(plain.out, HasSubstr("die Schritte laufen über ihn"));
     const auto stamped
         = wartung.Run("sichern --ordner '" + target + "' --behalten 2 '" + database + "'");
     EXPECT_EQ(stamped.status, 0) << stamped.out << stamped.err;

@@ -19,9 +19,7 @@ using ::testing::Not;
 // and every step that opens it goes through the server under "localhost:" + path.
 namespace {
 
-const char *const kSwitchLine
-    = "Der laufende Firebird-Server hält die Datenbank geöffnet; dieser Schritt läuft über den "
-      "Server: localhost:";
+const std::string kSwitchLine = ServerRouteLine("localhost:");
 
 class ServerHeldDatabase : public ::testing::TestWithParam<bool>
 {
@@ -90,7 +88,7 @@ TEST_P(ServerHeldDatabase, BacksUpTheLocalNameThroughTheServerAndTheBackupHoldsE
 }
 
 // A validation needs the database to itself: the server refuses it, and the line says why and
-// what to do. Once the application has gone, the same database is checked directly again.
+// what to do. Once the application has gone, the same database is checked through the server.
 TEST_P(ServerHeldDatabase, ValidationOfADatabaseInUseFailsWithTheLineThatNamesTrennen)
 {
     firebird_test::IsqlSession application("localhost:" + m_database);
@@ -106,7 +104,8 @@ TEST_P(ServerHeldDatabase, ValidationOfADatabaseInUseFailsWithTheLineThatNamesTr
     result = m_wartung.Run("pruefen '" + m_database + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_THAT(result.out, HasSubstr("Es wurden keine Fehler gefunden"));
-    EXPECT_THAT(result.out, Not(HasSubstr(kSwitchLine))) << "nobody holds it: directly";
+    EXPECT_THAT(result.out, HasSubstr(kSwitchLine + m_database))
+        << "nobody holds it, and the server opens it all the same";
 }
 
 // A restore over the database in use is refused (the server will not take it down while others

@@ -31,9 +31,10 @@ TEST_F(CheckOperationsTest, ValidatingAHealthyDatabaseFindsNoErrors)
     EXPECT_TRUE(call(DoValidate, context, database));
     EXPECT_EQ(messages.Lines(),
               (Lines {"Überprüfe " + database, "Es wurden keine Fehler gefunden"}));
+    // The server can open the database: gfix goes through it.
     EXPECT_EQ(context.commandLines,
               Lines {"/usr/bin/gfix -Validate -full -ignore -No_Update -User SYSDBA -Password "
-                     + context.State().adminPassword + " \"" + database + "\""});
+                     + context.State().adminPassword + " \"localhost:" + database + "\""});
     ExpectNoPasswordShown();
 }
 
@@ -64,8 +65,8 @@ TEST_F(CheckOperationsTest, SweepOnAndOffSetTheSweepInterval)
     EXPECT_EQ(messages.Lines(),
               (Lines {"Automatischen Sweep für " + database + " deaktivieren",
                       "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen"}));
-    const std::string credentials
-        = " -User SYSDBA -Password " + context.State().adminPassword + " \"" + database + "\"";
+    const std::string credentials = " -User SYSDBA -Password " + context.State().adminPassword
+                                    + " \"localhost:" + database + "\"";
     EXPECT_EQ(context.commandLines,
               (Lines {"/usr/bin/gfix -h 0" + credentials, "/usr/bin/gfix -h 20000" + credentials}));
 }
@@ -101,7 +102,7 @@ TEST_F(CheckOperationsTest, DisconnectingShutsTheDatabaseDown)
     EXPECT_EQ(messages.Lines(), Lines {"Datenbank herunterfahren " + database});
     EXPECT_EQ(context.commandLines,
               Lines {"/usr/bin/gfix -shut -force 1 -User SYSDBA -Password "
-                     + context.State().adminPassword + " \"" + database + "\""});
+                     + context.State().adminPassword + " \"localhost:" + database + "\""});
     // 1: multi-user maintenance, only the administrator and the owner may connect.
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "1");
@@ -136,7 +137,7 @@ TEST_F(CheckOperationsTest, ReleasingBringsADisconnectedDatabaseBackOnline)
     EXPECT_EQ(messages.Lines(), Lines {"Datenbank freigeben " + database});
     EXPECT_EQ(context.commandLines,
               Lines {"/usr/bin/gfix -online -User SYSDBA -Password " + context.State().adminPassword
-                     + " \"" + database + "\""});
+                     + " \"localhost:" + database + "\""});
     const std::string attributes = headerAttributes(database);
     EXPECT_EQ(attributes.find("maintenance"), std::string::npos) << attributes;
     EXPECT_EQ(attributes.find("shutdown"), std::string::npos) << attributes;
@@ -159,8 +160,8 @@ TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
     EXPECT_TRUE(call(DoSweep, context, database));
     EXPECT_EQ(messages.Lines(), (Lines {"vorher", "Sweeping " + database + " ... OK"}));
     EXPECT_EQ(context.commandLines.back(), "/usr/bin/gfix -sweep -User SYSDBA -Password "
-                                               + context.State().adminPassword + " \"" + database
-                                               + "\"");
+                                               + context.State().adminPassword
+                                               + " \"localhost:" + database + "\"");
 
     messages.Clear();
     const std::string missing = folder.File("fehlt.fdb");

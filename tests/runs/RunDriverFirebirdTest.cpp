@@ -26,8 +26,10 @@ TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
     RunOnSelection(context, selection, SweepOff);
 
     const std::string separator(61, '-');
+    // The server opens both: one line says so, once in the run.
     EXPECT_EQ(messages.Lines(),
-              (Lines {"Automatischen Sweep für " + first + " deaktivieren", separator,
+              (Lines {ServerRouteLine("localhost:" + first),
+                      "Automatischen Sweep für " + first + " deaktivieren", separator,
                       "Automatischen Sweep für " + second + " deaktivieren", separator}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Information);
@@ -61,6 +63,9 @@ TEST_F(RunDriverFirebirdTest, TwoDatabasesOfOneFileNameKeepTheirOwnData)
 {
     std::filesystem::create_directories(folder.File("a"));
     std::filesystem::create_directories(folder.File("b"));
+    // The server restores beside each database: its folders are the server's, as on a server.
+    firebird_test::GiveToServer(folder.File("a"));
+    firebird_test::GiveToServer(folder.File("b"));
     const std::string first = CreateDatabase("a/x.fdb", 10);
     const std::string second = CreateDatabase("b/x.fdb", 20);
     const std::string target = folder.File("sicherung") + "/";
@@ -101,7 +106,8 @@ TEST_F(RunDriverFirebirdTest, ASingleRunValidatesTheComboDatabase)
     selection.databaseText = database;
     RunOnSelection(context, selection, DoValidate);
     EXPECT_EQ(messages.Lines(),
-              (Lines {"Überprüfe " + database, "Es wurden keine Fehler gefunden"}));
+              (Lines {ServerRouteLine("localhost:" + database), "Überprüfe " + database,
+                      "Es wurden keine Fehler gefunden"}));
     EXPECT_EQ(selection.entries, Lines {database});
     EXPECT_TRUE(ui.messages.empty());
 }
