@@ -316,8 +316,10 @@ TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
         EXPECT_EQ(next.status, 0) << next.out << next.err;
         EXPECT_THAT(next.out, HasSubstr("Aufgeräumt nach dem abgebrochenen Lauf (Prozess "
                                         + std::to_string(restore.pid) + " auf "));
-        EXPECT_THAT(next.out, HasSubstr(" wiederherstellen --ordner " + backups + " " + database
-                                        + ") an der Datenbank " + database));
+        EXPECT_THAT(next.out,
+                    HasSubstr(" wiederherstellen --ordner " + backups + " " + database
+                              + "; Schritt: Beginne Wiederherstellung von " + backups
+                              + "/kunde.Bak => " + database + ") an der Datenbank " + database));
         // After the exchange the replaced database is kept: its replacement was not yet read
         // back. Before it the side file is an unfinished restore and goes.
         const std::string kept = database + ".ersetzt-" + std::to_string(restore.pid);
