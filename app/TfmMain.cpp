@@ -8,6 +8,7 @@
 #include "logview/gui/TfmLogView.h"
 #include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
+#include "operations/DisconnectQuestion.h"
 #include "operations/HealthCheck.h"
 #include "operations/HealthHistory.h"
 #include "operations/Rebuild.h"
@@ -55,9 +56,9 @@ namespace {
 
 constexpr int kImageCount = 18;
 constexpr const char *kImageFiles[kImageCount] = {
-    "00-validate",     "01-disconnect",    "02-sweep-off", "03-sweep-on",      "04-sweep",
-    "05-rebuild",      "06-repair",        "07-info",      "08-configuration", "09-find-databases",
-    "10-service-stop", "11-service-start", "12-backup",    "13-restore",       "14-health",
+    "00-validate",     "01-disconnect",    "02-sweep-off",  "03-sweep-on",      "04-sweep",
+    "05-rebuild",      "06-repair",        "07-info",       "08-configuration", "09-find-databases",
+    "10-service-stop", "11-service-start", "12-backup",     "13-restore",       "14-health",
     "15-online",       "16-log-view",      "17-log-delete",
 };
 
@@ -561,9 +562,13 @@ void TfmMain::acDoSweepExecute()
     runExclusively([this] { RunOnSelection(*m_context, *this, DoSweep); });
 }
 
+// The three actions that throw every other user off ask first when someone is attached.
 void TfmMain::acDoShutdownExecute()
 {
-    runExclusively([this] { RunOnSelection(*m_context, *this, DoShutdown); });
+    runExclusively([this] {
+        if (ConfirmDisconnect(*m_context, "Alle Benutzer trennen", SelectedDatabases(*this)))
+            RunOnSelection(*m_context, *this, DoShutdown);
+    });
 }
 
 void TfmMain::acDoOnlineExecute()
@@ -607,12 +612,18 @@ void TfmMain::acDoValidateExecute()
 
 void TfmMain::acDoRestructExecute()
 {
-    runExclusively([this] { RunOnSelection(*m_context, *this, DoRestruct); });
+    runExclusively([this] {
+        if (ConfirmDisconnect(*m_context, "Neuaufbau", SelectedDatabases(*this)))
+            RunOnSelection(*m_context, *this, DoRestruct);
+    });
 }
 
 void TfmMain::acRepairExecute()
 {
-    runExclusively([this] { RunOnSelection(*m_context, *this, DoRepair); });
+    runExclusively([this] {
+        if (ConfirmDisconnect(*m_context, "Reparieren", SelectedDatabases(*this)))
+            RunOnSelection(*m_context, *this, DoRepair);
+    });
 }
 
 void TfmMain::acDoBackupExecute()
@@ -654,20 +665,35 @@ void TfmMain::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-// The request is taken at once and said so; the question is whether the running tool is stopped
-// now or the database in work is finished first (No, the default). Either way no further database
-// starts, and the window closes once the run has ended.
+// The question is whether the running tool is stopped now ("Ja": the run then brings the
+// database back before the window closes), the database in work is finished first ("Nein", the
+// default) or the request taken back ("Abbrechen": the program stays open, the run goes on). Once
+// taken, the request is said in the messages list; no further database starts, and the window
+// closes once the run has ended. A run that is being cancelled already is not asked about.
 void TfmMain::askToStopForClosing()
 {
+    UserInterface::Answer answer = UserInterface::Answer::Yes;
+    if (!m_context->CancelRequested()) {
+        if (m_closeQuestionOpen)
+            return;
+        m_closeQuestionOpen = true;
+        answer = m_ui->ShowMessage(UserInterface::MessageKind::Confirmation, kCloseQuestion,
+                                   UserInterface::Buttons::YesNoCancel);
+        m_closeQuestionOpen = false;
+        if (answer == UserInterface::Answer::Cancel)
+            return;
+        if (!m_running) { // the run ended meanwhile
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+    }
     m_closeAfterRun = true;
     m_messages->Add(kCloseRequested);
     meInfo->repaint();
     if (m_context->CancelRequested())
         return;
     m_context->RequestStop();
-    if (m_ui->ShowMessage(UserInterface::MessageKind::Confirmation, kCloseQuestion,
-                          UserInterface::Buttons::YesNoDefaultNo)
-        == UserInterface::Answer::Yes)
+    if (answer == UserInterface::Answer::Yes)
         cancelRun();
 }
 

@@ -30,9 +30,10 @@ class QWidget;
 // the actions that start runs do nothing, and during the window's own runs they are disabled, so
 // that a click that reached the window meanwhile is dropped. "&Abbrechen" in the progress window
 // asks once and then cancels the run: the running tool is stopped and the rest of a list skipped.
-// A close request during a run adds a line at once and asks whether to stop the running tool now;
-// either way the rest of a list is skipped and the window closes the normal way once the run has
-// ended. While the window exists, the backup service shows its message window.
+// A close request during a run asks whether to stop the running tool now, to finish the database
+// in work, or to take the request back; once taken, a line says so, the rest of a list is skipped
+// and the window closes the normal way once the run has ended (after a stop, once the run has
+// brought the database back). While the window exists, the backup service shows its message window.
 class TfmMain : public QMainWindow, public DatabaseSelection
 {
     Q_OBJECT
@@ -122,6 +123,7 @@ private:
     QtMessageWindowFactory m_messageWindows;
     bool m_running = false;
     bool m_closeAfterRun = false;
+    bool m_closeQuestionOpen = false;
 
     std::vector<QIcon> m_imageList;
     std::vector<QAction *> m_actionList;

@@ -42,10 +42,17 @@ inline constexpr const char *kRestSkipped = "die übrigen Datenbanken werden üb
 inline constexpr const char *kCancelQuestion
     = "Soll die laufende Aktion abgebrochen werden?\r\nDas laufende Programm wird gestoppt, "
       "die übrigen Datenbanken werden übersprungen.";
-// Added at once when the main window is asked to close during a run; then asked whether the
-// running step is to be stopped now.
+// Asked when the main window is asked to close during a run (Ja, Nein, Abbrechen); added once the
+// request is taken.
 inline constexpr const char *kCloseRequested
     = "Das Programm wird beendet, sobald die laufende Aktion endet";
 inline constexpr const char *kCloseQuestion
-    = "Das Programm wird beendet, sobald die laufende Aktion endet.\r\nSoll sie jetzt "
-      "abgebrochen werden? Bei \"Nein\" wird die laufende Datenbank noch fertig bearbeitet.";
+    = "Eine Aktion läuft noch. Soll sie jetzt abgebrochen und das Programm dann beendet werden?"
+      "\r\n\r\nJa: Das laufende Programm wird gestoppt; die Datenbank wird in den Zustand "
+      "zurückgebracht, den sie vor der Aktion hatte, soweit die Aktion das kann (nach dem "
+      "Austausch "
+      "ist die wiederhergestellte Datenbank an ihrer Stelle und für alle Benutzer freigegeben). "
+      "Erst dann endet das Programm."
+      "\r\nNein: Die laufende Datenbank wird noch fertig bearbeitet, die übrigen werden "
+      "übersprungen; dann endet das Programm.\r\nAbbrechen: Das Programm bleibt offen, die Aktion "
+      "läuft weiter.";

@@ -180,3 +180,13 @@ ProgressWindow *ProgressWindow::Current()
 {
     return openWindow();
 }
+
+ProgressWindow *ProgressWindow::ShowNow()
+{
+    ProgressWindow *window = openWindow();
+    if (window && !window->isVisible()) {
+        window->refreshElapsedTime();
+        window->show();
+    }
+    return window;
+}

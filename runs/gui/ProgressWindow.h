@@ -44,6 +44,9 @@ public:
     static void CloseProgress();
     // The open window, or none.
     static ProgressWindow *Current();
+    // Shows the open window at once, should it not have appeared yet, and gives it; none when no
+    // window is open. A message box of the run then belongs to it and is not covered by it later.
+    static ProgressWindow *ShowNow();
 
     QLabel *MessageLabel() const { return m_message; }
     QLabel *RemainingTimeLabel() const { return m_remainingTime; }

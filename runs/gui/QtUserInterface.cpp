@@ -94,11 +94,19 @@ private:
 
 } // namespace
 
+// A box raised during a run belongs to the progress window, which stays on top of the program's
+// windows: the box is modal to it and lies above it, so its buttons can be seen and clicked.
 UserInterface::Answer QtUserInterface::ShowMessage(MessageKind kind, const std::string &text,
                                                    Buttons buttons)
 {
+    QWidget *owner = m_parent;
+    Qt::WindowFlags flags = Qt::Dialog;
+    if (ProgressWindow *progress = ProgressWindow::ShowNow()) {
+        owner = progress;
+        flags |= Qt::WindowStaysOnTopHint;
+    }
     QMessageBox box(iconOf(kind), titleOf(kind), QString::fromLocal8Bit(text),
-                    QMessageBox::NoButton, m_parent);
+                    QMessageBox::NoButton, owner, flags);
     if (buttons == Buttons::Ok) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();
@@ -106,10 +114,15 @@ UserInterface::Answer QtUserInterface::ShowMessage(MessageKind kind, const std::
     }
     QPushButton *yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? no : yes);
-    box.setEscapeButton(no);
+    QPushButton *cancel = buttons == Buttons::YesNoCancel
+                              ? box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole)
+                              : nullptr;
+    box.setDefaultButton(buttons == Buttons::YesNo ? yes : no);
+    box.setEscapeButton(cancel ? cancel : no);
     box.exec();
-    return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    return cancel && box.clickedButton() == cancel ? Answer::Cancel : Answer::No;
 }
 
 void QtUserInterface::ProcessPendingMessages()

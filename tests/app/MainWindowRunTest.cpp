@@ -1,21 +1,25 @@
 #include "MainWindowFixture.h"
 
 #include "LiveUserInterface.h"
+#include "operations/DisconnectQuestion.h"
 #include "operations/RestoreShutdown.h"
 #include "runs/RunDriver.h"
 #include "runs/gui/ProgressWindow.h"
 #include "server/gui/MessageWindowDialog.h"
 #include "support/FirebirdTestDatabase.h"
+#include "support/IsqlSession.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -53,9 +58,9 @@ protected:
     // The shipped default: local names run gbak without the service manager.
     virtual std::string isVersion7() const { return "True"; }
 
-    std::string CreateDatabase(const std::string &name)
+    std::string CreateDatabase(const std::string &name, int rows = 10)
     {
-        return firebird_test::CreateDatabase(databases.File(name));
+        return firebird_test::CreateDatabase(databases.File(name), rows);
     }
 
     void runOnList(const std::string &list, const char *action)
@@ -263,7 +268,7 @@ TEST_F(MainWindowLiveRun, ACloseRequestDuringAListRunEndsTheProgramAfterTheCurre
     EXPECT_EQ(ProgressWindow::Current(), nullptr);
     ASSERT_EQ(live.messages.size(), 1u) << "no summary box holds the program up";
     EXPECT_EQ(live.messages[0].text, kCloseQuestion) << "answered No: the database is finished";
-    EXPECT_EQ(live.messages[0].buttons, UserInterface::Buttons::YesNoDefaultNo);
+    EXPECT_EQ(live.messages[0].buttons, UserInterface::Buttons::YesNoCancel);
     // The first tool that runs long enough to wait for decides where the run stops.
     ASSERT_FALSE(shownAtClose.empty());
     EXPECT_EQ(shownMessages(),
@@ -426,12 +431,11 @@ TEST_F(MainWindowLiveRebuild, AbbrechenStopsALongRebuildWithinSecondsAndKeepsEve
     // before the restore is the step that no longer began.
     const std::string last = shown.substr(shown.rfind('\n') + 1);
     // Either way the stopped rebuild brings the database back online, as it found it.
-    const std::set<std::string> lines {"Abgebrochen: \"Die Sicherung wird erstellt\" für "
-                                           + database + " wurde gestoppt; "
-                                           + kDatabaseUnchangedOnline,
-                                       "Abgebrochen: \"" + std::string(kFullShutdownStep)
-                                           + "\" für " + database + " wurde nicht mehr begonnen; "
-                                           + kDatabaseUnchangedOnline};
+    const std::set<std::string> lines {
+        "Abgebrochen: \"Die Sicherung wird erstellt\" für " + database + " wurde gestoppt; "
+            + kDatabaseUnchangedOnline,
+        "Abgebrochen: \"" + std::string(kFullShutdownStep) + "\" für " + database
+            + " wurde nicht mehr begonnen; " + kDatabaseUnchangedOnline};
     EXPECT_EQ(lines.count(last), 1u) << shown;
     EXPECT_EQ(ProgressWindow::Current(), nullptr);
     EXPECT_TRUE(window->findChild<QAction *>("acDoRestruct")->isEnabled());
@@ -471,4 +475,273 @@ TEST_F(MainWindowLiveRebuild,
     EXPECT_NE(last.find("\" für " + database + " wurde "), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Der Neuaufbau wurde erfolgreich abgeschlossen"), std::string::npos);
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "10");
+}
+
+namespace {
+
+// Whether isql still answers a query within five seconds.
+bool StillAnswers(firebird_test::IsqlSession &isql)
+{
+    const auto answers = [&isql] {
+        const std::string output = isql.Output();
+        std::size_t count = 0;
+        for (std::size_t at = output.find("====="); at != std::string::npos;
+             at = output.find("=====", at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t before = answers();
+    isql.Send("select count(*) from ITEMS;\n");
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (answers() > before)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+class MainWindowRebuildWithBoxes : public MainWindowWithBoxes
+{
+protected:
+    std::string isVersion7() const override { return "False"; }
+
+    // Presses a key on the next modal box, or clicks the button with the caption.
+    void AnswerNextBoxBy(const QString &button, Qt::Key key = Qt::Key_unknown)
+    {
+        if (key == Qt::Key_unknown)
+            return AnswerNextBox(button);
+        QTimer::singleShot(0, [this, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxTexts.push_back(box->text().toStdString());
+            defaultButtons.push_back(box->defaultButton() ? box->defaultButton()->text() : "");
+            QTest::keyClick(box, key);
+        });
+    }
+};
+
+} // namespace
+
+// The three actions that throw users off ask first while an application works with the database:
+// "Nein" (the default) and Escape leave it working, "Ja" throws it off; nobody attached, nobody is
+// asked.
+TEST_F(MainWindowRebuildWithBoxes, ActionsThatDisconnectAskFirstWhileOthersAreAttached)
+{
+    ASSERT_TRUE(firebird_test::ServerRunning())
+        << "the local Firebird server does not answer on 3050";
+    const struct
+    {
+        const char *action;
+        const char *caption;
+        const char *done;
+    } cases[] = {
+        {"acDoShutdown", "Alle Benutzer trennen", "Datenbank herunterfahren "},
+        {"acDoRestruct", "Neuaufbau", "Der Neuaufbau wurde erfolgreich abgeschlossen"},
+        {"acRepair", "Reparieren", "Die Reparatur wurde erfolgreich abgeschlossen"},
+    };
+    auto *combo = window->findChild<QComboBox *>("cbDatabase");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        boxTexts.clear();
+        defaultButtons.clear();
+        const std::string database = CreateDatabase(std::string(c.action) + ".fdb");
+        firebird_test::IsqlSession isql("localhost:" + database);
+        ASSERT_TRUE(isql.Answered()) << isql.Output();
+        combo->setEditText(QString::fromLocal8Bit(database));
+
+        AnswerNextBoxBy(QStringLiteral("&Nein"), Qt::Key_Escape);
+        window->findChild<QAction *>(c.action)->trigger();
+        AnswerNextBoxBy(QStringLiteral("&Nein"), Qt::Key_Return);
+        window->findChild<QAction *>(c.action)->trigger();
+        ASSERT_EQ(boxTexts.size(), 2u);
+        EXPECT_EQ(boxTexts[0], boxTexts[1]);
+        EXPECT_EQ(
+            boxTexts[0].rfind("Die Datenbank " + database + " wird benutzt (1 Verbindung).", 0), 0u)
+            << boxTexts[0];
+        EXPECT_NE(boxTexts[0].find(std::string("\"") + c.caption + "\" trennt zuerst alle"),
+                  std::string::npos)
+            << boxTexts[0];
+        EXPECT_EQ(defaultButtons, (QStringList {QStringLiteral("&Nein"), QStringLiteral("&Nein")}));
+        EXPECT_TRUE(StillAnswers(isql)) << isql.Output();
+        EXPECT_EQ(shownMessages().find(database), std::string::npos) << "nothing ran";
+
+        AnswerNextBox(QStringLiteral("&Ja"));
+        window->findChild<QAction *>(c.action)->trigger();
+        ASSERT_EQ(boxTexts.size(), 3u);
+        EXPECT_NE(shownMessages().find(database), std::string::npos);
+        EXPECT_FALSE(StillAnswers(isql)) << "the application was thrown off";
+        isql.End();
+
+        // Nobody attached: the action starts without a question.
+        if (std::string(c.action) == "acDoShutdown")
+            window->findChild<QAction *>("acDoOnline")->trigger();
+        window->findChild<QAction *>(c.action)->trigger();
+        EXPECT_EQ(boxTexts.size(), 3u);
+        EXPECT_NE(shownMessages().find(c.done), std::string::npos) << shownMessages();
+    }
+}
+
+// A list names each database in use and the total.
+TEST(DisconnectQuestion, AListNamesEachDatabaseInUseAndTheTotal)
+{
+    EXPECT_EQ(DisconnectQuestionText("Neuaufbau", {}), "");
+    EXPECT_EQ(DisconnectQuestionText("Neuaufbau", {{"/a.fdb", 2}, {"/b.fdb", 1}}),
+              "2 Datenbanken werden benutzt (3 Verbindungen insgesamt):\r\n/a.fdb (2 "
+              "Verbindungen)\r\n/b.fdb (1 Verbindung)\r\n\"Neuaufbau\" trennt zuerst alle "
+              "Benutzer; was sie nicht gespeichert haben, geht verloren.\r\nWollen Sie "
+              "fortfahren?");
+}
+
+namespace {
+
+// What a question raised during a run must be: a box of the progress window, above it, inside
+// the screen, with its buttons; gives their captions, the default first, then the buttons in the
+// order of their names.
+QStringList CheckQuestionAboveProgress()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+        return {};
+    ProgressWindow *progress = ProgressWindow::Current();
+    EXPECT_NE(progress, nullptr);
+    EXPECT_TRUE(progress && progress->isVisible());
+    EXPECT_EQ(box->parentWidget(), progress) << "the box belongs to Fortschritt";
+    EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(box->frameGeometry()))
+        << "the box lies on the screen";
+    QStringList captions;
+    for (QAbstractButton *button : box->buttons()) {
+        EXPECT_TRUE(button->isVisible() && button->isEnabled());
+        captions.push_back(button->text());
+    }
+    captions.sort();
+    captions.prepend(box->defaultButton() ? box->defaultButton()->text() : QString());
+    return captions;
+}
+
+void ClickOnBox(const QString &caption)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+        return;
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == caption)
+            QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+// The cancel question of "Fortschritt" and the close question lie above it; answered "Nein" and
+// "Abbrechen", the rebuild goes on to its end and the program stays open.
+TEST_F(MainWindowRebuildWithBoxes, QuestionsDuringARunLieAboveTheProgressWindow)
+{
+    const struct
+    {
+        const char *what;
+        bool close; // the main window is closed, else "Abbrechen" of Fortschritt clicked
+        QStringList buttons; // the default, then every button
+        QString answer;
+    } cases[] = {
+        {"cancel",
+         false,
+         {QStringLiteral("&Nein"), QStringLiteral("&Ja"), QStringLiteral("&Nein")},
+         QStringLiteral("&Nein")},
+        {"close",
+         true,
+         {QStringLiteral("&Nein"), QStringLiteral("&Abbrechen"), QStringLiteral("&Ja"),
+          QStringLiteral("&Nein")},
+         QStringLiteral("&Abbrechen")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string database = CreateDatabase(std::string(c.what) + ".fdb", 20000);
+        QStringList seen;
+        bool asked = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ProgressWindow *progress = ProgressWindow::Current();
+            if (asked || !progress)
+                return;
+            asked = true;
+            QTimer::singleShot(0, [&] {
+                seen = CheckQuestionAboveProgress();
+                ClickOnBox(c.answer);
+            });
+            if (c.close) {
+                QCloseEvent close;
+                QApplication::sendEvent(window->windowHandle(), &close);
+            } else {
+                progress->show();
+                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            }
+        });
+        watch.start();
+        window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+        window->findChild<QAction *>("acDoRestruct")->trigger();
+        watch.stop();
+
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(seen, c.buttons);
+        EXPECT_NE(shownMessages().find("Der Neuaufbau wurde erfolgreich abgeschlossen"),
+                  std::string::npos)
+            << shownMessages();
+        EXPECT_EQ(shownMessages().find(kCloseRequested), std::string::npos);
+        EXPECT_TRUE(window->isVisible()) << "the program stays open";
+        EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "20000");
+    }
+}
+
+// Closed during the backup of a rebuild and answered "Ja", the program ends only after the run
+// has brought the database back online, as it found it.
+TEST_F(MainWindowRebuildWithBoxes, YesToTheCloseQuestionEndsTheProgramOnlyOnceTheDatabaseIsBack)
+{
+    const int rows = 300000;
+    const std::string database = CreateDatabase("zurueck.fdb", rows);
+    firebird_test::QueryValue(database, "update ITEMS set NAME = rpad(NAME, 60, '-')");
+    QStringList seen;
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ProgressWindow *progress = ProgressWindow::Current();
+        if (asked || !progress
+            || progress->StepLabel()->text() != QStringLiteral("Die Sicherung wird erstellt"))
+            return;
+        asked = true;
+        QTimer::singleShot(0, [&] {
+            seen = CheckQuestionAboveProgress();
+            ClickOnBox(QStringLiteral("&Ja"));
+        });
+        QCloseEvent close;
+        QApplication::sendEvent(window->windowHandle(), &close);
+    });
+    watch.start();
+    window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
+    bool ended = true;
+    QTimer::singleShot(0, [&] { window->findChild<QAction *>("acDoRestruct")->trigger(); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        ended = false;
+        QApplication::quit();
+    });
+    limit.start(120000);
+    QApplication::exec();
+    watch.stop();
+
+    ASSERT_TRUE(asked) << "the backup step was never seen";
+    EXPECT_TRUE(ended) << "the program still ran two minutes later";
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("&Nein"), QStringLiteral("&Abbrechen"),
+                                  QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+    EXPECT_FALSE(window->isVisible());
+    const std::string shown = shownMessages();
+    const std::string last = shown.substr(shown.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind("Abgebrochen: \"", 0), 0u) << shown;
+    EXPECT_NE(last.find(kDatabaseUnchangedOnline), std::string::npos) << shown;
+    EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
+              "0");
+    EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"),
+              std::to_string(rows));
 }
