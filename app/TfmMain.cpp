@@ -591,7 +591,10 @@ void TfmMain::acDoHealthExecute()
             showSettingsFailure(failure);
         }
         HealthCheck check(thresholds);
+        // The window shows the results at once; the summary is the last line of the messages.
+        m_context->SetSummaryAsMessage(true);
         RunOnSelection(*m_context, *this, check.AsOperation());
+        m_context->SetSummaryAsMessage(false);
         if (check.Results().empty())
             return;
         // The window reads again with the credentials of this run, also after the settings change.

@@ -37,6 +37,8 @@ bool HealthCheck::Check(MaintenanceContext &context, const std::string &database
     context.Messages().Add("Zustand von " + database + ": " + HealthLevelText(health.level));
     for (const std::string &reason : health.reasons)
         context.Messages().Add("  " + reason);
+    if (health.level == HealthLevel::eWarning || health.level == HealthLevel::eCritical)
+        context.NoteWarning();
     return health.level != HealthLevel::eError;
 }
 

@@ -18,7 +18,8 @@ public:
 
     // The per-database operation: reads and judges the database, adds "Zustand von <name>:
     // <verdict>" (and the reasons) to the messages list and keeps the result; false when it could
-    // not be read. The local server's standard descriptors are read once for the whole run.
+    // not be read. A verdict Warnung or Kritisch is noted on the context (NoteWarning). The local
+    // server's standard descriptors are read once for the whole run.
     bool Check(MaintenanceContext &context, const std::string &database);
     Operation AsOperation();
 

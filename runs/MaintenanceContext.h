@@ -176,7 +176,18 @@ public:
     {
         SetDatabaseState(kDatabaseUnchanged);
         m_cancelledStep.reset();
+        m_warningNoted = false;
     }
+
+    // An operation that succeeded but found something the administrator should look at (a health
+    // verdict Warnung or Kritisch) says so; the summary of a list run counts it.
+    void NoteWarning() { m_warningNoted = true; }
+    bool WarningNoted() const { return m_warningNoted; }
+
+    // Where a list run's summary goes: a box to click away (the default), or a line at the end of
+    // the messages list, for an action whose window shows its results at once.
+    void SetSummaryAsMessage(bool asMessage) { m_summaryAsMessage = asMessage; }
+    bool SummaryAsMessage() const { return m_summaryAsMessage; }
 
 private:
     void runRestoringTool(const std::string &commandLine);
@@ -192,6 +203,8 @@ private:
     std::string m_databaseState;
     std::optional<std::string> m_nextToolLeaves;
     int m_restoring = 0;
+    bool m_warningNoted = false;
+    bool m_summaryAsMessage = false;
 };
 
 // A per-database operation: the database name and the five texts the action handed to the run

@@ -142,6 +142,8 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
     const std::vector<std::string> lines = platform::SplitLines(listText);
     const int lineCount = static_cast<int>(lines.size());
     UserInterface &ui = context.Ui();
+    int succeeded = 0;
+    int withWarning = 0;
     int failures = 0;
     ui.ShowProgress(kProgressMessage, lineCount, 0);
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -155,8 +157,13 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
             if (const std::string next = nextDatabaseAfter(lines, index);
                 !next.empty() && RunKeyOf(next) != RunKeyOf(database))
                 DecideRouteAhead(context.State(), next);
-            if (!runOperation(context, operation, database, texts))
+            if (!runOperation(context, operation, database, texts)) {
                 ++failures;
+            } else {
+                ++succeeded;
+                if (context.WarningNoted())
+                    ++withWarning;
+            }
             context.Messages().Add(kSeparator);
             // A program told to end names the database's state, and says before the next
             // database that the rest is skipped (kStopped).
@@ -173,15 +180,13 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
     if (context.StopRequested())
         return; // the run was cancelled or the program is closing: a summary box would hold it up
 
-    const std::string count = std::to_string(lineCount);
-    if (failures > 0)
-        ui.ShowMessage(UserInterface::MessageKind::Error,
-                       "Bei " + std::to_string(failures) + " von " + count
-                           + " Aktionen wurden Fehler festgestellt",
-                       UserInterface::Buttons::Ok);
+    const std::string summary = ListSummary(succeeded, withWarning, failures);
+    if (context.SummaryAsMessage())
+        context.Messages().Add(summary);
     else
-        ui.ShowMessage(UserInterface::MessageKind::Information,
-                       count + " Aktionen erfolgreich abgeschlossen", UserInterface::Buttons::Ok);
+        ui.ShowMessage(failures > 0 ? UserInterface::MessageKind::Error
+                                    : UserInterface::MessageKind::Information,
+                       summary, UserInterface::Buttons::Ok);
 }
 
 // The trimmed names of the selection: the database, or the list's non-blank lines.
@@ -198,6 +203,12 @@ std::vector<std::string> selectedNames(DatabaseSelection &selection)
 }
 
 } // namespace
+
+std::string ListSummary(int succeeded, int withWarning, int failed)
+{
+    return std::to_string(succeeded) + " erfolgreich, davon " + std::to_string(withWarning)
+           + " mit Warnung, " + std::to_string(failed) + " fehlgeschlagen";
+}
 
 std::string MissingToolLine(const std::string &toolsFolder)
 {

@@ -7,10 +7,12 @@
 
 // The run driver: applies one per-database operation to the selected database or to every non-blank
 // line of the database list, separates the reports, moves the progress window and ends a list run
-// with a summary box. Database names are trimmed before they are used or remembered; a name that
-// is empty then counts as blank. The five texts are bundled once into OperationTexts and handed to
-// the operation unchanged. The progress window is opened for one database too (it appears only
-// once the run has taken about a second) and shows each database as its step.
+// with a summary box that counts what happened (ListSummary); with the context's
+// SummaryAsMessage it is the last line of the messages list instead. Database names are trimmed
+// before they are used or remembered; a name that is empty then counts as blank. The five texts are
+// bundled once into OperationTexts and handed to the operation unchanged. The progress window is
+// opened for one database too (it appears only once the run has taken about a second) and shows
+// each database as its step.
 //
 // When the context's stop is requested (the program is closing), no further operation starts: the
 // run adds kStopped to the messages list, closes the progress window and ends without a summary
@@ -22,6 +24,9 @@ void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const Operation &operation, const std::string &text1 = {},
                     const std::string &text2 = {}, const std::string &text3 = {},
                     const std::string &text4 = {}, const std::string &text5 = {});
+
+// The summary of a list run: "3 erfolgreich, davon 1 mit Warnung, 1 fehlgeschlagen".
+std::string ListSummary(int succeeded, int withWarning, int failed);
 
 // The line that says which of the tools (gfix first, then gbak) the tools folder lacks; empty when
 // both are there. A run starts only with both.

@@ -103,9 +103,10 @@ TEST_F(HealthWindow, TheActionOnAListFillsTheTableAndTheDetailsFollowTheSelectio
     EXPECT_EQ(health->objectName(), "fmHealth");
     EXPECT_TRUE(health->isVisible());
     EXPECT_FALSE(health->isModal());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].kind, Kind::Error);
-    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 4 Aktionen wurden Fehler festgestellt");
+    EXPECT_TRUE(ui.messages.empty()) << "the window opens without a box to click first";
+    const QStringList lines
+        = window->findChild<QPlainTextEdit *>("meInfo")->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.back().toStdString(), "2 erfolgreich, davon 1 mit Warnung, 1 fehlgeschlagen");
     ASSERT_EQ(ui.progressShown.size(), 1u) << "the list ran with the progress window";
 
     ASSERT_EQ(health->grHealth->model()->rowCount(), 3);

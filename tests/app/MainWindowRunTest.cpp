@@ -88,7 +88,7 @@ TEST_F(MainWindowRun, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Information);
-    EXPECT_EQ(ui.messages[0].text, "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(ui.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     const std::string separator(61, '-');
     EXPECT_EQ(shownMessages(), "Sweeping " + first + " ... OK\n" + separator + "\nSweeping "
                                    + second + " ... OK\n" + separator);
@@ -102,7 +102,7 @@ TEST_F(MainWindowRun, AMissingDatabaseEndsTheListRunWithTheErrorBox)
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
-    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
     EXPECT_NE(shownMessages().find("Sweeping " + missing + " ... Fehler"), std::string::npos);
     EXPECT_EQ(shownMessages().find(firebird_test::SysdbaPassword()), std::string::npos);
 }
@@ -241,7 +241,7 @@ TEST_F(MainWindowLiveRun, AClickOnASecondActionDuringARunStartsNothing)
 
     ASSERT_TRUE(clicked);
     ASSERT_EQ(live.messages.size(), 1u);
-    EXPECT_EQ(live.messages[0].text, "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(live.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     const std::string separator(61, '-');
     EXPECT_EQ(shownMessages(), "Sweeping " + first + " ... OK\n" + separator + "\nSweeping "
                                    + second + " ... OK\n" + separator);

@@ -25,9 +25,9 @@ TEST(TerminalUserInterface, DrawsTheProgressLineOnATerminalAndWipesItBeforeMessa
                               "\r\033[KBitte warten... 1/4  Verbleibende Zeit: 60 Sekunden");
     ui.CloseProgress();
     EXPECT_EQ(ui.ShowMessage(UserInterface::MessageKind::Information,
-                             "4 Aktionen erfolgreich abgeschlossen", UserInterface::Buttons::Ok),
+                             "4 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen", UserInterface::Buttons::Ok),
               UserInterface::Answer::Ok);
-    EXPECT_EQ(out.str(), "Überprüfe a.fdb\n4 Aktionen erfolgreich abgeschlossen\n");
+    EXPECT_EQ(out.str(), "Überprüfe a.fdb\n4 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen\n");
     EXPECT_FALSE(ui.ShowedError());
 }
 

@@ -58,7 +58,7 @@ TEST(WartungEndToEnd, ValidatesAListOfThreeWithTheRunDriversRules)
                               + folder.File("zwei.fdb") + "\nEs wurden keine Fehler gefunden\n"
                               + kSeparator + "\nÜberprüfe " + folder.File("drei.fdb")
                               + "\nEs wurden keine Fehler gefunden\n" + kSeparator
-                              + "\n4 Aktionen erfolgreich abgeschlossen\n");
+                              + "\n3 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen\n");
     EXPECT_EQ(result.err, "");
     EXPECT_THAT(result.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
 }
@@ -78,7 +78,7 @@ TEST(WartungEndToEnd, ExitStatusTellsFailuresAndFindingsApart)
     const auto failed = wartung.Run("sweep-an --liste -",
                                     folder.File("gut.fdb") + "\n" + folder.File("fehlt.fdb"));
     EXPECT_EQ(failed.status, 1) << failed.out;
-    EXPECT_THAT(failed.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
+    EXPECT_THAT(failed.out, EndsWith("1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen\n"));
 
     const auto sweep = wartung.Run("sweep '" + folder.File("gut.fdb") + "'");
     EXPECT_EQ(sweep.status, 0) << sweep.out;
@@ -107,7 +107,7 @@ TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
 
     const auto list = wartung.Run("pruefen --liste -", folder.File("gut.fdb") + "\n" + missing);
     EXPECT_EQ(list.status, 1) << list.out;
-    EXPECT_THAT(list.out, EndsWith("Bei 1 von 2 Aktionen wurden Fehler festgestellt\n"));
+    EXPECT_THAT(list.out, EndsWith("1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen\n"));
 
     // gfix stand-ins for ends the real one cannot be made to show on purpose.
     struct Case
@@ -189,7 +189,7 @@ TEST(WartungEndToEnd, BacksUpAndRestoresIntoAFolderWithoutTheFlag)
 
     const auto backup = wartung.Run("sichern --ordner '" + target + "' --struktur --liste -", list);
     EXPECT_EQ(backup.status, 0) << backup.out << backup.err;
-    EXPECT_THAT(backup.out, EndsWith("2 Aktionen erfolgreich abgeschlossen\n"));
+    EXPECT_THAT(backup.out, EndsWith("2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen\n"));
     EXPECT_TRUE(std::filesystem::exists(target + folder.File("a/kunde.Bak")));
 
     firebird_test::QueryValue(folder.File("a/kunde.fdb"), "delete from ITEMS; commit");

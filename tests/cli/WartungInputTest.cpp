@@ -130,7 +130,7 @@ TEST(WartungInput, NamesThatBeginWithADashNeverReachATool)
                                           + c.refused + "\n"));
         EXPECT_THAT(result.out, HasSubstr("Überprüfe " + folder.File("gut.fdb")
                                           + "\nEs wurden keine Fehler gefunden\n"));
-        EXPECT_THAT(result.out, HasSubstr("Bei 1 von 2 Aktionen wurden Fehler festgestellt"));
+        EXPECT_THAT(result.out, HasSubstr("1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen"));
     }
     // The database is still open to everyone: no "-shut" reached gfix.
     EXPECT_EQ(firebird_test::QueryValue(folder.File("gut.fdb"),
@@ -139,8 +139,8 @@ TEST(WartungInput, NamesThatBeginWithADashNeverReachATool)
 }
 
 // A list as an administrator writes it under /etc: saved by an editor with a byte-order mark, with
-// comment lines (also indented) and a blank line. Comments are neither run nor counted; blank lines
-// count, as in the window's list.
+// comment lines (also indented) and a blank line. Comments are neither run nor counted, and
+// neither are blank lines.
 TEST(WartungInput, ListFilesSkipTheByteOrderMarkAndComments)
 {
     WartungRun wartung;
@@ -160,7 +160,7 @@ TEST(WartungInput, ListFilesSkipTheByteOrderMarkAndComments)
                                            + "\nEs wurden keine Fehler gefunden\n"));
         EXPECT_THAT(result.out, HasSubstr("Überprüfe " + folder.File("zwei.fdb")));
         EXPECT_THAT(result.out, Not(HasSubstr("fehlt.fdb")));
-        EXPECT_THAT(result.out, HasSubstr("\n3 Aktionen erfolgreich abgeschlossen\n"));
+        EXPECT_THAT(result.out, HasSubstr("\n2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen\n"));
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(BadDatabaseNames, AListOfStrangeNamesRunsEachAndCountsTheFailures)
     EXPECT_TRUE(MessagesContain("Automatischen Sweep für " + longName + " deaktivieren"));
     EXPECT_EQ(context.commandLines.size(), 4u) << "no tool runs for the refused names";
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bei 3 von 6 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "3 erfolgreich, davon 0 mit Warnung, 3 fehlgeschlagen");
     ExpectNoPasswordShown();
 }
 

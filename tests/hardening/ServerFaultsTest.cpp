@@ -91,7 +91,7 @@ TEST_F(ServerFaults, AServerStoppedBetweenTwoDatabasesFailsTheSecondAndTheRunGoe
     EXPECT_EQ(lines.back(), separator);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
-    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 3 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
     EXPECT_EQ(ui.progressClosed, 1);
 
     server.Start();

@@ -65,7 +65,7 @@ TEST_F(ToolFaults, WhenTheOutputFolderVanishesNoFurtherToolRunsAndEveryDatabaseF
     EXPECT_EQ(context.commandLines.size(), 2u);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
-    EXPECT_EQ(ui.messages[0].text, "Bei 2 von 2 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "0 erfolgreich, davon 0 mit Warnung, 2 fehlgeschlagen");
     // The first gfix ran; the second found no output file and was not started.
     EXPECT_EQ(firebird_test::QueryValue(first, "select MON$SWEEP_INTERVAL from MON$DATABASE"), "0");
     EXPECT_EQ(firebird_test::QueryValue(second, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
@@ -109,7 +109,7 @@ TEST_F(ToolFaults, AnErrorOnAFullDiskIsStillShownAndFails)
         std::vector<std::string>(lines.end() - 3, lines.end()),
         (std::vector<std::string> {kSeparator, "Sweeping " + present + " ... OK", kSeparator}));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
 }
 
 TEST_F(ToolFaults, ABackupOntoAFullDiskFailsAndTheRebuildKeepsTheDatabase)
@@ -196,7 +196,7 @@ TEST_F(ToolFaults, AToolKilledMidRunFailsAndTheListGoesOn)
                                          "Sweeping " + second + " ... OK", kSeparator}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
-    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
 }
 
 TEST_F(ToolFaults, AKilledBackupEndsTheRebuildBeforeTheRestore)

@@ -114,7 +114,7 @@ TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBeside
                                      + " => localhost:" + folder.File("b/lager.Bak")),
               1);
     EXPECT_EQ(Count(backupLines, kBackupDone), 2);
-    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(LastBox(), "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     ASSERT_TRUE(std::filesystem::exists(folder.File("a/kunde.Bak")));
     ASSERT_TRUE(std::filesystem::exists(folder.File("b/lager.Bak")));
 
@@ -131,7 +131,7 @@ TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBeside
                     "Beginne Wiederherstellung von " + folder.File("a/kunde.Bak") + " => " + local),
               1);
     EXPECT_EQ(Count(restoreLines, kRestoreDone), 2);
-    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(LastBox(), "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     firebird_test::GiveToServer(local);
     EXPECT_EQ(Rows(local), "7");
     EXPECT_EQ(Rows(remote), "9");
@@ -162,7 +162,7 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
                       "/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + remote
                           + "\" \"" + remoteBackup + kSideMark + "\" "}));
     EXPECT_EQ(Count(messages.Lines(), kBackupDone), 2);
-    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(LastBox(), "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     ASSERT_TRUE(std::filesystem::exists(localBackup));
     ASSERT_TRUE(std::filesystem::exists(remoteBackup));
 
@@ -277,7 +277,7 @@ TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
                 "Beginne Wiederherstellung von " + folder.File("frei/kunde.Bak") + " => "
                     + restorable,
                 kRestoreDone, "-------------------------------------------------------------"}));
-    EXPECT_EQ(LastBox(), "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(LastBox(), "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
     EXPECT_EQ(context.commandLines,
               (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password "
                       + context.State().adminPassword + " \"" + restorable + "\""}))
@@ -408,7 +408,7 @@ TEST_F(BackupRestoreTest, ARestoreOverExistingDatabasesAsksFirstAndNoTouchesNoth
     ui.answer = UserInterface::Answer::Yes;
     UseList({first, second});
     acDoRestoreExecute(context, selection, dialogs);
-    EXPECT_EQ(LastBox(), "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(LastBox(), "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     EXPECT_EQ(Rows(first), "3");
     EXPECT_EQ(Rows(second), "5");
 

@@ -41,14 +41,14 @@ TEST(QtUserInterface, ShowsGermanBoxesOfTheRightKind)
     answerNextBox(
         [](QMessageBox &box) {
             EXPECT_EQ(box.text(),
-                      QStringLiteral("Bei 1 von 4 Aktionen wurden Fehler festgestellt"));
+                      QStringLiteral("3 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen"));
             EXPECT_EQ(box.windowTitle(), QStringLiteral("Fehler"));
             EXPECT_EQ(box.icon(), QMessageBox::Critical);
             EXPECT_EQ(buttonTexts(box), QStringList {QStringLiteral("OK")});
         },
         QStringLiteral("OK"));
     EXPECT_EQ(ui.ShowMessage(UserInterface::MessageKind::Error,
-                             "Bei 1 von 4 Aktionen wurden Fehler festgestellt",
+                             "3 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen",
                              UserInterface::Buttons::Ok),
               UserInterface::Answer::Ok);
 

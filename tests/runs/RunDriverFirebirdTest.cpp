@@ -33,7 +33,7 @@ TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
                       "Automatischen Sweep für " + second + " deaktivieren", separator}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Information);
-    EXPECT_EQ(ui.messages[0].text, "2 Aktionen erfolgreich abgeschlossen");
+    EXPECT_EQ(ui.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     EXPECT_EQ(ui.progressClosed, 1);
     EXPECT_EQ(firebird_test::QueryValue(second, "select MON$SWEEP_INTERVAL from MON$DATABASE"),
               "0");
@@ -53,7 +53,7 @@ TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
     EXPECT_EQ(lines[lines.size() - 2], "Sweeping " + present + " ... OK");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
-    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
     ExpectNoPasswordShown();
 }
 
@@ -84,7 +84,7 @@ TEST_F(RunDriverFirebirdTest, TwoDatabasesOfOneFileNameKeepTheirOwnData)
               EXPECT_NE(std::find(lines.begin(), lines.end(), refusal), lines.end());
               EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(done)), 1);
               ASSERT_EQ(ui.messages.size(), 1u);
-              EXPECT_EQ(ui.messages[0].text, "Bei 1 von 2 Aktionen wurden Fehler festgestellt");
+              EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
           };
     runAndExpectTheSecondRefused(DoBackup, kBackupDone,
                                  "Die Sicherungsdatei " + backupFile

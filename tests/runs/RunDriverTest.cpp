@@ -15,8 +15,8 @@ namespace {
 using Lines = std::vector<std::string>;
 using Kind = UserInterface::MessageKind;
 
-// A run on a tools folder that holds both tools, with an operation that records its calls and fails
-// for the names listed in failing.
+// A run on a tools folder that holds both tools, with an operation that records its calls, fails
+// for the names listed in failing and notes a warning for names that begin with "warn".
 class RunDriverTest : public ::testing::Test
 {
 protected:
@@ -55,6 +55,8 @@ protected:
               c.Messages().Add("Bearbeite " + database);
               if (database == "wirft")
                   throw std::runtime_error("kaputt");
+              if (database.starts_with("warn"))
+                  c.NoteWarning();
               return std::find(failing.begin(), failing.end(), database) == failing.end();
           };
 };
@@ -154,7 +156,7 @@ TEST_F(RunDriverTest, SingleModeNeedsAName)
     EXPECT_TRUE(selection.entries.empty());
 }
 
-TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
+TEST_F(RunDriverTest, ListModeCountsSuccessesWarningsAndFailures)
 {
     struct Case
     {
@@ -171,26 +173,38 @@ TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
          {"a", "b", "c"},
          4,
          Kind::Information,
-         "4 Aktionen erfolgreich abgeschlossen"},
+         "3 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen"},
         {"a\nb\n\nc",
          {"b"},
          {"a", "b", "c"},
          4,
          Kind::Error,
-         "Bei 1 von 4 Aktionen wurden Fehler festgestellt"},
+         "2 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen"},
         {"a\r\n  b\t\r\n",
          {"a", "b"},
          {"a", "b"},
          2,
          Kind::Error,
-         "Bei 2 von 2 Aktionen wurden Fehler festgestellt"},
-        {"\n\n a \n", {}, {"a"}, 3, Kind::Information, "3 Aktionen erfolgreich abgeschlossen"},
+         "0 erfolgreich, davon 0 mit Warnung, 2 fehlgeschlagen"},
+        {"\n\n a \n",
+         {},
+         {"a"},
+         3,
+         Kind::Information,
+         "1 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen"},
         {"wirft\nb",
          {},
          {"wirft", "b"},
          2,
          Kind::Error,
-         "Bei 1 von 2 Aktionen wurden Fehler festgestellt"},
+         "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen"},
+        // A warning counts once for its own database only; a failure is never one.
+        {"warn1\nb\nwarn2",
+         {"warn2"},
+         {"warn1", "b", "warn2"},
+         3,
+         Kind::Error,
+         "2 erfolgreich, davon 1 mit Warnung, 1 fehlgeschlagen"},
     };
     for (const auto &c : cases) {
         calls.clear();
@@ -224,6 +238,16 @@ TEST_F(RunDriverTest, ListModeCountsLinesAndFailures)
     EXPECT_TRUE(selection.entries.empty()) << "list runs add no combo entries";
 }
 
+TEST_F(RunDriverTest, ASummaryAsMessageEndsTheMessagesListInsteadOfABox)
+{
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = "a\nwarn";
+    context.SetSummaryAsMessage(true);
+    Run();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(messages.Lines().back(), "2 erfolgreich, davon 1 mit Warnung, 0 fehlgeschlagen");
+}
+
 TEST_F(RunDriverTest, EveryOperationOfAListRunGetsTheFiveTextsInTheirOrder)
 {
     selection.singleDatabaseMode = false;
@@ -245,7 +269,7 @@ TEST_F(RunDriverTest, AThrowingOperationIsReportedAndTheRunStillEndsProperly)
                       std::string(61, '-')}));
     EXPECT_EQ(ui.progressClosed, 1);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bei 1 von 1 Aktionen wurden Fehler festgestellt");
+    EXPECT_EQ(ui.messages[0].text, "0 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
 }
 
 TEST_F(RunDriverTest, AListOfBlankLinesOnlyNeedsANameAndShowsNoProgress)
