@@ -61,7 +61,7 @@ void ExpectFixedDialogWithTheTwoButtons(QDialog *dialog, QSize clientSize)
         EXPECT_TRUE(button->autoRaise()) << "flat";
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-        EXPECT_EQ(button->layoutDirection(), Qt::RightToLeft) << "picture right of the text";
+        EXPECT_EQ(button->layoutDirection(), Qt::LeftToRight) << "picture before the text";
     }
 }
 
