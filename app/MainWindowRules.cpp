@@ -3,6 +3,10 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 ToolbarPlan PlanToolbar(const std::vector<std::string> &values,
                         const std::vector<std::string> &actionNames)
@@ -57,4 +61,29 @@ std::size_t SortedInsertPosition(const std::vector<std::string> &sortedEntries,
     return static_cast<std::size_t>(
         std::upper_bound(sortedEntries.begin(), sortedEntries.end(), name, DatabaseNameLess)
         - sortedEntries.begin());
+}
+
+bool NameItselfFails(const std::string &name)
+{
+    // "srv01:/x.fdb", "localhost:/x.fdb" or "C:\\x.gdb": reached through a server, not looked at.
+    if (name.find(':') != std::string::npos)
+        return false;
+    std::error_code error;
+    const auto status = std::filesystem::status(name, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return true;
+    if (status.type() != std::filesystem::file_type::regular)
+        return true;
+    std::ifstream file(name, std::ios::binary);
+    if (!file)
+        return false;
+    // A database begins with its header page: page type 1, then its page size at byte 16.
+    std::array<unsigned char, 18> header {};
+    file.read(reinterpret_cast<char *>(header.data()), header.size());
+    if (file.gcount() < static_cast<std::streamsize>(header.size()))
+        return true;
+    const unsigned pageSize = header[16] | (header[17] << 8);
+    const bool knownSize
+        = pageSize >= 1024 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0;
+    return header[0] != 1 || !knownSize;
 }

@@ -58,3 +58,9 @@ bool DatabaseNameLess(const std::string &left, const std::string &right);
 // Where a name goes into sorted entries so that they stay sorted (after equal ones).
 std::size_t SortedInsertPosition(const std::vector<std::string> &sortedEntries,
                                  const std::string &name);
+
+// Whether a database name failed by itself, so that it is not remembered among the database
+// box's entries: a name of this machine (no server in front) that names no file, a folder or
+// another non-file, or a file that does not begin with a database's header page. A file this user
+// may not read, and a name on a server, are kept.
+bool NameItselfFails(const std::string &name);

@@ -39,6 +39,45 @@ void WriteDatabaseNames(const std::vector<std::string> &names)
     ReplaceProgramSection("Datenbanken", entries);
 }
 
+namespace {
+
+constexpr const char *kWindowSection = "Hauptfenster";
+constexpr const char *kListSection = "Datenbankliste";
+
+} // namespace
+
+RememberedSelection ReadRememberedSelection()
+{
+    RememberedSelection selection;
+    selection.listMode = ReadProgramBool(kWindowSection, "Listenmodus", false);
+    std::vector<std::string> entries;
+    ReadProgramSection(kListSection, entries);
+    selection.listLines = EntryValues(entries);
+    return selection;
+}
+
+void WriteRememberedSelection(const RememberedSelection &selection)
+{
+    WriteProgramString(kWindowSection, "Listenmodus", selection.listMode ? "1" : "0");
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::size_t index = 0; index < selection.listLines.size(); ++index)
+        entries.emplace_back(std::to_string(index), selection.listLines[index]);
+    if (entries.empty())
+        EraseProgramSection(kListSection);
+    else
+        ReplaceProgramSection(kListSection, entries);
+}
+
+std::string ReadLastFolder(const std::string &key)
+{
+    return ReadProgramString(kWindowSection, key, "");
+}
+
+void WriteLastFolder(const std::string &key, const std::string &folder)
+{
+    WriteProgramString(kWindowSection, key, folder);
+}
+
 std::vector<std::string> ReadToolbarValues()
 {
     std::vector<std::string> entries;

@@ -12,5 +12,20 @@ std::vector<std::string> ReadDatabaseNames();
 // in the given order, in one change of the file: a failure leaves the old section whole.
 void WriteDatabaseNames(const std::vector<std::string> &names);
 
+// What the window shows at its next start, from section Hauptfenster and section Datenbankliste of
+// the program INI file: whether it is in list mode, and the list's lines.
+struct RememberedSelection
+{
+    bool listMode = false;
+    std::vector<std::string> listLines;
+};
+RememberedSelection ReadRememberedSelection();
+void WriteRememberedSelection(const RememberedSelection &selection);
+
+// The folder the backup (key Sicherungsordner) or restore dialog (key Wiederherstellungsordner)
+// was last confirmed with, in section Hauptfenster of the program INI file; empty when none.
+std::string ReadLastFolder(const std::string &key);
+void WriteLastFolder(const std::string &key, const std::string &folder);
+
 // The values of section Buttons, in the section's order.
 std::vector<std::string> ReadToolbarValues();

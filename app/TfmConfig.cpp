@@ -6,6 +6,7 @@
 #include "settings/IniValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/gui/CaptionFit.h"
+#include "settings/gui/DialogKeys.h"
 #include "settings/gui/FormFont.h"
 #include "settings/gui/TextBytes.h"
 #include "settings/gui/WidgetPlacement.h"
@@ -14,6 +15,7 @@
 #include <QFont>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTabBar>
 
 #include <algorithm>
 #include <exception>
@@ -70,6 +72,32 @@ TfmConfig::TfmConfig(const std::vector<ConfigAction> &actionList, ConfigFolders 
 
     FormCreate(actionList);
     fitToCaptions();
+    PressDefaultOnReturn(*this, *m_ui->sbOK);
+    setReadingTabOrder();
+}
+
+// Tab goes from the page tabs through the fields of the page shown, as they are read, to the two
+// buttons at the bottom and back to the tabs.
+void TfmConfig::setReadingTabOrder()
+{
+    QWidget *order[] = {m_ui->pc->findChild<QTabBar *>(),
+                        m_ui->edIBBin,
+                        m_ui->edIBLog,
+                        m_ui->edBackup,
+                        m_ui->edTemp,
+                        m_ui->cbTemp,
+                        m_ui->edOutput,
+                        m_ui->cbOutput,
+                        m_ui->lbAvail,
+                        m_ui->sbAdd,
+                        m_ui->sbRemove,
+                        m_ui->sbUp,
+                        m_ui->sbDown,
+                        m_ui->lbUse,
+                        m_ui->sbOK,
+                        m_ui->sbCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // Both button lists show every entry whole (an entry may move from one to the other), and no

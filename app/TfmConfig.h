@@ -83,6 +83,7 @@ private:
     void placeUsedButtons(const std::vector<std::string> &values);
     void writeButtonsSection() const;
     void fitToCaptions();
+    void setReadingTabOrder();
     void moveUsedEntry(int step);
 
     static int selectedRow(const QListWidget &list);

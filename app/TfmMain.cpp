@@ -15,6 +15,7 @@
 #include "operations/Repair.h"
 #include "operations/gui/QtBackupDialogs.h"
 #include "operations/gui/TfmHealth.h"
+#include "platform/TextRules.h"
 #include "runs/ExclusiveRun.h"
 #include "runs/MaintenanceSettings.h"
 #include "runs/RunDriver.h"
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -71,6 +73,7 @@ struct ActionRow
     const char *category;
     int picture;
     void (TfmMain::*handler)();
+    QKeySequence shortcut = {};
 };
 
 QWidget *newPanel(const char *name, int height, QWidget *parent)
@@ -95,7 +98,7 @@ QToolButton *newModeButton(const char *name, const QString &caption, const QStri
     button->setAutoRaise(true);
     button->setAttribute(Qt::WA_Hover);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     if (!picture.isEmpty()) {
         button->setIcon(QIcon(picture));
         button->setIconSize(QSize(12, 12));
@@ -112,6 +115,8 @@ QPlainTextEdit *newMemo(const char *name, QWidget *parent)
     memo->setObjectName(QLatin1String(name));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true); // Tab moves on to the next control
+
     return memo;
 }
 
@@ -161,6 +166,7 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
     SetMessageWindowFactory(&m_messageWindows);
     FormCreate();
     showDemoHint();
+    setReadingTabOrder();
 }
 
 TfmMain::~TfmMain()
@@ -250,7 +256,8 @@ void TfmMain::createControls()
 
     meInfo = newMemo("meInfo", form);
     meInfo->setReadOnly(true);
-    meInfo->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    // A tab stop, so that the keyboard reaches its lines to scroll and copy them.
+    meInfo->setFocusPolicy(Qt::StrongFocus);
     stack->addWidget(meInfo, 1);
 
     connect(sbDatenbank, &QToolButton::clicked, this, &TfmMain::sbDatenbankClick);
@@ -273,14 +280,14 @@ void TfmMain::createActions()
         {&TfmMain::acDoShutdown, "acDoShutdown", "&Alle Benutzer trennen",
          "Alle Benutzer von der/den Datenbank(en) trennen ", "Aktionen", 1,
          &TfmMain::acDoShutdownExecute},
-        {&TfmMain::acDoOnline, "acDoOnline", "&Freigeben",
+        {&TfmMain::acDoOnline, "acDoOnline", "Frei&geben",
          "Datenbank wieder für alle Benutzer freigeben", "Datenbank", 15,
          &TfmMain::acDoOnlineExecute},
         {&TfmMain::acDoHealth, "acDoHealth", "&Zustand", "Zustand der Datenbank anzeigen",
-         "Datenbank", 14, &TfmMain::acDoHealthExecute},
+         "Datenbank", 14, &TfmMain::acDoHealthExecute, QKeySequence(Qt::CTRL | Qt::Key_T)},
         {&TfmMain::acDoValidate, "acDoValidate", "Auf &Fehler prüfen",
          "Datenbank(en) auf eventuelle Fehler überprüften", "Aktionen", 0,
-         &TfmMain::acDoValidateExecute},
+         &TfmMain::acDoValidateExecute, QKeySequence(Qt::CTRL | Qt::Key_P)},
         {&TfmMain::acDoRestruct, "acDoRestruct", "&Neuaufbau",
          "Neuaufbau (Sichern und Wiederherstellen) der Datenbank(en) durchführen", "Aktionen", 5,
          &TfmMain::acDoRestructExecute},
@@ -291,12 +298,12 @@ void TfmMain::createActions()
         {&TfmMain::acRepair, "acRepair", "&Reparieren", "Reparatur der Datenbank(en) durchführen",
          "Aktionen", 6, &TfmMain::acRepairExecute},
         {&TfmMain::acDoBackup, "acDoBackup", "&Sichern", "Sicherung der Datenbank(en) druchführen",
-         "Aktionen", 12, &TfmMain::acDoBackupExecute},
+         "Aktionen", 12, &TfmMain::acDoBackupExecute, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {&TfmMain::acDoRestore, "acDoRestore", "&Wiederherstellen",
          "Wiederherstellung einer Datenbank mit Hilfe einer Sicherung", "Aktionen", 13,
-         &TfmMain::acDoRestoreExecute},
+         &TfmMain::acDoRestoreExecute, QKeySequence(Qt::CTRL | Qt::Key_R)},
         {&TfmMain::acViewLog, "acViewLog", "&Anzeigen", "Interbase Logdatei anzeigen", "Logfile",
-         16, &TfmMain::acViewLogExecute},
+         16, &TfmMain::acViewLogExecute, QKeySequence(Qt::CTRL | Qt::Key_L)},
         {&TfmMain::acDeleteLog, "acDeleteLog", "&Löschen", "Interbase Logdatei löschen", "Logfile",
          17, &TfmMain::acDeleteLogExecute},
         {&TfmMain::acInfo, "acInfo", "&Info", "Programminformationen anzeigen", "Hilfe", 7,
@@ -308,6 +315,13 @@ void TfmMain::createActions()
         action->setObjectName(QLatin1String(row.name));
         action->setToolTip(QString::fromUtf8(row.hint));
         action->setStatusTip(QString::fromUtf8(row.hint));
+        if (!row.shortcut.isEmpty()) {
+            // The menus show the shortcut beside the caption, the tooltips behind the hint.
+            action->setShortcut(row.shortcut);
+            action->setToolTip(
+                QStringLiteral("%1 (%2)").arg(QString::fromUtf8(row.hint).trimmed(),
+                                              row.shortcut.toString(QKeySequence::NativeText)));
+        }
         action->setProperty("category", QString::fromUtf8(row.category));
         action->setProperty("imageIndex", row.picture);
         connect(action, &QAction::triggered, this, row.handler);
@@ -328,8 +342,8 @@ void TfmMain::createMainMenu()
 
     // The service entries carry captions of their own but run the actions.
     QMenu *service = MainMenu->addMenu(QStringLiteral("Dien&st"));
-    for (auto [action, caption] : {std::pair {acStartServer, "Interbase Dienst starten"},
-                                   std::pair {acStopServer, "Interbase Dienst beenden"}}) {
+    for (auto [action, caption] : {std::pair {acStartServer, "Interbase Dienst &starten"},
+                                   std::pair {acStopServer, "Interbase Dienst &beenden"}}) {
         QAction *entry = service->addAction(action->icon(), QString::fromUtf8(caption));
         entry->setToolTip(action->toolTip());
         connect(entry, &QAction::triggered, action, &QAction::trigger);
@@ -368,6 +382,7 @@ void TfmMain::FormCreate()
         BuildToolbar();
         ReadInterbaseSettings(m_context->State(), [] { return FindGbakExe(); });
         setDatabaseEntries(ReadDatabaseNames());
+        restoreSelection(ReadRememberedSelection());
         CloseSettings();
     } catch (const std::exception &failure) {
         showSettingsFailure(failure);
@@ -383,6 +398,8 @@ void TfmMain::FormDestroy()
             SaveWindowBounds(WidgetPlacement(*this, kFormName, WidgetPlacement::Border::Resizable));
             SaveLayoutLists();
             WriteDatabaseNames(DatabaseEntries());
+            WriteRememberedSelection(
+                {!IsSingleDatabaseMode(), platform::SplitLines(DatabaseListText())});
             CloseSettings();
         }
     } catch (const std::exception &failure) {
@@ -412,16 +429,31 @@ void TfmMain::BuildToolbar()
     m_toolbarPlan = PlanToolbar(ReadToolbarValues(), actionNames);
     for (const ToolbarButton &place : m_toolbarPlan.buttons) {
         auto *button = new QToolButton(paButtons);
-        button->setDefaultAction(m_actionList[static_cast<std::size_t>(place.actionIndex)]);
+        QAction *action = m_actionList[static_cast<std::size_t>(place.actionIndex)];
+        button->setObjectName(QStringLiteral("tb_") + action->objectName());
+        button->setDefaultAction(action);
         button->setAutoRaise(true);
         button->setIconSize(QSize(32, 32));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->show();
         m_toolbarButtons.push_back(button);
     }
     placeToolbarButtons();
     paButtons->setVisible(m_toolbarPlan.panelVisible);
+    setReadingTabOrder();
+}
+
+// Tab goes through the controls as they are read: the toolbar's buttons row by row, then the
+// database box or the list with its buttons, then the messages.
+void TfmMain::setReadingTabOrder()
+{
+    std::vector<QWidget *> order(m_toolbarButtons.begin(), m_toolbarButtons.end());
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             sbDatenbank, cbDatabase, sbDatenbankliste, sbDBAusVerzeichnis, meDBList, meInfo})
+        order.push_back(control);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // Buttons that would reach past the panel's right edge go into a further row; the panel grows by
@@ -456,6 +488,13 @@ void TfmMain::showDemoHint()
     m_messages->Add(std::string("Demo: Wählen Sie die Demo-Datenbank ") + demo
                     + " im Feld unter \"Datenbank\" aus der Liste (Pfeil rechts im Feld) und "
                       "klicken Sie dann eine Aktion an, etwa \"Auf Fehler prüfen\".");
+}
+
+void TfmMain::restoreSelection(const RememberedSelection &selection)
+{
+    SetLinesBytes(*meDBList, selection.listLines);
+    paFromList->setVisible(selection.listMode);
+    paSingleDB->setVisible(!selection.listMode);
 }
 
 void TfmMain::sbDatenbankClick()
@@ -499,6 +538,21 @@ void TfmMain::AddDatabaseEntry(const std::string &name)
     const QString text = cbDatabase->currentText(); // inserting must not change what was typed
     const auto position = static_cast<int>(SortedInsertPosition(DatabaseEntries(), name));
     cbDatabase->insertItem(position, ShownText(name), QByteArray::fromStdString(name));
+    cbDatabase->setEditText(text);
+    m_addedEntry = name;
+}
+
+// A name the run has just added stays among the entries only when it did not fail by itself.
+void TfmMain::forgetFailedEntry()
+{
+    const std::string name = std::exchange(m_addedEntry, std::string());
+    if (name.empty() || !NameItselfFails(name))
+        return;
+    const QString text = cbDatabase->currentText();
+    const std::vector<std::string> entries = DatabaseEntries();
+    const auto found = std::find(entries.begin(), entries.end(), name);
+    if (found != entries.end())
+        cbDatabase->removeItem(static_cast<int>(found - entries.begin()));
     cbDatabase->setEditText(text);
 }
 
@@ -629,10 +683,62 @@ void TfmMain::acRepairExecute()
     });
 }
 
+namespace {
+
+// The backup and restore dialogs, each offering the folder it was last confirmed with (kept in the
+// program INI file) in place of the configured one.
+class RememberingBackupDialogs : public BackupDialogs
+{
+public:
+    explicit RememberingBackupDialogs(QWidget *parent) : m_dialogs(parent) { }
+
+    bool AskBackupTarget(std::string &folder, bool &mirrorFolders) override
+    {
+        return ask("Sicherungsordner", folder,
+                   [&] { return m_dialogs.AskBackupTarget(folder, mirrorFolders); });
+    }
+    bool AskRestoreSource(std::string &folder, bool &mirrorFolders) override
+    {
+        return ask("Wiederherstellungsordner", folder,
+                   [&] { return m_dialogs.AskRestoreSource(folder, mirrorFolders); });
+    }
+
+private:
+    static bool ask(const std::string &key, std::string &folder,
+                    const std::function<bool()> &dialog)
+    {
+        try {
+            if (OpenSettings()) {
+                if (const std::string last = ReadLastFolder(key); !last.empty())
+                    folder = last;
+                CloseSettings();
+            }
+        } catch (const std::exception &) {
+            // The configured folder is offered; the store has said what went wrong.
+        }
+        const bool confirmed = dialog();
+        if (!confirmed)
+            return false;
+        try {
+            if (OpenSettings()) {
+                WriteLastFolder(key, folder);
+                CloseSettings();
+            }
+        } catch (const std::exception &) {
+            // Not remembered; the run goes on.
+        }
+        return true;
+    }
+
+    QtBackupDialogs m_dialogs;
+};
+
+} // namespace
+
 void TfmMain::acDoBackupExecute()
 {
     runExclusively([this] {
-        QtBackupDialogs dialogs(this);
+        RememberingBackupDialogs dialogs(this);
         ::acDoBackupExecute(*m_context, *this, dialogs);
     });
 }
@@ -640,7 +746,7 @@ void TfmMain::acDoBackupExecute()
 void TfmMain::acDoRestoreExecute()
 {
     runExclusively([this] {
-        QtBackupDialogs dialogs(this);
+        RememberingBackupDialogs dialogs(this);
         ::acDoRestoreExecute(*m_context, *this, dialogs);
     });
 }
@@ -753,6 +859,7 @@ void TfmMain::runExclusively(const std::function<void()> &work)
         const RunningState state(m_running,
                                  [this](bool enabled) { setRunActionsEnabled(enabled); });
         work();
+        forgetFailedEntry();
         // Input that the window held back while the tools ran reaches the disabled actions now
         // and is dropped, instead of starting the next run right after this one.
         m_ui->ProcessPendingMessages();

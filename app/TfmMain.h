@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindowRules.h"
+#include "app/MainWindowSettings.h"
 #include "runs/DatabaseSelection.h"
 #include "runs/MaintenanceContext.h"
 #include "server/gui/QtMessageWindowFactory.h"
@@ -106,7 +107,10 @@ private:
     void createActions();
     void createMainMenu();
     void setDatabaseEntries(std::vector<std::string> names);
+    void restoreSelection(const RememberedSelection &selection);
+    void forgetFailedEntry();
     void placeToolbarButtons();
+    void setReadingTabOrder();
     void showDemoHint();
     // Does the work of one action as the program's one run; nothing when another run is active.
     void runExclusively(const std::function<void()> &work);
@@ -124,6 +128,7 @@ private:
     bool m_running = false;
     bool m_closeAfterRun = false;
     bool m_closeQuestionOpen = false;
+    std::string m_addedEntry; // the name the run in progress added to the database box
 
     std::vector<QIcon> m_imageList;
     std::vector<QAction *> m_actionList;

@@ -66,6 +66,45 @@ std::vector<std::string> SplitLines(std::string_view text)
     return lines;
 }
 
+namespace {
+
+// Characters of a text: bytes that continue a UTF-8 sequence do not count.
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+std::vector<std::string> BreakAtBlanks(std::string_view line, std::size_t width)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::size_t pieceLength = 0;
+    bool started = false;
+    for (const std::string &word : SplitFields(line, ' ')) {
+        const std::size_t wordLength = characterCount(word);
+        if (!started) {
+            piece = word;
+            pieceLength = wordLength;
+            started = true;
+        } else if (pieceLength > 0 && pieceLength + 1 + wordLength > width) {
+            pieces.push_back(std::move(piece));
+            piece = word;
+            pieceLength = wordLength;
+        } else {
+            piece += ' ' + word;
+            pieceLength += 1 + wordLength;
+        }
+    }
+    pieces.push_back(std::move(piece));
+    return pieces;
+}
+
 std::vector<FileLine> SplitFileLines(std::string_view bytes)
 {
     std::vector<FileLine> lines;

@@ -61,6 +61,11 @@ int CompareIgnoringCase(std::string_view left, std::string_view right);
 // line, so an empty text has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Breaks a line into pieces of at most `width` characters (UTF-8 sequences count as one) at its
+// blanks, each piece without the blank it was broken at: a long explanation shown as several short
+// lines. A word longer than `width` is never cut; it stands on a piece of its own.
+std::vector<std::string> BreakAtBlanks(std::string_view line, std::size_t width);
+
 // Splits a line into the fields between its separators (the columns of a tab-separated table):
 // n separators give n + 1 fields, so an empty text is one empty field.
 std::vector<std::string> SplitFields(std::string_view line, char separator);

@@ -8,6 +8,7 @@
 #include "runs/ExclusiveRun.h"
 #include "runs/gui/ProgressWindow.h"
 #include "runs/gui/QtUserInterface.h"
+#include "settings/gui/DialogKeys.h"
 #include "settings/gui/WidgetPlacement.h"
 
 #include <QApplication>
@@ -55,9 +56,19 @@ TfmLogView::TfmLogView(const std::string &logFile, UserInterface *ui, QWidget *p
     resize(kDesignWidth, kDesignHeight);
     createControls();
     FormCreate();
+    AddToolWindowKeys(*this, [this] { reloadLog(); });
 }
 
 TfmLogView::~TfmLogView() = default;
+
+// F5: the log as it stands now, unless a summary is being built from the copy held.
+void TfmLogView::reloadLog()
+{
+    if (m_passRunning)
+        return;
+    m_loading = false;
+    loadLog();
+}
 
 TfmLogView *TfmLogView::Open(const std::string &logFile, UserInterface *ui)
 {

@@ -77,6 +77,7 @@ private:
     void createControls();
     void FormCreate();
     void loadLog();
+    void reloadLog();
     void continueLoading();
     void finishLoading();
     void loadingEnded(LogDocument::Status status);

@@ -1,6 +1,7 @@
 #include "operations/gui/BackupDialogStyle.h"
 
 #include "settings/gui/CaptionFit.h"
+#include "settings/gui/DialogKeys.h"
 #include "settings/gui/WidgetPlacement.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@ void ApplyBackupDialogStyle(QDialog *dialog, QToolButton *start, QToolButton *ca
     start->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogOkButton));
     cancel->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
     FitCaptionsInPlace(*dialog);
+    PressDefaultOnReturn(*dialog, *start);
 }
 
 void RestoreDialogPosition(QDialog *dialog)

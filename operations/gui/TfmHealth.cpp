@@ -3,6 +3,7 @@
 #include "operations/gui/HealthChart.h"
 #include "operations/gui/HealthTableModel.h"
 #include "runs/ExclusiveRun.h"
+#include "settings/gui/DialogKeys.h"
 #include "settings/gui/WidgetPlacement.h"
 
 #include <QApplication>
@@ -108,6 +109,8 @@ void TfmHealth::createControls()
     layout->addWidget(splitter, 1);
 
     connect(sbRefresh, &QPushButton::clicked, this, &TfmHealth::sbRefreshClick);
+    sbRefresh->setToolTip(QStringLiteral("Die Zahlen aller Datenbanken neu lesen (F5)"));
+    AddToolWindowKeys(*this, [this] { sbRefreshClick(); });
     connect(grHealth->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDetails(); });
 }

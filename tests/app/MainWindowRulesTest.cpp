@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -104,3 +108,33 @@ TEST(DatabaseNames, SortIgnoringLetterCase)
     EXPECT_EQ(SortedInsertPosition(names, "zz"), 5u);
     EXPECT_EQ(SortedInsertPosition({}, "x"), 0u);
 }
+
+namespace {
+
+// A name fails by itself where it names nothing, a folder or a file that is no database; names on
+// a server are not looked at.
+TEST(MainWindowRules, NamesThatFailByThemselvesAreNotRemembered)
+{
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("wk-names-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder / "notiz.fdb") << "keine Datenbank, nur Text in einer Datei\n";
+    }
+    const struct
+    {
+        std::string name;
+        bool fails;
+    } cases[] = {
+        {(folder / "fehlt.fdb").string(), true},
+        {folder.string(), true},
+        {(folder / "notiz.fdb").string(), true},
+        {"srv01:/gibt/es/hier/nicht.fdb", false},
+        {"localhost:" + (folder / "fehlt.fdb").string(), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NameItselfFails(c.name), c.fails) << c.name;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -147,7 +148,7 @@ TEST_F(MainWindow, ClosingKeepsHandWrittenCommentsAndTheBytesOfEveryName)
                              "False\r\n\r\n[Datenbanken]\r\n; Kunden\r\n0="
                                  + windowsName
                                  + "\r\n1=b.gdb\r\n\r\n; Fremde Einträge folgen\r\n[Andere]\r\n"
-                                   "0=bleibt\r\n");
+                                   "0=bleibt\r\n\r\n[Hauptfenster]\r\nListenmodus=0\r\n\r\n");
 }
 
 TEST_F(MainWindow, TakesItsPlaceFromTheSettingsAndRecordsItWhenClosing)
@@ -296,7 +297,10 @@ TEST_F(MainWindow, ADemoStartSaysHowToPickTheDemoDatabase)
         install("[interbase]\r\nPath=/usr/bin\r\n",
                 std::string("[Datenbanken]\r\n0=") + listed + "\r\n");
         auto window = open();
-        return window->findChild<QPlainTextEdit *>("meInfo")->toPlainText().toStdString();
+        std::string lines;
+        for (const std::string &line : window->Context().Messages().Lines())
+            lines += (lines.empty() ? "" : "\n") + line;
+        return lines;
     };
     unsetenv("WK_DEMO_DATABASE");
     EXPECT_EQ(messages(demo.c_str()), "") << "an ordinary start";
@@ -474,7 +478,7 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
         {"acSweepOn", "Autom. Aufräumen (Sweep) &aktivieren", "Aktionen", 3},
         {"acDoSweep", "Manueller &Sweep", "Aktionen", 4},
         {"acDoShutdown", "&Alle Benutzer trennen", "Aktionen", 1},
-        {"acDoOnline", "&Freigeben", "Datenbank", 15},
+        {"acDoOnline", "Frei&geben", "Datenbank", 15},
         {"acDoHealth", "&Zustand", "Datenbank", 14},
         {"acDoValidate", "Auf &Fehler prüfen", "Aktionen", 0},
         {"acDoRestruct", "&Neuaufbau", "Aktionen", 5},
@@ -508,7 +512,9 @@ TEST_F(MainWindow, HasTheActionsInTheirOrder)
     EXPECT_EQ(pictures.size(), actions.size());
     EXPECT_EQ(actions[3]->toolTip(), "Alle Benutzer von der/den Datenbank(en) trennen ");
     EXPECT_EQ(actions[4]->toolTip(), "Datenbank wieder für alle Benutzer freigeben");
-    EXPECT_EQ(actions[5]->toolTip(), "Zustand der Datenbank anzeigen");
+    EXPECT_EQ(actions[5]->toolTip(),
+              QStringLiteral("Zustand der Datenbank anzeigen (%1)")
+                  .arg(QKeySequence(Qt::CTRL | Qt::Key_T).toString(QKeySequence::NativeText)));
     // The health look has a picture of its own.
     for (std::size_t i = 0; i < window->ImageList().size(); ++i)
         if (i != 14)
@@ -529,11 +535,11 @@ TEST_F(MainWindow, HasTheMainMenu)
     }
     EXPECT_EQ(
         menus.join("\n").toStdString(),
-        "&Datenbank: Auf &Fehler prüfen, &Alle Benutzer trennen, &Freigeben, &Zustand, -, "
+        "&Datenbank: Auf &Fehler prüfen, &Alle Benutzer trennen, Frei&geben, &Zustand, -, "
         "&Neuaufbau, "
         "&Reparieren, "
         "&Sichern, &Wiederherstellen\n"
-        "Dien&st: Interbase Dienst starten, Interbase Dienst beenden\n"
+        "Dien&st: Interbase Dienst &starten, Interbase Dienst &beenden\n"
         "S&weep: Autom. Aufräumen (Sweep) &deaktivieren, Autom. Aufräumen (Sweep) &aktivieren, -, "
         "Manueller &Sweep\n"
         "&Logdatei: &Anzeigen, &Löschen\n"

@@ -125,3 +125,27 @@ TEST(TextRules, LetterCaseIsAsciiOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextRules, LongLinesBreakAtBlanksNeverInsideAWord)
+{
+    using Pieces = std::vector<std::string>;
+    const struct
+    {
+        std::string line;
+        std::size_t width;
+        Pieces expected;
+    } cases[] = {
+        {"kurz genug", 10, {"kurz genug"}},
+        {"eins zwei drei", 9, {"eins zwei", "drei"}},
+        {"Größe über alles", 10, {"Größe über", "alles"}}, // umlauts count as one character
+        {"a /ein/sehr/langer/pfad b", 5, {"a", "/ein/sehr/langer/pfad", "b"}},
+        {"  eingerückt und lang", 13, {"  eingerückt", "und lang"}},
+        {"", 10, {""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::BreakAtBlanks(c.line, c.width), c.expected) << c.line;
+}
+
+} // namespace
