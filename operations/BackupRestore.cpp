@@ -2,8 +2,10 @@
 
 #include "operations/BackupProof.h"
 #include "operations/BackupSideFile.h"
+#include "operations/DatabaseFileCheck.h"
 #include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
+#include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
 #include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
@@ -186,11 +188,12 @@ bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &data
         tookDown = ToolPrintedNothing(context);
         return true;
     }
-    AppendToolOutput(context);
+    const Diagnosis diagnosis = ExplainToolFailure(context, database, kRestoreStep);
     context.Messages().Add("Die Datenbank " + database
-                           + " wird noch benutzt und wird nicht wiederhergestellt; sie ist "
-                             "unverändert.");
-    ExplainDatabaseInUse(context, database, kRestoreStep);
+                           + (diagnosis.inUse ? " wird noch benutzt und wird nicht "
+                                                "wiederhergestellt; sie ist unverändert."
+                                              : " wird nicht wiederhergestellt; sie ist "
+                                                "unverändert."));
     return false;
 }
 
@@ -258,6 +261,8 @@ std::string RestoreFileName(const MaintenanceState &state, const std::string &da
 bool DoBackup(MaintenanceContext &context, const std::string &database, const OperationTexts &texts)
 {
     MaintenanceState &state = context.State();
+    if (RefuseUnusableDatabaseFile(context, database))
+        return false;
     SetRightsReportingFailure(context, database);
     const std::string backupFile = BackupFileName(state, database, ReadBackupTarget(texts));
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
@@ -271,6 +276,8 @@ bool DoBackup(MaintenanceContext &context, const std::string &database, const Op
 bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
                     const std::string &backupFile)
 {
+    if (RefuseUnusableDatabaseFile(context, database))
+        return false;
     SetRightsReportingFailure(context, database);
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
     if (!PrepareBackupFolder(context, backupFile))
@@ -286,6 +293,9 @@ bool DoRestore(MaintenanceContext &context, const std::string &database,
                const OperationTexts &texts)
 {
     MaintenanceState &state = context.State();
+    // A restore may create the database; over an existing file, only over a Firebird database.
+    if (RefuseUnusableDatabaseFile(context, database, AbsentDatabase::eAllowed))
+        return false;
     const std::string backupFile = RestoreFileName(state, database, ReadBackupTarget(texts));
     context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
     if (RefuseBackupFileOfRun(context, database, backupFile, false)

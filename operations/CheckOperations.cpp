@@ -1,13 +1,20 @@
 #include "operations/CheckOperations.h"
 
+#include "operations/DatabaseFileCheck.h"
 #include "operations/DatabaseInUse.h"
+#include "operations/DatabaseNames.h"
+#include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
+#include "runs/LocalRoute.h"
+#include "runs/RunRecord.h"
+#include "server/DatabaseProbe.h"
+#include "server/FirebirdError.h"
+#include "server/FirebirdGuidance.h"
 
 namespace {
 
-// Runs gfix with the options on the database, through the running server where it holds a local
-// database open.
+// Runs gfix with the options on the database, on its route.
 void runGfix(MaintenanceContext &context, const std::string &database, const std::string &options)
 {
     RunToolOnDatabase(context, database, [&context, &options](const std::string &name) {
@@ -15,26 +22,61 @@ void runGfix(MaintenanceContext &context, const std::string &database, const std
     });
 }
 
-// Adds the first message, runs gfix with the options and tells whether it printed nothing. On
-// failure the output is shown.
+// A name that no tool can use is refused before any tool runs.
+bool refused(MaintenanceContext &context, const std::string &database)
+{
+    return RefuseQuotedName(context, database) || RefuseUnusableDatabaseFile(context, database);
+}
+
+// Adds the first message and runs gfix with the options; true when it printed nothing. Otherwise
+// the line of guidance and gfix's own lines follow.
 bool runSimpleGfix(MaintenanceContext &context, const std::string &database,
                    const std::string &message, const std::string &options)
 {
-    if (RefuseQuotedName(context, database))
-        return false;
     context.Messages().Add(message);
     runGfix(context, database, options);
     if (ToolPrintedNothing(context))
         return true;
-    AppendToolOutput(context);
+    ExplainToolFailure(context, database);
     return false;
+}
+
+// Ends a one-call operation with its conclusion: `done` after success, `failed` otherwise.
+bool conclude(MaintenanceContext &context, bool succeeded, const std::string &done,
+              const std::string &failed)
+{
+    context.Messages().Add(succeeded ? done : failed);
+    return succeeded;
+}
+
+// The shutdown state the database is in now: 0 online to 3 full shutdown; none when it cannot be
+// read. A file of this machine tells it from its header page.
+std::optional<int> shutdownStateNow(const MaintenanceState &state, const std::string &database)
+{
+    if (ServerIsThisMachine(database))
+        if (const auto mode
+            = ShutdownStateOfFile(database.substr(GetServerPrefix(database).size())))
+            return mode;
+    try {
+        const int mode = ReadDatabaseHeader(NameOnRoute(state, database, database), state.adminUser,
+                                            state.adminPassword)
+                             .shutdownMode;
+        return mode >= 0 ? std::optional<int>(mode) : std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::string connectionsText(int count)
+{
+    return std::to_string(count) + (count == 1 ? " Verbindung beendet" : " Verbindungen beendet");
 }
 
 } // namespace
 
 bool DoValidate(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
-    if (RefuseQuotedName(context, database))
+    if (refused(context, database))
         return false;
     context.Messages().Add("Überprüfe " + database);
     runGfix(context, database, "-Validate -full -ignore -No_Update");
@@ -45,40 +87,78 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
         context.Messages().Add("Es wurden keine Fehler gefunden");
         return true;
     }
-    AppendToolOutput(context);
-    // A validation needs the database to itself: say what to do when others work with it.
-    if (!ran)
-        ExplainDatabaseInUse(context, database, kValidationStep);
-    return ran;
+    if (ran) {
+        context.Messages().Add(DamageFoundGuidance(database));
+        AppendToolOutput(context);
+        return true;
+    }
+    // A validation needs the database to itself: others working with it read as such, never as
+    // damage.
+    ExplainToolFailure(context, database, kValidationStep);
+    context.Messages().Add("Die Prüfung von " + database + " ist nicht gelaufen.");
+    return false;
 }
 
 bool DoShutdown(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
-    return runSimpleGfix(context, database, "Datenbank herunterfahren " + database,
-                         "-shut -force 1");
+    if (refused(context, database))
+        return false;
+    const std::optional<int> others = CountOtherAttachments(context.State(), database);
+    const bool done = runSimpleGfix(context, database, "Datenbank herunterfahren " + database,
+                                    "-shut -force 1");
+    return conclude(context, done,
+                    "Alle Benutzer wurden von " + database + " erfolgreich getrennt"
+                        + (others ? " (" + connectionsText(*others) + ")" : std::string())
+                        + "; mit \"Freigeben\" wird die Datenbank wieder für alle Benutzer "
+                          "freigegeben.",
+                    "Die Benutzer von " + database + " wurden nicht getrennt.");
 }
 
 bool DoOnline(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
-    return runSimpleGfix(context, database, "Datenbank freigeben " + database, "-online");
+    if (refused(context, database))
+        return false;
+    MessagesList &messages = context.Messages();
+    messages.Add("Datenbank freigeben " + database);
+    runGfix(context, database, "-online");
+    if (ToolPrintedNothing(context))
+        return conclude(context, true,
+                        "Die Datenbank " + database
+                            + " ist wieder online (für alle Benutzer freigegeben).",
+                        {});
+    // gfix refuses to release a database that is online: that is the aim, reached already.
+    if (shutdownStateNow(context.State(), database) == 0)
+        return conclude(context, true, "Die Datenbank " + database + " war bereits online.", {});
+    ExplainToolFailure(context, database);
+    return conclude(context, false, {}, "Die Datenbank " + database + " wurde nicht freigegeben.");
 }
 
 bool SweepOn(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
-    return runSimpleGfix(context, database,
-                         "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen",
-                         "-h 20000");
+    if (refused(context, database))
+        return false;
+    const bool done = runSimpleGfix(
+        context, database,
+        "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen", "-h 20000");
+    return conclude(context, done,
+                    "Automatischer Sweep für " + database
+                        + " ist jetzt an (alle 20000 Transaktionen).",
+                    "Der automatische Sweep für " + database + " wurde nicht umgestellt.");
 }
 
 bool SweepOff(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
-    return runSimpleGfix(context, database, "Automatischen Sweep für " + database + " deaktivieren",
-                         "-h 0");
+    if (refused(context, database))
+        return false;
+    const bool done = runSimpleGfix(
+        context, database, "Automatischen Sweep für " + database + " deaktivieren", "-h 0");
+    return conclude(context, done, "Automatischer Sweep für " + database + " ist jetzt aus.",
+                    "Der automatische Sweep für " + database + " wurde nicht umgestellt.");
 }
 
 bool DoSweep(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
-    if (RefuseQuotedName(context, database))
+    if (refused(context, database))
         return false;
     const std::string message = "Sweeping " + database;
     const int messageLine = context.Messages().Count();
@@ -86,9 +166,9 @@ bool DoSweep(MaintenanceContext &context, const std::string &database, const Ope
     runGfix(context, database, "-sweep");
     if (ToolPrintedNothing(context)) {
         context.Messages().Replace(messageLine, message + " ... OK");
-        return true;
+        return conclude(context, true, "Sweep von " + database + " beendet.", {});
     }
     context.Messages().Replace(messageLine, message + " ... Fehler");
-    AppendToolOutput(context);
-    return false;
+    ExplainToolFailure(context, database);
+    return conclude(context, false, {}, "Der Sweep von " + database + " wurde nicht beendet.");
 }

@@ -12,39 +12,12 @@ const char *const kOtherAttachmentsQuery
     = "select count(*) from mon$attachments where mon$system_flag = 0 "
       "and mon$attachment_id <> current_connection";
 
-bool lineSaysInUse(const std::string &line)
-{
-    const std::string text = platform::AsciiLowerText(line);
-    static const char *const answers[] = {
-        "secondary server attachments cannot validate databases",
-        "incompatible mode of attachment to damaged database",
-        "database might be in use",
-        "database shutdown unsuccessful",
-    };
-    for (const char *answer : answers) {
-        if (text.find(answer) != std::string::npos)
-            return true;
-    }
-    const size_t object = text.find("object ");
-    return (object != std::string::npos && text.find(" is in use", object) != std::string::npos)
-           || HeldByAnotherEngine(text);
-}
-
 std::string attachmentsText(int count)
 {
     return std::to_string(count) + (count == 1 ? " Verbindung" : " Verbindungen");
 }
 
 } // namespace
-
-bool AnswerSaysDatabaseInUse(const std::vector<std::string> &answer)
-{
-    for (const std::string &line : answer) {
-        if (lineSaysInUse(line))
-            return true;
-    }
-    return false;
-}
 
 std::optional<int> CountOtherAttachments(const MaintenanceState &state, const std::string &database)
 {
@@ -73,17 +46,4 @@ std::string DatabaseInUseLine(const std::optional<int> &attachments, const std::
            + " braucht sie für sich allein. \"Trennen\" (Alle Benutzer trennen, wartung trennen) "
              "trennt zuerst alle Benutzer; sonst läuft "
            + step + ", wenn niemand arbeitet.";
-}
-
-bool ExplainDatabaseInUse(MaintenanceContext &context, const std::string &database,
-                          const std::string &step)
-{
-    const MaintenanceState &state = context.State();
-    if (!AnswerSaysDatabaseInUse(state.outputLines))
-        return false;
-    if (HeldByOtherProgram(state, database))
-        context.Messages().Add(HeldByOtherProgramLine(step));
-    else
-        context.Messages().Add(DatabaseInUseLine(CountOtherAttachments(state, database), step));
-    return true;
 }

@@ -8,15 +8,9 @@
 
 // Steps that need a database to themselves (a validation, a restore over it, taking it down
 // without forcing anyone off) fail while others work with it. The tool's or server's answer then
-// says so in English only; these functions add the German line that tells the administrator what
-// it means and what to do.
-
-// True when the answer says that the step failed because others use the database: a validation
-// the server refuses ("secondary server attachments cannot validate databases", or Firebird 3's
-// "Incompatible mode of attachment to damaged database"), a database gbak could not drop ("database
-// might be in use"), a shutdown that others prevented ("database shutdown unsuccessful", "object
-// ... is in use"), or a file another engine holds open.
-bool AnswerSaysDatabaseInUse(const std::vector<std::string> &answer);
+// says so in English only; the attachments counted through the client tell it for sure, and
+// DatabaseInUseLine tells the administrator what it means and what to do
+// (operations/FailureGuidance.h).
 
 // The number of other attachments of users to the database (system attachments and this reading's
 // own not counted), read from MON$ATTACHMENTS through the server: a local name through the running
@@ -28,12 +22,6 @@ std::optional<int> CountOtherAttachments(const MaintenanceState &state,
 // the step as its subject ("die Prüfung", "die Wiederherstellung"), the count where it is known,
 // and what to do: "Trennen" first disconnects all users, or the step runs when nobody works.
 std::string DatabaseInUseLine(const std::optional<int> &attachments, const std::string &step);
-
-// After a failed step: when the output lines say that the database is in use, adds
-// DatabaseInUseLine with the attachments counted now (HeldByOtherProgramLine where a program other
-// than the local server holds the file) and gives true.
-bool ExplainDatabaseInUse(MaintenanceContext &context, const std::string &database,
-                          const std::string &step);
 
 inline constexpr const char *kValidationStep = "die Prüfung";
 inline constexpr const char *kRestoreStep = "die Wiederherstellung";

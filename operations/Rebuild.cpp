@@ -2,8 +2,10 @@
 
 #include "operations/BackupProof.h"
 #include "operations/BackupSideFile.h"
+#include "operations/DatabaseFileCheck.h"
 #include "operations/DatabaseNames.h"
 #include "operations/FailedRestore.h"
+#include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
 #include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
@@ -29,7 +31,7 @@ bool runStep(MaintenanceContext &context, const std::string &database,
     RunToolOnDatabase(context, database, commandLine);
     if (ToolPrintedNothing(context))
         return true;
-    AppendToolOutput(context);
+    ExplainToolFailure(context, database);
     return false;
 }
 
@@ -89,7 +91,8 @@ std::string RebuildRestoreCommandLine(const MaintenanceState &state, const std::
 bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     const MaintenanceState &state = context.State();
-    if (RefuseQuotedName(context, database) || RefuseUnusableTempFolder(context))
+    if (RefuseQuotedName(context, database) || RefuseUnusableDatabaseFile(context, database)
+        || RefuseUnusableTempFolder(context))
         return false;
     const std::string backupFile = RebuildBackupFile(state, database, NewRunFileTag());
     if (!TakeBackupFileLock(context, backupFile))
@@ -108,7 +111,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
         return GfixCommandLine(state, "-shut -force 1", name);
     });
     if (!DisconnectDone(context)) {
-        AppendToolOutput(context);
+        ExplainToolFailure(context, database);
         BringBackAfterStop(context, database, modeBefore, false);
         return false;
     }

@@ -2,9 +2,11 @@
 
 #include "operations/BackupProof.h"
 #include "operations/BackupSideFile.h"
+#include "operations/DatabaseFileCheck.h"
 #include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
 #include "operations/FailedRestore.h"
+#include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
 #include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
@@ -108,7 +110,8 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
                 const platform::DateTime &now)
 {
     const MaintenanceState &state = context.State();
-    if (RefuseQuotedName(context, database) || RefuseUnusableTempFolder(context))
+    if (RefuseQuotedName(context, database) || RefuseUnusableDatabaseFile(context, database)
+        || RefuseUnusableTempFolder(context))
         return false;
     const std::string stamp = RepairStamp(now);
     const std::string backupFile = RepairBackupFile(state, database, stamp, NewRunFileTag());
@@ -138,8 +141,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     // Shows the failed step's output; a database that was disconnected stays so, and says it; a
     // stopped run brings it back to the mode it found.
     const auto stop = [&] {
-        AppendToolOutput(context);
-        ExplainDatabaseInUse(context, database, kRepairStep);
+        ExplainToolFailure(context, database, kRepairStep);
         if (!BringBackAfterStop(context, database, modeBefore, disconnected) && disconnected)
             messages.Add(kStaysDisconnected);
         nameBackup();

@@ -18,6 +18,9 @@ struct GuidanceRow
     const char *line;
 };
 
+constexpr std::initializer_list<long> kLockCodes
+    = {isc_lock_conflict, isc_lock_timeout, isc_obj_in_use, isc_already_opened};
+
 const GuidanceRow kRows[] = {
     {{isc_login}, 0, kLoginGuidance},
     {{isc_shutdown, isc_att_shutdown},
@@ -39,8 +42,7 @@ const GuidanceRow kRows[] = {
      0,
      "Keine Rechte am Sperrordner der Firebird-Engine (/tmp/firebird): dieser Benutzer muss in der "
      "Gruppe \"firebird\" sein, oder die Datenbank wird über den laufenden Server geöffnet"},
-    {{isc_lock_conflict, isc_lock_timeout, isc_obj_in_use, isc_already_opened},
-     0,
+    {kLockCodes, 0,
      "Die Datenbank %1 wird benutzt oder von einem anderen Programm gesperrt; mit \"Trennen\" "
      "(wartung trennen) werden zuerst alle Benutzer getrennt, sonst läuft der Schritt, wenn "
      "niemand "
@@ -85,6 +87,14 @@ std::string FirebirdGuidance(const FirebirdError &error, const std::string &data
         if (fits(row, error))
             return withDatabase(row.line, database);
     return {};
+}
+
+bool SaysDatabaseLocked(const FirebirdError &error)
+{
+    for (const long code : kLockCodes)
+        if (error.Holds(code))
+            return true;
+    return false;
 }
 
 std::string DamageFoundGuidance(const std::string &database)

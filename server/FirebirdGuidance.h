@@ -18,6 +18,10 @@
 // The line for the error, or empty when no row fits.
 std::string FirebirdGuidance(const FirebirdError &error, const std::string &database);
 
+// Whether the error says that the database is in use or held by another engine (a lock conflict,
+// an object in use, a file another engine opened).
+bool SaysDatabaseLocked(const FirebirdError &error);
+
 // The line for a check that ran and reported findings: the database has damaged pages or records.
 std::string DamageFoundGuidance(const std::string &database);
 

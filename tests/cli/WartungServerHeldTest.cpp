@@ -164,24 +164,9 @@ TEST(OtherProgramHoldsTheFile, RestoreRunsNothingAndTheFileStaysWhole)
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "7");
 }
 
-TEST(DatabaseInUseAnswers, AreRecognisedInTheAnswersOfGfixGbakAndTheService)
+// The line for a database others work with names the count where it is known and the step.
+TEST(DatabaseInUseLine, NamesTheAttachmentsAndTheStep)
 {
-    const std::pair<const char *, bool> answers[] = {
-        {"secondary server attachments cannot validate databases", true},
-        {"-Incompatible mode of attachment to damaged database", true},
-        {"gbak: ERROR:could not drop database /srv/k.fdb (database might be in use)", true},
-        {"database shutdown unsuccessful", true},
-        {"GBak meldete folgenden Fehler: unsuccessful metadata update\nobject DATABASE is in use",
-         true},
-        {"-Database already opened with engine instance, incompatible with current", true},
-        {"I/O error during \"lock\" operation for file \"/srv/k.fdb\"", true},
-        {"Summary of validation errors", false},
-        {"Unable to complete network request to host \"localhost\".", false},
-        {"Your user name and password are not defined.", false},
-    };
-    for (const auto &[answer, inUse] : answers)
-        EXPECT_EQ(AnswerSaysDatabaseInUse({"Überprüfe x", answer}), inUse) << answer;
-
     EXPECT_EQ(DatabaseInUseLine(3, kValidationStep),
               "Die Datenbank wird benutzt (3 Verbindungen); die Prüfung braucht sie für sich "
               "allein. \"Trennen\" (Alle Benutzer trennen, wartung trennen) trennt zuerst alle "

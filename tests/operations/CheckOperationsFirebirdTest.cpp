@@ -2,6 +2,9 @@
 #include "FirebirdOperationsFixture.h"
 
 #include "operations/CheckOperations.h"
+#include "server/FirebirdGuidance.h"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +49,8 @@ TEST_F(CheckOperationsTest, ValidatingADamagedDatabaseShowsTheFindingsAndStillSu
     const Lines lines = messages.Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Überprüfe " + database);
-    EXPECT_EQ(lines[1], "Summary of validation errors");
+    EXPECT_EQ(lines[1], DamageFoundGuidance(database)) << "the German line before gfix's";
+    EXPECT_EQ(lines[2], "Summary of validation errors");
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [](const std::string &line) {
                                return line.find("data page errors") != std::string::npos;
@@ -64,7 +68,10 @@ TEST_F(CheckOperationsTest, SweepOnAndOffSetTheSweepInterval)
     EXPECT_EQ(sweepInterval(database), "20000");
     EXPECT_EQ(messages.Lines(),
               (Lines {"Automatischen Sweep für " + database + " deaktivieren",
-                      "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen"}));
+                      "Automatischer Sweep für " + database + " ist jetzt aus.",
+                      "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen",
+                      "Automatischer Sweep für " + database
+                          + " ist jetzt an (alle 20000 Transaktionen)."}));
     const std::string credentials = " -User SYSDBA -Password " + context.State().adminPassword
                                     + " \"localhost:" + database + "\"";
     EXPECT_EQ(context.commandLines,
@@ -79,17 +86,21 @@ TEST_F(CheckOperationsTest, ThroughTheLocalServerThePasswordTravelsOutsideTheCom
     EXPECT_TRUE(call(SweepOff, context, database));
     EXPECT_EQ(sweepInterval(database), "0");
     EXPECT_TRUE(call(DoSweep, context, database));
-    EXPECT_EQ(messages.Lines().back(), "Sweeping " + database + " ... OK");
+    EXPECT_EQ(messages.Lines().back(), "Sweep von " + database + " beendet.");
     ExpectNoPasswordShown();
 
-    // A wrong password reaches the server the same way and is refused there.
+    // A wrong password reaches the server the same way and is refused there: the German line
+    // first, the server's below it, and what did not happen last.
     context.State().adminPassword = "falsches Passwort";
+    messages.Clear();
     EXPECT_FALSE(call(SweepOn, context, database));
     const Lines lines = messages.Lines();
-    EXPECT_EQ(lines[lines.size() - 2],
-              "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen");
-    EXPECT_NE(lines.back().find("user name and password are not defined"), std::string::npos)
-        << lines.back();
+    ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen");
+    EXPECT_EQ(lines[1], kLoginGuidance);
+    EXPECT_NE(lines[2].find("user name and password are not defined"), std::string::npos)
+        << lines[2];
+    EXPECT_EQ(lines[3], "Der automatische Sweep für " + database + " wurde nicht umgestellt.");
     ExpectNoPasswordShown();
     context.State().adminPassword = firebird_test::SysdbaPassword();
     EXPECT_EQ(sweepInterval(database), "0");
@@ -99,7 +110,12 @@ TEST_F(CheckOperationsTest, DisconnectingShutsTheDatabaseDown)
 {
     const std::string database = CreateDatabase("trennen.fdb");
     EXPECT_TRUE(call(DoShutdown, context, database));
-    EXPECT_EQ(messages.Lines(), Lines {"Datenbank herunterfahren " + database});
+    EXPECT_EQ(
+        messages.Lines(),
+        (Lines {"Datenbank herunterfahren " + database,
+                "Alle Benutzer wurden von " + database
+                    + " erfolgreich getrennt (0 Verbindungen beendet); mit \"Freigeben\" wird "
+                      "die Datenbank wieder für alle Benutzer freigegeben."}));
     EXPECT_EQ(context.commandLines,
               Lines {"/usr/bin/gfix -shut -force 1 -User SYSDBA -Password "
                      + context.State().adminPassword + " \"localhost:" + database + "\""});
@@ -134,7 +150,10 @@ TEST_F(CheckOperationsTest, ReleasingBringsADisconnectedDatabaseBackOnline)
     messages.Clear();
     context.commandLines.clear();
     EXPECT_TRUE(call(DoOnline, context, database));
-    EXPECT_EQ(messages.Lines(), Lines {"Datenbank freigeben " + database});
+    EXPECT_EQ(messages.Lines(),
+              (Lines {"Datenbank freigeben " + database,
+                      "Die Datenbank " + database
+                          + " ist wieder online (für alle Benutzer freigegeben)."}));
     EXPECT_EQ(context.commandLines,
               Lines {"/usr/bin/gfix -online -User SYSDBA -Password " + context.State().adminPassword
                      + " \"localhost:" + database + "\""});
@@ -144,12 +163,21 @@ TEST_F(CheckOperationsTest, ReleasingBringsADisconnectedDatabaseBackOnline)
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "0");
 
-    // A database that is not there: gfix's answer is the report and the release fails.
+    // Released again, the online database is a success that says so; gfix's refusal is not shown.
     messages.Clear();
+    EXPECT_TRUE(call(DoOnline, context, database));
+    EXPECT_EQ(messages.Lines(), (Lines {"Datenbank freigeben " + database,
+                                        "Die Datenbank " + database + " war bereits online."}));
+
+    // A database that is not there is refused before gfix runs.
+    messages.Clear();
+    context.commandLines.clear();
     const std::string missing = folder.File("fehlt.fdb");
     EXPECT_FALSE(call(DoOnline, context, missing));
-    ASSERT_GE(messages.Lines().size(), 2u);
-    EXPECT_EQ(messages.Lines().front(), "Datenbank freigeben " + missing);
+    EXPECT_EQ(messages.Lines(), Lines {"Die Datenbankdatei " + missing
+                                       + " gibt es nicht; Namen und Ordner prüfen; nichts wurde "
+                                         "verändert"});
+    EXPECT_TRUE(context.commandLines.empty());
     ExpectNoPasswordShown();
 }
 
@@ -158,52 +186,63 @@ TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
     const std::string database = CreateDatabase("manuell.fdb");
     messages.Add("vorher");
     EXPECT_TRUE(call(DoSweep, context, database));
-    EXPECT_EQ(messages.Lines(), (Lines {"vorher", "Sweeping " + database + " ... OK"}));
+    EXPECT_EQ(messages.Lines(), (Lines {"vorher", "Sweeping " + database + " ... OK",
+                                        "Sweep von " + database + " beendet."}));
     EXPECT_EQ(context.commandLines.back(), "/usr/bin/gfix -sweep -User SYSDBA -Password "
                                                + context.State().adminPassword
                                                + " \"localhost:" + database + "\"");
 
+    // Shut down in full, it cannot be swept: the line says why, gfix's answer follows.
+    firebird_test::QueryValue(database, "select 1 from RDB$DATABASE"); // attached once more
+    context.RunTool("/usr/bin/gfix -shut full -force 0 -User SYSDBA -Password "
+                    + context.State().adminPassword + " \"localhost:" + database + "\"");
     messages.Clear();
-    const std::string missing = folder.File("fehlt.fdb");
-    EXPECT_FALSE(call(DoSweep, context, missing));
+    EXPECT_FALSE(call(DoSweep, context, database));
     const Lines lines = messages.Lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Sweeping " + missing + " ... Fehler");
-    EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
-    EXPECT_NE(lines[1].find("I/O error"), std::string::npos) << lines[1];
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Sweeping " + database + " ... Fehler");
+    EXPECT_THAT(lines[1], testing::StartsWith("Die Datenbank " + database
+                                              + " ist heruntergefahren (shutdown)"));
+    EXPECT_EQ(Lines(lines.begin() + 2, lines.end() - 1), context.State().outputLines);
+    EXPECT_EQ(lines.back(), "Der Sweep von " + database + " wurde nicht beendet.");
 }
 
-TEST_F(CheckOperationsTest, AFailingToolIsShownAndCounted)
+// A database that gfix cannot open (shut down in full): each operation shows the German line of
+// guidance, gfix's own answer below it, and what did not happen.
+TEST_F(CheckOperationsTest, AFailingToolIsShownWithItsGuidanceAndCounted)
 {
-    const std::string missing = folder.File("fehlt.fdb");
+    const std::string database = CreateDatabase("abgeschaltet.fdb");
+    context.RunTool("/usr/bin/gfix -shut full -force 0 -User SYSDBA -Password "
+                    + context.State().adminPassword + " \"localhost:" + database + "\"");
+    ASSERT_TRUE(context.State().outputLines.empty());
     struct Case
     {
         Operation operation;
         std::string firstMessage;
+        std::string conclusion;
     };
     const Case cases[] = {
-        {DoShutdown, "Datenbank herunterfahren " + missing},
-        {SweepOn, "Automatischen Sweep für " + missing + " auf 20000 Transaktionen stellen"},
-        {SweepOff, "Automatischen Sweep für " + missing + " deaktivieren"},
+        {SweepOn, "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen",
+         "Der automatische Sweep für " + database + " wurde nicht umgestellt."},
+        {SweepOff, "Automatischen Sweep für " + database + " deaktivieren",
+         "Der automatische Sweep für " + database + " wurde nicht umgestellt."},
+        {DoValidate, "Überprüfe " + database,
+         "Die Prüfung von " + database + " ist nicht gelaufen."},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstMessage);
         messages.Clear();
-        EXPECT_FALSE(call(c.operation, context, missing)) << c.firstMessage;
+        EXPECT_FALSE(call(c.operation, context, database));
         const Lines lines = messages.Lines();
-        ASSERT_GE(lines.size(), 2u);
+        ASSERT_GE(lines.size(), 4u);
         EXPECT_EQ(lines[0], c.firstMessage);
-        EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
+        EXPECT_THAT(lines[1], testing::StartsWith("Die Datenbank " + database
+                                                  + " ist heruntergefahren (shutdown)"));
+        EXPECT_EQ(Lines(lines.begin() + 2, lines.end() - 1), context.State().outputLines);
+        EXPECT_EQ(lines.back(), c.conclusion);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Es wurden keine Fehler gefunden"), 0);
     }
-    // gfix cannot open the database and ends with code 1: the validation never ran and fails,
-    // showing gfix's complaint.
-    messages.Clear();
-    EXPECT_FALSE(call(DoValidate, context, missing));
-    EXPECT_EQ(context.State().toolExitCode, 1);
-    const Lines lines = messages.Lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Überprüfe " + missing);
-    EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), context.State().outputLines);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Es wurden keine Fehler gefunden"), 0);
+    EXPECT_EQ(context.State().toolExitCode, 1) << "the validation never ran";
     ExpectNoPasswordShown();
 }
 
@@ -219,14 +258,17 @@ TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
     // An empty folder of root's: the server's folder, which others may write, would be refused.
     std::filesystem::create_directory(folder.File("leer"));
     context.State().toolsFolder = folder.File("leer") + "/"; // holds no gfix
-    const std::string database = folder.File("egal.fdb");
+    const std::string database = CreateDatabase("egal.fdb");
     EXPECT_FALSE(call(DoValidate, context, database));
     EXPECT_EQ(messages.Lines(),
-              (Lines {"Überprüfe " + database, "Der Aufruf konnte nicht ausgeführt werden"}));
+              (Lines {"Überprüfe " + database, "Der Aufruf konnte nicht ausgeführt werden",
+                      "Die Prüfung von " + database + " ist nicht gelaufen."}));
     messages.Clear();
     EXPECT_FALSE(call(DoShutdown, context, database));
-    EXPECT_EQ(messages.Lines(), (Lines {"Datenbank herunterfahren " + database,
-                                        "Der Aufruf konnte nicht ausgeführt werden"}));
+    EXPECT_EQ(
+        messages.Lines(),
+        (Lines {"Datenbank herunterfahren " + database, "Der Aufruf konnte nicht ausgeführt werden",
+                "Die Benutzer von " + database + " wurden nicht getrennt."}));
 }
 
 // gfix stand-ins for ends a real gfix cannot be made to show on purpose.
@@ -262,6 +304,7 @@ TEST_F(CheckOperationsTest, AValidationWhoseGfixDidNotRunToItsEndFails)
         EXPECT_FALSE(call(DoValidate, context, database)) << c.what;
         Lines expected {"Überprüfe " + database};
         expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+        expected.push_back("Die Prüfung von " + database + " ist nicht gelaufen.");
         EXPECT_EQ(messages.Lines(), expected) << c.what;
     }
 }
