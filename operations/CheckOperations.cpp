@@ -67,6 +67,24 @@ std::optional<int> shutdownStateNow(const MaintenanceState &state, const std::st
     }
 }
 
+// ", die Datenbank ist …" with the state it is in now, for the conclusion of a failed step that
+// changes the state; empty where it cannot be read.
+std::string stateNowText(const MaintenanceState &state, const std::string &database)
+{
+    switch (shutdownStateNow(state, database).value_or(-1)) {
+    case 0:
+        return "; die Datenbank ist online (für alle Benutzer freigegeben)";
+    case 1:
+        return "; die Datenbank ist im Wartungszustand (shutdown multi)";
+    case 2:
+        return "; die Datenbank ist im Einzelbenutzerzustand (shutdown single)";
+    case 3:
+        return "; die Datenbank ist vollständig abgeschaltet (shutdown full)";
+    default:
+        return {};
+    }
+}
+
 std::string connectionsText(int count)
 {
     return std::to_string(count) + (count == 1 ? " Verbindung beendet" : " Verbindungen beendet");
@@ -95,7 +113,9 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
     // A validation needs the database to itself: others working with it read as such, never as
     // damage.
     ExplainToolFailure(context, database, kValidationStep);
-    context.Messages().Add("Die Prüfung von " + database + " ist nicht gelaufen.");
+    context.Messages().Add("Die Prüfung von " + database
+                           + " ist nicht zu Ende gelaufen; über den Zustand der Datenbank sagt sie "
+                             "nichts.");
     return false;
 }
 
@@ -111,7 +131,8 @@ bool DoShutdown(MaintenanceContext &context, const std::string &database, const 
                         + (others ? " (" + connectionsText(*others) + ")" : std::string())
                         + "; mit \"Freigeben\" wird die Datenbank wieder für alle Benutzer "
                           "freigegeben.",
-                    "Die Benutzer von " + database + " wurden nicht getrennt.");
+                    "Das Trennen der Benutzer von " + database + " ist fehlgeschlagen"
+                        + stateNowText(context.State(), database) + ".");
 }
 
 bool DoOnline(MaintenanceContext &context, const std::string &database, const OperationTexts &)
@@ -130,7 +151,9 @@ bool DoOnline(MaintenanceContext &context, const std::string &database, const Op
     if (shutdownStateNow(context.State(), database) == 0)
         return conclude(context, true, "Die Datenbank " + database + " war bereits online.", {});
     ExplainToolFailure(context, database);
-    return conclude(context, false, {}, "Die Datenbank " + database + " wurde nicht freigegeben.");
+    return conclude(context, false, {},
+                    "Das Freigeben von " + database + " ist fehlgeschlagen"
+                        + stateNowText(context.State(), database) + ".");
 }
 
 bool SweepOn(MaintenanceContext &context, const std::string &database, const OperationTexts &)
@@ -140,10 +163,10 @@ bool SweepOn(MaintenanceContext &context, const std::string &database, const Ope
     const bool done = runSimpleGfix(
         context, database,
         "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen", "-h 20000");
-    return conclude(context, done,
-                    "Automatischer Sweep für " + database
-                        + " ist jetzt an (alle 20000 Transaktionen).",
-                    "Der automatische Sweep für " + database + " wurde nicht umgestellt.");
+    return conclude(
+        context, done,
+        "Automatischer Sweep für " + database + " ist jetzt an (alle 20000 Transaktionen).",
+        "Das Umstellen des automatischen Sweeps für " + database + " ist fehlgeschlagen.");
 }
 
 bool SweepOff(MaintenanceContext &context, const std::string &database, const OperationTexts &)
@@ -153,7 +176,8 @@ bool SweepOff(MaintenanceContext &context, const std::string &database, const Op
     const bool done = runSimpleGfix(
         context, database, "Automatischen Sweep für " + database + " deaktivieren", "-h 0");
     return conclude(context, done, "Automatischer Sweep für " + database + " ist jetzt aus.",
-                    "Der automatische Sweep für " + database + " wurde nicht umgestellt.");
+                    "Das Umstellen des automatischen Sweeps für " + database
+                        + " ist fehlgeschlagen.");
 }
 
 bool DoSweep(MaintenanceContext &context, const std::string &database, const OperationTexts &)
@@ -170,5 +194,5 @@ bool DoSweep(MaintenanceContext &context, const std::string &database, const Ope
     }
     context.Messages().Replace(messageLine, message + " ... Fehler");
     ExplainToolFailure(context, database);
-    return conclude(context, false, {}, "Der Sweep von " + database + " wurde nicht beendet.");
+    return conclude(context, false, {}, "Der Sweep von " + database + " ist fehlgeschlagen.");
 }

@@ -100,7 +100,8 @@ TEST_F(CheckOperationsTest, ThroughTheLocalServerThePasswordTravelsOutsideTheCom
     EXPECT_EQ(lines[1], kLoginGuidance);
     EXPECT_NE(lines[2].find("user name and password are not defined"), std::string::npos)
         << lines[2];
-    EXPECT_EQ(lines[3], "Der automatische Sweep für " + database + " wurde nicht umgestellt.");
+    EXPECT_EQ(lines[3],
+              "Das Umstellen des automatischen Sweeps für " + database + " ist fehlgeschlagen.");
     ExpectNoPasswordShown();
     context.State().adminPassword = firebird_test::SysdbaPassword();
     EXPECT_EQ(sweepInterval(database), "0");
@@ -204,7 +205,7 @@ TEST_F(CheckOperationsTest, AManualSweepMarksItsLine)
     EXPECT_THAT(lines[1], testing::StartsWith("Die Datenbank " + database
                                               + " ist heruntergefahren (shutdown)"));
     EXPECT_EQ(Lines(lines.begin() + 2, lines.end() - 1), context.State().outputLines);
-    EXPECT_EQ(lines.back(), "Der Sweep von " + database + " wurde nicht beendet.");
+    EXPECT_EQ(lines.back(), "Der Sweep von " + database + " ist fehlgeschlagen.");
 }
 
 // A database that gfix cannot open (shut down in full): each operation shows the German line of
@@ -223,11 +224,13 @@ TEST_F(CheckOperationsTest, AFailingToolIsShownWithItsGuidanceAndCounted)
     };
     const Case cases[] = {
         {SweepOn, "Automatischen Sweep für " + database + " auf 20000 Transaktionen stellen",
-         "Der automatische Sweep für " + database + " wurde nicht umgestellt."},
+         "Das Umstellen des automatischen Sweeps für " + database + " ist fehlgeschlagen."},
         {SweepOff, "Automatischen Sweep für " + database + " deaktivieren",
-         "Der automatische Sweep für " + database + " wurde nicht umgestellt."},
+         "Das Umstellen des automatischen Sweeps für " + database + " ist fehlgeschlagen."},
         {DoValidate, "Überprüfe " + database,
-         "Die Prüfung von " + database + " ist nicht gelaufen."},
+         "Die Prüfung von " + database
+             + " ist nicht zu Ende gelaufen; über den Zustand der Datenbank sagt sie "
+               "nichts."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.firstMessage);
@@ -262,13 +265,16 @@ TEST_F(CheckOperationsTest, TheToolRunnersOwnFailureLineCountsAsTheToolsAnswer)
     EXPECT_FALSE(call(DoValidate, context, database));
     EXPECT_EQ(messages.Lines(),
               (Lines {"Überprüfe " + database, "Der Aufruf konnte nicht ausgeführt werden",
-                      "Die Prüfung von " + database + " ist nicht gelaufen."}));
+                      "Die Prüfung von " + database
+                          + " ist nicht zu Ende gelaufen; über den Zustand der Datenbank sagt sie "
+                            "nichts."}));
     messages.Clear();
     EXPECT_FALSE(call(DoShutdown, context, database));
-    EXPECT_EQ(
-        messages.Lines(),
-        (Lines {"Datenbank herunterfahren " + database, "Der Aufruf konnte nicht ausgeführt werden",
-                "Die Benutzer von " + database + " wurden nicht getrennt."}));
+    EXPECT_EQ(messages.Lines(), (Lines {"Datenbank herunterfahren " + database,
+                                        "Der Aufruf konnte nicht ausgeführt werden",
+                                        "Das Trennen der Benutzer von " + database
+                                            + " ist fehlgeschlagen; die Datenbank ist online (für "
+                                              "alle Benutzer freigegeben)."}));
 }
 
 // gfix stand-ins for ends a real gfix cannot be made to show on purpose.
@@ -304,7 +310,9 @@ TEST_F(CheckOperationsTest, AValidationWhoseGfixDidNotRunToItsEndFails)
         EXPECT_FALSE(call(DoValidate, context, database)) << c.what;
         Lines expected {"Überprüfe " + database};
         expected.insert(expected.end(), c.shown.begin(), c.shown.end());
-        expected.push_back("Die Prüfung von " + database + " ist nicht gelaufen.");
+        expected.push_back("Die Prüfung von " + database
+                           + " ist nicht zu Ende gelaufen; über den Zustand der Datenbank sagt sie "
+                             "nichts.");
         EXPECT_EQ(messages.Lines(), expected) << c.what;
     }
 }

@@ -29,8 +29,10 @@ TEST_F(RunDriverFirebirdTest, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
     // The server opens both: one line says so, once in the run.
     EXPECT_EQ(messages.Lines(),
               (Lines {ServerRouteLine("localhost:" + first),
-                      "Automatischen Sweep für " + first + " deaktivieren", separator,
-                      "Automatischen Sweep für " + second + " deaktivieren", separator}));
+                      "Automatischen Sweep für " + first + " deaktivieren",
+                      "Automatischer Sweep für " + first + " ist jetzt aus.", separator,
+                      "Automatischen Sweep für " + second + " deaktivieren",
+                      "Automatischer Sweep für " + second + " ist jetzt aus.", separator}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Information);
     EXPECT_EQ(ui.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
@@ -49,8 +51,11 @@ TEST_F(RunDriverFirebirdTest, AMissingDatabaseIsCountedAndTheRunGoesOn)
 
     const Lines lines = messages.Lines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines.front(), "Sweeping " + missing + " ... Fehler");
-    EXPECT_EQ(lines[lines.size() - 2], "Sweeping " + present + " ... OK");
+    EXPECT_EQ(lines.front(), "Die Datenbankdatei " + missing
+                                 + " gibt es nicht; Namen und Ordner prüfen; nichts wurde "
+                                   "verändert");
+    EXPECT_EQ(lines[lines.size() - 3], "Sweeping " + present + " ... OK");
+    EXPECT_EQ(lines[lines.size() - 2], "Sweep von " + present + " beendet.");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
     EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
