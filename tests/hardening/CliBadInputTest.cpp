@@ -47,7 +47,8 @@ TEST(CliBadInput, AListOfJunkRunsEveryLineAndCountsEachFailure)
 
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_THAT(result.out, HasSubstr("Automatischen Sweep für " + folder.File("gut.fdb")
-                                      + " deaktivieren\n-------"));
+                                      + " deaktivieren\nAutomatischer Sweep für "
+                                      + folder.File("gut.fdb") + " ist jetzt aus.\n-------"));
     EXPECT_THAT(result.out, EndsWith(" fehlgeschlagen\n"));
     EXPECT_THAT(result.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
     EXPECT_EQ(firebird_test::QueryValue(folder.File("gut.fdb"),

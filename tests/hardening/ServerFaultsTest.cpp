@@ -5,6 +5,8 @@
 #include "hardening/PrivateFirebirdServer.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
+#include "runs/LocalRoute.h"
+#include "runs/LocalRoute.h"
 #include "server/BackupServiceRunner.h"
 #include "server/MessageWindow.h"
 
@@ -81,13 +83,22 @@ TEST_F(ServerFaults, AServerStoppedBetweenTwoDatabasesFailsTheSecondAndTheRunGoe
 
     const auto lines = messages.Lines();
     const std::string separator(61, '-');
-    ASSERT_GE(lines.size(), 7u);
+    ASSERT_GE(lines.size(), 10u);
     EXPECT_EQ(lines[0], "Automatischen Sweep für " + first + " deaktivieren");
-    EXPECT_EQ(lines[1], separator);
-    EXPECT_EQ(lines[2], "Automatischen Sweep für " + second + " deaktivieren");
+    EXPECT_EQ(lines[1], "Automatischer Sweep für " + first + " ist jetzt aus.");
+    EXPECT_EQ(lines[2], separator);
+    EXPECT_EQ(lines[3], "Automatischen Sweep für " + second + " deaktivieren");
+    EXPECT_EQ(lines[4], "Der Firebird-Server von " + second
+                            + " ist nicht erreichbar (Netzwerkfehler): läuft er, stimmen Name und "
+                              "Port, und lässt die Firewall die Verbindung zu?")
+        << "the German line before gfix's";
     EXPECT_TRUE(MessagesMention("Unable to complete network request")) << "gfix's report is shown";
-    EXPECT_EQ(lines[lines.size() - 3], separator);
-    EXPECT_EQ(lines[lines.size() - 2], "Automatischen Sweep für " + third + " deaktivieren");
+    EXPECT_TRUE(MessagesContain("Das Umstellen des automatischen Sweeps für " + second
+                                + " ist fehlgeschlagen."));
+    // The third, a database of this machine, goes through the running server, and says so.
+    EXPECT_EQ(lines[lines.size() - 5], separator);
+    EXPECT_EQ(lines[lines.size() - 4], ServerRouteLine("localhost:" + third));
+    EXPECT_EQ(lines[lines.size() - 3], "Automatischen Sweep für " + third + " deaktivieren");
     EXPECT_EQ(lines.back(), separator);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);

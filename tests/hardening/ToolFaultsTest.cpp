@@ -5,6 +5,7 @@
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
 #include "operations/Rebuild.h"
+#include "runs/LocalRoute.h"
 #include "runs/ToolRunner.h"
 #include "settings/SettingsTestSupport.h"
 
@@ -57,11 +58,15 @@ TEST_F(ToolFaults, WhenTheOutputFolderVanishesNoFurtherToolRunsAndEveryDatabaseF
     RunList({first, second}, SweepOff);
 
     EXPECT_EQ(messages.Lines(),
-              (std::vector<std::string> {"Automatischen Sweep für " + first + " deaktivieren",
-                                         ToolRunner::NotWrittenLine("Der Ordner existiert nicht"),
-                                         kSeparator,
-                                         "Automatischen Sweep für " + second + " deaktivieren",
-                                         ToolRunner::kOutputFileFailed, kSeparator}));
+              (std::vector<std::string> {
+                  ServerRouteLine("localhost:" + first),
+                  "Automatischen Sweep für " + first + " deaktivieren",
+                  ToolRunner::NotWrittenLine("Der Ordner existiert nicht"),
+                  "Das Umstellen des automatischen Sweeps für " + first + " ist fehlgeschlagen.",
+                  kSeparator, "Automatischen Sweep für " + second + " deaktivieren",
+                  ToolRunner::kOutputFileFailed,
+                  "Das Umstellen des automatischen Sweeps für " + second + " ist fehlgeschlagen.",
+                  kSeparator}));
     EXPECT_EQ(context.commandLines.size(), 2u);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
@@ -85,29 +90,34 @@ TEST_F(ToolFaults, ABackupWhoseAnswerIsLostWithItsFolderIsNoSuccess)
     EXPECT_FALSE(MessagesContain(kBackupDone));
 }
 
-// gfix's message about the missing file reaches the messages list through the runner, though its
-// copy in the output file could not be written; the database that exists is swept, and a tool that
-// prints nothing needs no room on the disk.
+// gfix's answer for a database shut down in full reaches the messages list through the runner,
+// though its copy in the output file could not be written; the database that is online is swept,
+// and a tool that prints nothing needs no room on the disk.
 TEST_F(ToolFaults, AnErrorOnAFullDiskIsStillShownAndFails)
 {
+    const std::string shut = CreateDatabase("abgeschaltet.fdb");
+    const std::string present = CreateDatabase("da.fdb");
+    context.RunTool("/usr/bin/gfix -shut full -force 0 -User SYSDBA -Password "
+                    + context.State().adminPassword + " \"localhost:" + shut + "\"");
+    ASSERT_TRUE(context.State().outputLines.empty());
     const std::string outputFolder = folder.File("voll");
     std::filesystem::create_directory(outputFolder);
     SmallFileSystem disk(outputFolder, 64);
     disk.Fill();
     context.State().outputFile = outputFolder + "/Output.Txt";
-    const std::string present = CreateDatabase("da.fdb");
 
-    RunList({folder.File("fehlt.fdb"), present}, DoSweep);
+    RunList({shut, present}, DoSweep);
 
     const std::vector<std::string> lines = messages.Lines();
-    ASSERT_GE(lines.size(), 6u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Sweeping " + folder.File("fehlt.fdb") + " ... Fehler");
-    EXPECT_TRUE(MessagesMention("fehlt.fdb\"")) << "gfix's own report";
-    EXPECT_EQ(lines[lines.size() - 4],
-              ToolRunner::NotWrittenLine("Auf dem Datenträger ist kein Platz mehr frei"));
-    EXPECT_EQ(
-        std::vector<std::string>(lines.end() - 3, lines.end()),
-        (std::vector<std::string> {kSeparator, "Sweeping " + present + " ... OK", kSeparator}));
+    EXPECT_TRUE(MessagesContain("Sweeping " + shut + " ... Fehler"));
+    EXPECT_TRUE(MessagesMention("shutdown")) << "gfix's own report";
+    EXPECT_TRUE(MessagesContain(
+        ToolRunner::NotWrittenLine("Auf dem Datenträger ist kein Platz mehr frei")));
+    EXPECT_TRUE(MessagesContain("Der Sweep von " + shut + " ist fehlgeschlagen."));
+    ASSERT_GE(lines.size(), 4u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string> {kSeparator, "Sweeping " + present + " ... OK",
+                                         "Sweep von " + present + " beendet.", kSeparator}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
 }
@@ -191,9 +201,12 @@ TEST_F(ToolFaults, AToolKilledMidRunFailsAndTheListGoesOn)
 
     ASSERT_TRUE(killed);
     EXPECT_EQ(messages.Lines(),
-              (std::vector<std::string> {"Sweeping " + first + " ... Fehler",
-                                         ToolRunner::SignalLine(SIGKILL), kSeparator,
-                                         "Sweeping " + second + " ... OK", kSeparator}));
+              (std::vector<std::string> {ServerRouteLine("localhost:" + first),
+                                         "Sweeping " + first + " ... Fehler",
+                                         ToolRunner::SignalLine(SIGKILL),
+                                         "Der Sweep von " + first + " ist fehlgeschlagen.",
+                                         kSeparator, "Sweeping " + second + " ... OK",
+                                         "Sweep von " + second + " beendet.", kSeparator}));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
     EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
