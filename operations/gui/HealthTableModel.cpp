@@ -4,12 +4,15 @@
 #include <QIcon>
 #include <QStyle>
 
+#include <iterator>
+
 namespace {
 
 const char *const kCaptions[HealthTableModel::cColumnCount] = {
-    "Datenbank", "Zustand",       "Seitengröße", "ODS",          "Größe",
-    "Nächste",   "OIT",           "OAT",         "OST",          "Abstand",
-    "Sweep",     "Forced Writes", "Abschaltung", "Verbindungen", "Älteste Transaktion",
+    "Datenbank",     "Zustand",     "Gründe",       "Seitengröße",
+    "ODS",           "Größe",       "Nächste",      "OIT",
+    "OAT",           "OST",         "Abstand",      "Sweep",
+    "Forced Writes", "Abschaltung", "Verbindungen", "Älteste Transaktion",
 };
 
 QString text(const std::string &bytes)
@@ -60,15 +63,38 @@ QColor HealthTableModel::LevelColor(HealthLevel level)
 {
     switch (level) {
     case HealthLevel::eOk:
-        return QColor(0xC8, 0xE6, 0xC9);
+        return QColor(0x2E, 0x7D, 0x32); // green
     case HealthLevel::eWarning:
-        return QColor(0xFF, 0xE0, 0x82);
+        return QColor(0xFF, 0xD5, 0x4F); // yellow
     case HealthLevel::eCritical:
-        return QColor(0xEF, 0x9A, 0x9A);
+        return QColor(0x8B, 0x00, 0x00); // dark red
     case HealthLevel::eError:
         break;
     }
-    return QColor(0xBD, 0xBD, 0xBD);
+    return QColor(0xE5, 0x39, 0x35); // red
+}
+
+QColor HealthTableModel::LevelTextColor(HealthLevel level)
+{
+    return level == HealthLevel::eWarning ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QString HealthTableModel::SizeText(std::uint64_t bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 Bytes").arg(bytes);
+    const char *const units[] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    // One decimal while it says something, with the German decimal comma.
+    const int decimals = value < 99.95 ? 1 : 0;
+    return QStringLiteral("%1 %2").arg(
+        QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(',')),
+        QLatin1String(units[unit]));
 }
 
 int HealthTableModel::rowCount(const QModelIndex &parent) const
@@ -91,15 +117,20 @@ QVariant HealthTableModel::data(const QModelIndex &index, int role) const
         return displayText(health, index.column());
     case Qt::UserRole:
         return sortValue(health, index.column());
-    case Qt::ToolTipRole:
-        return text(ReasonsText(health)).replace(QStringLiteral("; "), QStringLiteral("\n"));
+    case Qt::ToolTipRole: {
+        QString tip = text(ReasonsText(health)).replace(QStringLiteral("; "), QStringLiteral("\n"));
+        if (index.column() == cSize && health.figures)
+            tip = QStringLiteral("%1 Bytes").arg(health.figures->SizeBytes())
+                  + (tip.isEmpty() ? QString() : QStringLiteral("\n") + tip);
+        return tip;
+    }
     case Qt::BackgroundRole:
         if (index.column() == cLevel)
             return LevelColor(health.level);
         return {};
     case Qt::ForegroundRole:
         if (index.column() == cLevel)
-            return QColor(Qt::black);
+            return LevelTextColor(health.level);
         return {};
     case Qt::DecorationRole:
         if (index.column() == cLevel)
@@ -128,6 +159,8 @@ QString HealthTableModel::displayText(const DatabaseHealth &health, int column) 
         return text(health.database);
     if (column == cLevel)
         return QString::fromUtf8(HealthLevelText(health.level));
+    if (column == cReasons)
+        return text(ReasonsText(health));
     if (!health.figures)
         return {};
     const DatabaseFigures &figures = *health.figures;
@@ -140,6 +173,8 @@ QString HealthTableModel::displayText(const DatabaseHealth &health, int column) 
         return QString::fromUtf8(ShutdownModeText(figures.shutdown));
     case cOwner:
         return figures.oldestActiveOwner ? text(OwnerText(*figures.oldestActiveOwner)) : QString();
+    case cSize:
+        return SizeText(figures.SizeBytes());
     default:
         return number(sortValue(health, column).toULongLong());
     }

@@ -8,8 +8,9 @@
 #include <vector>
 
 // The health figures of several databases as a table: German captions, the verdict with its colour
-// and icon, the reasons as every cell's tooltip. Qt::UserRole gives the value to sort by (numbers
-// as numbers, the verdict by its severity).
+// and icon, right after it the reasons in a column of their own (and as every cell's tooltip), the
+// size in KB, MB or GB with the exact bytes in its tooltip. Qt::UserRole gives the value to sort by
+// (numbers as numbers, the verdict by its severity).
 class HealthTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
     enum Column {
         cDatabase,
         cLevel,
+        cReasons,
         cPageSize,
         cOds,
         cSize,
@@ -39,8 +41,12 @@ public:
     void SetResults(std::vector<DatabaseHealth> results);
     const std::vector<DatabaseHealth> &Results() const { return m_results; }
 
-    // The colour that marks a verdict.
+    // The colour that marks a verdict, and the colour of the verdict's text on it; both stay the
+    // same under a light and a dark palette.
     static QColor LevelColor(HealthLevel level);
+    static QColor LevelTextColor(HealthLevel level);
+    // "512 Bytes", "4,9 MB": binary units (1 KB = 1024 bytes), one decimal below 100.
+    static QString SizeText(std::uint64_t bytes);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -29,7 +29,7 @@ TfmHealth::TfmHealth(std::vector<DatabaseHealth> results, Reread reread, QWidget
     resize(kDesignWidth, kDesignHeight);
     createControls();
     m_model->SetResults(std::move(results));
-    grHealth->resizeColumnsToContents();
+    fitColumns();
     if (m_sorted->rowCount() > 0)
         grHealth->selectRow(0);
     showSummary();
@@ -113,6 +113,22 @@ void TfmHealth::createControls()
     AddToolWindowKeys(*this, [this] { sbRefreshClick(); });
     connect(grHealth->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDetails(); });
+}
+
+// Every column as wide as its contents, but long names and reasons only so wide that the reasons
+// begin well inside the window at its design size; their whole text is the cells' tooltip.
+void TfmHealth::fitColumns()
+{
+    grHealth->resizeColumnsToContents();
+    const struct
+    {
+        int column;
+        int widest;
+    } limits[] = {{HealthTableModel::cDatabase, kDesignWidth * 3 / 10},
+                  {HealthTableModel::cReasons, kDesignWidth * 4 / 10}};
+    for (const auto &limit : limits)
+        if (grHealth->columnWidth(limit.column) > limit.widest)
+            grHealth->setColumnWidth(limit.column, limit.widest);
 }
 
 void TfmHealth::showDetails()

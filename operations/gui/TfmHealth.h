@@ -17,10 +17,11 @@ class QSortFilterProxyModel;
 class QTableView;
 
 // The health window (form name fmHealth, caption "Zustand der Datenbanken"): a sortable table of
-// the databases' figures with the verdict in colour and with an icon, the reasons as tooltips, and
-// below it the details of the selected database (reasons, owner of the oldest active transaction,
-// attachments) beside the chart of its history. Shown without blocking, like the log viewer;
-// several may be open, each frees itself when closed and keeps its position under its form name.
+// the databases' figures with the verdict in colour and with an icon, the reasons beside it and as
+// tooltips, and below it the details of the selected database (reasons, owner of the oldest active
+// transaction, attachments) beside the chart of its history. Shown without blocking, like the log
+// viewer; several may be open, each frees itself when closed and keeps its position under its form
+// name. It opens within the primary screen at any scaling, however large it was left.
 class TfmHealth : public QWidget
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ protected:
 
 private:
     void createControls();
+    void fitColumns();
     void showDetails();
     void showSummary();
     std::string selectedDatabase() const;
