@@ -1,6 +1,7 @@
 #include "WartungFixture.h"
 
 #include "operations/DatabaseDamage.h"
+#include "runs/LocalRoute.h"
 #include "support/BusyProcessors.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/IsqlSession.h"
@@ -102,7 +103,9 @@ TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
 
     const auto single = wartung.Run("pruefen '" + missing + "'");
     EXPECT_EQ(single.status, 1) << single.out;
-    EXPECT_THAT(single.out, StartsWith("Überprüfe " + missing + "\n"));
+    EXPECT_EQ(single.out, "Die Datenbankdatei " + missing
+                              + " gibt es nicht; Namen und Ordner prüfen; nichts wurde verändert\n")
+        << "refused before gfix runs";
     EXPECT_THAT(single.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
 
     const auto list = wartung.Run("pruefen --liste -", folder.File("gut.fdb") + "\n" + missing);
@@ -128,7 +131,11 @@ TEST(WartungEndToEnd, AValidationThatNeverRanFailsWithStatusOne)
             std::filesystem::permissions(tools + "gfix", std::filesystem::perms::owner_read);
         const auto result = wartung.Run("pruefen '" + folder.File("gut.fdb") + "'");
         EXPECT_EQ(result.status, 1) << c.what << "\n" << result.out;
-        EXPECT_EQ(result.out, "Überprüfe " + folder.File("gut.fdb") + "\n" + c.shown + "\n")
+        EXPECT_EQ(result.out, ServerRouteLine("localhost:" + folder.File("gut.fdb"))
+                                  + "\nÜberprüfe " + folder.File("gut.fdb") + "\n" + c.shown
+                                  + "\nDie Prüfung von " + folder.File("gut.fdb")
+                                  + " ist nicht zu Ende gelaufen; über den Zustand der Datenbank "
+                                    "sagt sie nichts.\n")
             << c.what;
     }
 }
@@ -325,7 +332,7 @@ TEST(WartungEndToEnd, RootNeverRunsToolsThatAnotherUserControls)
     for (const char *tool : {"gfix", "gbak"})
         ASSERT_EQ(chmod((tools + "/" + tool).c_str(), 0755), 0);
     wartung.UseToolsFolder(tools + "/");
-    const std::string database = folder.File("x.fdb");
+    const std::string database = firebird_test::CreateDatabase(folder.File("x.fdb"), 1);
 
     struct Case
     {
