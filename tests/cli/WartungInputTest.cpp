@@ -4,6 +4,7 @@
 #include "WartungFixture.h"
 
 #include "support/FirebirdTestDatabase.h"
+#include "support/IsqlSession.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -156,11 +157,12 @@ TEST(WartungInput, ListFilesSkipTheByteOrderMarkAndComments)
         folder.Write("liste.txt", list);
         const auto result = wartung.Run(arguments, list);
         EXPECT_EQ(result.status, 0) << result.out << result.err;
-        EXPECT_THAT(result.out, StartsWith("Überprüfe " + folder.File("eins.fdb")
-                                           + "\nEs wurden keine Fehler gefunden\n"));
+        EXPECT_THAT(result.out, HasSubstr("\nÜberprüfe " + folder.File("eins.fdb")
+                                          + "\nEs wurden keine Fehler gefunden\n"));
         EXPECT_THAT(result.out, HasSubstr("Überprüfe " + folder.File("zwei.fdb")));
         EXPECT_THAT(result.out, Not(HasSubstr("fehlt.fdb")));
-        EXPECT_THAT(result.out, HasSubstr("\n2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen\n"));
+        EXPECT_THAT(result.out,
+                    HasSubstr("\n2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen\n"));
     }
 }
 
@@ -208,3 +210,72 @@ TEST(WartungInput, ServerNamesAsFirebirdReadsThem)
 }
 
 } // namespace
+
+// The slips an administrator makes with a database name, each through `wartung`: every one ends
+// with its German line and the documented status, and no line names a backup or database that is
+// not there as holding data.
+TEST(WartungInput, BadNamesEndWithTheirGermanLineAndStatus)
+{
+    WartungRun wartung;
+    const TempFolder &folder = wartung.Folder();
+    const std::string database = firebird_test::CreateDatabase(folder.File("ok.fdb"), 5);
+    std::filesystem::create_directories(folder.File("ordner"));
+    folder.Write("text.fdb", "kein Firebird\n");
+    const std::string missing = folder.File("fehlt.fdb");
+    const struct
+    {
+        const char *what;
+        std::string arguments;
+        int status;
+        std::string line;
+        std::string neverSaid; // a name or sentence that would not be true
+    } cases[] = {
+        {"a folder", "pruefen '" + folder.File("ordner") + "'", 1,
+         folder.File("ordner") + " ist ein Ordner, keine Datenbankdatei; nichts wurde verändert",
+         "I/O error"},
+        {"a trailing separator", "sichern '" + folder.File("ordner") + "/'", 1,
+         folder.File("ordner") + "/ ist ein Ordner, keine Datenbankdatei; nichts wurde verändert",
+         "/.Bak"},
+        {"a text file rebuilt", "neuaufbau '" + folder.File("text.fdb") + "'", 1,
+         folder.File("text.fdb") + " ist keine Firebird-Datenbank", "getrennt"},
+        {"a text file restored over", "wiederherstellen '" + folder.File("text.fdb") + "'", 1,
+         folder.File("text.fdb") + " ist keine Firebird-Datenbank", "wird noch benutzt"},
+        {"a missing file", "trennen '" + missing + "'", 1,
+         "Die Datenbankdatei " + missing + " gibt es nicht; Namen und Ordner prüfen", "I/O error"},
+        {"a missing backup", "wiederherstellen '" + database + "'", 1,
+         "Die Sicherung " + folder.File("sicherung/ok.Bak")
+             + " gibt es nicht; es wird nichts wiederhergestellt",
+         "Die Daten liegen weiterhin"},
+        {"an online database released", "freigeben '" + database + "'", 0,
+         "Die Datenbank " + database + " war bereits online.", "Target shutdown mode"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = wartung.Run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.out << result.err;
+        EXPECT_THAT(result.out, HasSubstr(c.line));
+        EXPECT_THAT(result.out + result.err, Not(HasSubstr(c.neverSaid)));
+    }
+    EXPECT_EQ(folder.Read("text.fdb"), "kein Firebird\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("ordner.Bak")));
+
+    // In use: the validation reads as "wird benutzt", never as damage.
+    {
+        firebird_test::IsqlSession user("localhost:" + database);
+        ASSERT_TRUE(user.Answered()) << user.Output();
+        const auto result = wartung.Run("pruefen '" + database + "'");
+        EXPECT_EQ(result.status, 1) << result.out;
+        EXPECT_THAT(result.out, HasSubstr("Die Datenbank wird benutzt (1 Verbindung); die Prüfung "
+                                          "braucht sie für sich allein."));
+        EXPECT_THAT(result.out, Not(HasSubstr("beschädigt")));
+    }
+
+    // A wrong password: the German line, a settings error.
+    ReplaceSetting(wartung, "AdminPassword=" + firebird_test::SysdbaPassword(),
+                   "AdminPassword=falsch");
+    const auto refused = wartung.Run("pruefen '" + database + "'");
+    EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+    EXPECT_THAT(refused.out + refused.err,
+                HasSubstr("Anmeldung am Firebird-Server abgelehnt: Benutzer oder Passwort in den "
+                          "Einstellungen (AdminUser/AdminPassword) prüfen"));
+}
