@@ -103,13 +103,26 @@ std::vector<int> entryNumbers(const std::string &value)
     return numbers;
 }
 
+// A resizable window larger than the area is made to fit it first, so that it is never placed
+// beyond the area's left or top edge.
+void fitInto(PlaceableWindow &window, int width, int height)
+{
+    if (!window.HasResizableBorder())
+        return;
+    if (width > 0 && window.Width() > width)
+        window.SetWidth(width);
+    if (height > 0 && window.Height() > height)
+        window.SetHeight(height);
+}
+
 void centre(PlaceableWindow &window, const ScreenSizes &screens)
 {
+    fitInto(window, screens.screenWidth, screens.screenHeight);
     // On a very wide screen the window goes to the middle of the left half.
     const int left = screens.screenWidth > 1600 ? (screens.screenWidth / 2 - window.Width()) / 2
                                                 : (screens.screenWidth - window.Width()) / 2;
-    window.SetLeft(left);
-    window.SetTop((screens.screenHeight - window.Height()) / 2);
+    window.SetLeft(std::max(left, 0));
+    window.SetTop(std::max((screens.screenHeight - window.Height()) / 2, 0));
 }
 
 } // namespace

@@ -50,8 +50,9 @@ void LoadLayoutLists();
 // Writes both lists into the open shared settings file and drops them. Position entries of windows
 // not shown in this run stay; grid layouts with an empty value are dropped.
 void SaveLayoutLists();
-// Places the window from its entry, or centres it on the primary screen when it has none. Does
-// nothing while the lists do not exist.
+// Places the window from its entry, or centres it on the primary screen when it has none (a
+// resizable window larger than the screen made to fit it first, none beyond its left or top edge).
+// Does nothing while the lists do not exist.
 void RestoreWindowPosition(PlaceableWindow &window);
 // Records "left,top" under the window's form name (while the lists exist).
 void SaveWindowPosition(const PlaceableWindow &window);

@@ -5,6 +5,7 @@
 #include "logview/gui/TfmLogView.h"
 #include "operations/gui/TfmBackup.h"
 #include "operations/gui/TfmHealth.h"
+#include "settings/gui/WidgetPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -334,4 +335,36 @@ TEST_F(WindowUse, ListModeAndListTextAreRestoredAfterARestart)
     window->findChild<QToolButton *>("sbDatenbankliste")->click();
     window.reset();
     EXPECT_TRUE(open()->IsSingleDatabaseMode());
+}
+
+// The health window opens within the primary screen at its pixel ratio of 2: at its first size,
+// and grown beyond the screen (as wide as a screen of twice the pixels holds), where centring once
+// put it beyond the screen's left edge.
+TEST_F(WindowUse, TheHealthWindowOpensWithinTheScreenAtTwiceThePixels)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open(); // the window positions are kept while the main window is open
+    QScreen *primary = QApplication::primaryScreen();
+    ASSERT_EQ(primary->devicePixelRatio(), 2.0) << "the suite's primary screen";
+    DatabaseHealth health;
+    health.database = "/var/lib/firebird/daten/" + std::string(150, 'k') + "/kunde.fdb";
+    health.level = HealthLevel::eWarning;
+    health.figures = DatabaseFigures {};
+    health.reasons = {"Forced Writes ist ausgeschaltet: ein Absturz kann Daten kosten"};
+    for (const QSize grown : {QSize(), QSize(1476, 700)}) {
+        SCOPED_TRACE(grown.isValid() ? "grown" : "first size");
+        TfmHealth shown({health}, {});
+        if (grown.isValid()) {
+            shown.resize(grown);
+            WidgetPlacement placement(shown, TfmHealth::kFormName,
+                                      WidgetPlacement::Border::Resizable);
+            RestoreWindowPosition(placement);
+        }
+        shown.show();
+        QApplication::processEvents();
+        const QRect frame = shown.frameGeometry();
+        EXPECT_TRUE(primary->geometry().contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+    }
 }

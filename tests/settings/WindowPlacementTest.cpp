@@ -73,6 +73,9 @@ TEST_F(WindowPlacement, EveryRuleOfRestoring)
         {nullptr, true, wide, 760, 930, 400, 300},
         {nullptr, false, {1600, 900, 1600, 900}, 600, 300, 400, 300},
         {"", true, usual, 440, 362, 400, 300},
+        // A window larger than the screen: made to fit it when it can be, never beyond its edge.
+        {nullptr, true, {360, 240, 2240, 800}, 0, 0, 360, 240},
+        {nullptr, false, {360, 240, 2240, 800}, 0, 0, 400, 300},
         // Position, or position and size.
         {"100,50", true, usual, 100, 50, 400, 300},
         {"100,50,800,600", true, usual, 100, 50, 800, 600},
