@@ -90,8 +90,14 @@ TEST_F(MainWindowRun, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
     EXPECT_EQ(ui.messages[0].kind, Kind::Information);
     EXPECT_EQ(ui.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     const std::string separator(61, '-');
-    EXPECT_EQ(shownMessages(), "Sweeping " + first + " ... OK\n" + separator + "\nSweeping "
-                                   + second + " ... OK\n" + separator);
+    // The route line first (shown broken at the window's line length), then each database.
+    const std::string rest = "\nSweeping " + first + " ... OK\nSweep von " + first + " beendet.\n"
+                             + separator + "\nSweeping " + second + " ... OK\nSweep von " + second
+                             + " beendet.\n" + separator;
+    const std::string shown = shownMessages();
+    ASSERT_GE(shown.size(), rest.size()) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - rest.size()), rest);
+    EXPECT_EQ(shown.find("localhost:" + first), shown.size() - rest.size() - first.size() - 10);
 }
 
 TEST_F(MainWindowRun, AMissingDatabaseEndsTheListRunWithTheErrorBox)
@@ -103,8 +109,47 @@ TEST_F(MainWindowRun, AMissingDatabaseEndsTheListRunWithTheErrorBox)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, Kind::Error);
     EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
-    EXPECT_NE(shownMessages().find("Sweeping " + missing + " ... Fehler"), std::string::npos);
+    EXPECT_NE(shownMessages().find("Die Datenbankdatei " + missing + " gibt es nicht"),
+              std::string::npos)
+        << shownMessages();
     EXPECT_EQ(shownMessages().find(firebird_test::SysdbaPassword()), std::string::npos);
+}
+
+// The slips an administrator makes with a database name, through the window's check: each ends
+// with its German line, and the in-use refusal never reads as damage.
+TEST_F(MainWindowRun, BadNamesEndWithTheirGermanLine)
+{
+    const std::string database = CreateDatabase("ok.fdb");
+    std::filesystem::create_directories(databases.File("ordner"));
+    databases.Write("text.fdb", "kein Firebird\n");
+    const struct
+    {
+        std::string name;
+        const char *action;
+        std::string line;
+    } cases[] = {
+        {databases.File("ordner") + "/", "acDoValidate",
+         databases.File("ordner") + "/ ist ein Ordner, keine Datenbankdatei"},
+        {databases.File("text.fdb"), "acDoValidate",
+         databases.File("text.fdb") + " ist keine Firebird-Datenbank"},
+        {databases.File("fehlt.fdb"), "acDoValidate",
+         "Die Datenbankdatei " + databases.File("fehlt.fdb") + " gibt es nicht"},
+        {database, "acDoOnline", "Die Datenbank " + database + " war bereits online."},
+    };
+    auto *box = window->findChild<QComboBox *>("cbDatabase");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setEditText(QString::fromLocal8Bit(c.name));
+        window->findChild<QAction *>(c.action)->trigger();
+        EXPECT_NE(shownMessages().find(c.line), std::string::npos) << shownMessages();
+    }
+    firebird_test::IsqlSession user("localhost:" + database);
+    ASSERT_TRUE(user.Answered()) << user.Output();
+    box->setEditText(QString::fromLocal8Bit(database));
+    window->findChild<QAction *>("acDoValidate")->trigger();
+    EXPECT_NE(shownMessages().find("Die Datenbank wird benutzt (1 Verbindung)"), std::string::npos)
+        << shownMessages();
+    EXPECT_EQ(shownMessages().find("beschädigt"), std::string::npos);
 }
 
 class MainWindowRebuild : public MainWindowRun
