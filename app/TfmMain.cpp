@@ -169,6 +169,11 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
     setReadingTabOrder();
 }
 
+const MessagesList &TfmMain::Messages() const
+{
+    return *m_messages;
+}
+
 TfmMain::~TfmMain()
 {
     FormDestroy();

@@ -52,6 +52,9 @@ public:
     // Writes the settings back and deletes the output file (FormDestroy).
     ~TfmMain() override;
 
+    // The messages as the runs wrote them, each line whole (the list shows long lines broken).
+    const MessagesList &Messages() const;
+
     MaintenanceContext &Context() { return *m_context; }
 
     // The actions in the order of the action list (the configuration dialog offers them so).

@@ -3,6 +3,7 @@
 #include "LiveUserInterface.h"
 #include "operations/DisconnectQuestion.h"
 #include "operations/RestoreShutdown.h"
+#include "runs/LocalRoute.h"
 #include "runs/RunDriver.h"
 #include "runs/gui/ProgressWindow.h"
 #include "server/gui/MessageWindowDialog.h"
@@ -70,9 +71,13 @@ protected:
         window->findChild<QAction *>(action)->trigger();
     }
 
+    // The lines of the messages list, each whole (the list shows long ones broken).
     std::string shownMessages() const
     {
-        return window->findChild<QPlainTextEdit *>("meInfo")->toPlainText().toStdString();
+        std::string text;
+        for (const std::string &line : window->Messages().Lines())
+            text += (text.empty() ? "" : "\n") + line;
+        return text;
     }
 
     std::unique_ptr<TfmMain> window;
@@ -90,14 +95,10 @@ TEST_F(MainWindowRun, AListRunOfTwoDatabasesEndsWithTheSuccessBox)
     EXPECT_EQ(ui.messages[0].kind, Kind::Information);
     EXPECT_EQ(ui.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     const std::string separator(61, '-');
-    // The route line first (shown broken at the window's line length), then each database.
-    const std::string rest = "\nSweeping " + first + " ... OK\nSweep von " + first + " beendet.\n"
-                             + separator + "\nSweeping " + second + " ... OK\nSweep von " + second
-                             + " beendet.\n" + separator;
-    const std::string shown = shownMessages();
-    ASSERT_GE(shown.size(), rest.size()) << shown;
-    EXPECT_EQ(shown.substr(shown.size() - rest.size()), rest);
-    EXPECT_EQ(shown.find("localhost:" + first), shown.size() - rest.size() - first.size() - 10);
+    EXPECT_EQ(shownMessages(), ServerRouteLine("localhost:" + first) + "\nSweeping " + first
+                                   + " ... OK\nSweep von " + first + " beendet.\n" + separator
+                                   + "\nSweeping " + second + " ... OK\nSweep von " + second
+                                   + " beendet.\n" + separator);
 }
 
 TEST_F(MainWindowRun, AMissingDatabaseEndsTheListRunWithTheErrorBox)
@@ -288,8 +289,10 @@ TEST_F(MainWindowLiveRun, AClickOnASecondActionDuringARunStartsNothing)
     ASSERT_EQ(live.messages.size(), 1u);
     EXPECT_EQ(live.messages[0].text, "2 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen");
     const std::string separator(61, '-');
-    EXPECT_EQ(shownMessages(), "Sweeping " + first + " ... OK\n" + separator + "\nSweeping "
-                                   + second + " ... OK\n" + separator);
+    EXPECT_EQ(shownMessages(), ServerRouteLine("localhost:" + first) + "\nSweeping " + first
+                                   + " ... OK\nSweep von " + first + " beendet.\n" + separator
+                                   + "\nSweeping " + second + " ... OK\nSweep von " + second
+                                   + " beendet.\n" + separator);
     EXPECT_TRUE(validate->isEnabled()) << "the actions work again after the run";
     EXPECT_EQ(ProgressWindow::Current(), nullptr);
 }
@@ -317,7 +320,8 @@ TEST_F(MainWindowLiveRun, ACloseRequestDuringAListRunEndsTheProgramAfterTheCurre
     // The first tool that runs long enough to wait for decides where the run stops.
     ASSERT_FALSE(shownAtClose.empty());
     EXPECT_EQ(shownMessages(),
-              shownAtClose + "\n" + kCloseRequested + "\n" + std::string(61, '-')
+              shownAtClose + "\n" + kCloseRequested + "\nAutomatischer Sweep für " + first
+                  + " ist jetzt aus.\n" + std::string(61, '-')
                   + "\nDas Programm wird beendet: die übrigen Datenbanken werden übersprungen");
     for (const std::string &database : {first, second, third})
         EXPECT_EQ(sweepInterval(database),
