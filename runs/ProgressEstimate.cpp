@@ -14,6 +14,26 @@ ProgressEstimate::ProgressEstimate(int maximum, int startPosition, Clock clock)
 void ProgressEstimate::Start()
 {
     m_startTicks = m_clock();
+    m_started = true;
+}
+
+std::optional<double> ProgressEstimate::ExpectedShare() const
+{
+    if (!m_started || m_expectedMilliseconds == 0)
+        return std::nullopt;
+    const std::uint32_t elapsed = m_clock() - m_startTicks; // wraps like the tick count
+    if (elapsed >= m_expectedMilliseconds)
+        return std::nullopt;
+    return static_cast<double>(elapsed) / m_expectedMilliseconds;
+}
+
+std::string ProgressEstimate::ExpectedRemainingText() const
+{
+    const std::uint32_t elapsed = m_clock() - m_startTicks;
+    if (!ExpectedShare())
+        return kUnknownText;
+    // In whole seconds, rounded up.
+    return RemainingTimeText((m_expectedMilliseconds - elapsed + 999) / 1000);
 }
 
 std::optional<std::string> ProgressEstimate::Step(int steps)
@@ -24,7 +44,9 @@ std::optional<std::string> ProgressEstimate::Step(int steps)
     if (m_stepsSinceRefresh < m_maximum / 50)
         return std::nullopt;
     m_stepsSinceRefresh = 0;
-    return RemainingTimeText(remainingSeconds());
+    const double remaining = remainingSeconds();
+    m_remainingTimeKnown = remaining >= 0;
+    return RemainingTimeText(remaining);
 }
 
 double ProgressEstimate::remainingSeconds() const

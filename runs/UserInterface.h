@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What core needs of the windowing side: modal message boxes, the progress window and letting the
@@ -31,4 +32,6 @@ public:
     // The step that runs now (the database being worked on, then each tool's step), for the
     // progress window; nothing where there is none.
     virtual void ShowProgressStep(const std::string &step) { (void)step; }
+    // The run of the open progress is expected to take about as long as the last such run did.
+    virtual void ExpectProgressDuration(std::int64_t milliseconds) { (void)milliseconds; }
 };

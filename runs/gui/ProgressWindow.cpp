@@ -11,12 +11,17 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kWidth = 330;
 constexpr int kHeight = 140;
 constexpr int kButtonWidth = 85;
 constexpr int kButtonHeight = 26;
+// The bar's steps while it follows an expected duration.
+constexpr int kExpectedSteps = 1000;
 
 QPointer<ProgressWindow> &openWindow()
 {
@@ -64,9 +69,8 @@ ProgressWindow::ProgressWindow(const std::string &message, int maximum, int star
     m_remainingTime->setText(QString::fromLocal8Bit(ProgressEstimate::kUnknownText));
 
     m_bar->setGeometry(4, 44, kWidth - 8, 21);
-    m_bar->setRange(0, maximum);
-    m_bar->setValue(m_estimate.Position());
     m_bar->setTextVisible(false);
+    showPosition();
 
     m_step->setObjectName(QStringLiteral("laStep"));
     m_step->setGeometry(4, 72, kWidth - 8, 13);
@@ -103,6 +107,31 @@ QString ProgressWindow::ElapsedText(qint64 milliseconds)
 void ProgressWindow::refreshElapsedTime()
 {
     m_elapsedTime->setText(ElapsedText(m_elapsed.elapsed()));
+    showPosition();
+}
+
+// The bar: the share of the expected duration while one is followed, else the position once it
+// or the remaining time says something, else busy.
+void ProgressWindow::showPosition()
+{
+    if (const std::optional<double> share = m_estimate.ExpectedShare()) {
+        m_following = true;
+        m_bar->setRange(0, kExpectedSteps);
+        m_bar->setValue(static_cast<int>(*share * kExpectedSteps));
+        m_remainingTime->setText(QString::fromLocal8Bit(m_estimate.ExpectedRemainingText()));
+        return;
+    }
+    if (m_following) {
+        // The run takes longer than the last one: nothing is known any more.
+        m_following = false;
+        m_remainingTime->setText(QString::fromLocal8Bit(ProgressEstimate::kUnknownText));
+    }
+    if (m_estimate.Position() > 0 || m_estimate.RemainingTimeKnown()) {
+        m_bar->setRange(0, m_estimate.Maximum());
+        m_bar->setValue(m_estimate.Position());
+    } else {
+        m_bar->setRange(0, 0);
+    }
 }
 
 void ProgressWindow::ShowProgress(const std::string &message, int maximum, int startPosition,
@@ -135,12 +164,23 @@ void ProgressWindow::StepProgress(int steps)
 void ProgressWindow::step(int steps)
 {
     const std::optional<std::string> text = m_estimate.Step(steps);
-    m_bar->setValue(m_estimate.Position());
+    if (text && !m_estimate.ExpectedShare())
+        m_remainingTime->setText(QString::fromLocal8Bit(*text));
+    showPosition();
     if (!text)
         return;
-    m_remainingTime->setText(QString::fromLocal8Bit(*text));
     m_remainingTime->repaint();
     QApplication::processEvents();
+}
+
+void ProgressWindow::ExpectDuration(std::int64_t milliseconds)
+{
+    ProgressWindow *window = openWindow();
+    if (!window || milliseconds <= 0)
+        return;
+    window->m_estimate.ExpectDuration(
+        static_cast<std::uint32_t>(std::min<std::int64_t>(milliseconds, 0x7FFFFFFF)));
+    window->showPosition();
 }
 
 void ProgressWindow::ShowStep(const std::string &step)
@@ -149,11 +189,55 @@ void ProgressWindow::ShowStep(const std::string &step)
         window->showStep(QString::fromLocal8Bit(step));
 }
 
-// A long step is cut off with an ellipsis; its whole text is the label's tooltip.
+// A long step is shortened; its whole text is the label's tooltip.
 void ProgressWindow::showStep(const QString &step)
 {
     m_step->setToolTip(step);
-    m_step->setText(m_step->fontMetrics().elidedText(step, Qt::ElideMiddle, m_step->width()));
+    m_step->setText(ShortenedStep(step, m_step->fontMetrics(), m_step->width()));
+}
+
+QString ProgressWindow::ShortenedStep(const QString &step, const QFontMetrics &metrics, int width)
+{
+    const QString ellipsis(QChar(0x2026));
+    const auto fits = [&](const QStringList &words) {
+        return metrics.horizontalAdvance(words.join(QLatin1Char(' '))) <= width;
+    };
+    QStringList words = step.split(QLatin1Char(' '));
+    // The longest path gives up the folder in its middle, one after another, as long as it keeps
+    // its first folder and its file name.
+    std::vector<bool> shortest(static_cast<std::size_t>(words.size()), false);
+    while (!fits(words)) {
+        int longest = -1;
+        for (int index = 0; index < words.size(); ++index)
+            if (!shortest[static_cast<std::size_t>(index)]
+                && words[index].count(QLatin1Char('/')) >= 3
+                && (longest < 0 || words[index].size() > words[longest].size()))
+                longest = index;
+        if (longest < 0)
+            break;
+        // parts: "" (or a server prefix), first folder, ..., file name; "…" marks what is gone.
+        QStringList parts = words[longest].split(QLatin1Char('/'));
+        const int gone = static_cast<int>(parts.indexOf(ellipsis));
+        if (gone < 0)
+            parts[parts.size() / 2] = ellipsis;
+        else if (gone + 1 < parts.size() - 1)
+            parts.removeAt(gone + 1); // the folder after the gap
+        else if (gone - 1 > 1)
+            parts.removeAt(gone - 1); // only the file follows: the folder before it
+        else
+            shortest[static_cast<std::size_t>(longest)] = true;
+        words[longest] = parts.join(QLatin1Char('/'));
+    }
+    // Still too long: whole words give way at the end.
+    if (!fits(words) && words.size() > 1) {
+        do
+            words.removeLast();
+        while (words.size() > 1 && !fits(words + QStringList {ellipsis}));
+        words.append(ellipsis);
+    }
+    const QString shortened = words.join(QLatin1Char(' '));
+    // A single word wider than the window is all that is left to cut.
+    return fits(words) ? shortened : metrics.elidedText(shortened, Qt::ElideRight, width);
 }
 
 void ProgressWindow::ShowCancelling()

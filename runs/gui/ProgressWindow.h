@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+class QFontMetrics;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -16,7 +18,9 @@ class QTimer;
 
 // The progress window "Fortschritt": a message, the remaining-time label and a bar, below them the
 // step that runs now, the time the run has taken so far and, for a run that can be cancelled, the
-// button "&Abbrechen". There is at most one in the whole program; the static functions open,
+// button "&Abbrechen". While neither the position nor the remaining time says anything, the bar
+// runs as a busy indicator; with the duration of the last such run, bar and remaining time follow
+// the clock against it. There is at most one in the whole program; the static functions open,
 // advance and close it. A run that ends within about a second never shows it. It belongs to the
 // window whose run it shows (no window of its own in the task bar, never keeping the program alive
 // after that window closed), and Esc does not hide it.
@@ -38,6 +42,11 @@ public:
     static void StepProgress(int steps);
     // Shows the step that runs now in the open window.
     static void ShowStep(const std::string &step);
+    // The open window's run is expected to take about as long as the last one did.
+    static void ExpectDuration(std::int64_t milliseconds);
+    // The step text shortened to fit the width: the middle of its longest path gives way first,
+    // folder by folder, then whole words at its end; never a word is cut.
+    static QString ShortenedStep(const QString &step, const QFontMetrics &metrics, int width);
     // The open window says that the run is being cancelled; its button is no longer offered.
     static void ShowCancelling();
     // Hides and releases the open window.
@@ -68,6 +77,7 @@ private:
     void step(int steps);
     void showStep(const QString &step);
     void refreshElapsedTime();
+    void showPosition();
 
     ProgressEstimate m_estimate;
     QElapsedTimer m_elapsed;
@@ -79,4 +89,5 @@ private:
     QLabel *m_elapsedTime;
     QPushButton *m_cancel;
     QTimer *m_clockTimer;
+    bool m_following = false;
 };

@@ -153,6 +153,11 @@ void QtUserInterface::ShowProgressStep(const std::string &step)
     ProgressWindow::ShowStep(step);
 }
 
+void QtUserInterface::ExpectProgressDuration(std::int64_t milliseconds)
+{
+    ProgressWindow::ExpectDuration(milliseconds);
+}
+
 void QtUserInterface::StepProgress(int steps)
 {
     ProgressWindow::StepProgress(steps);

@@ -23,6 +23,7 @@ public:
     void StepProgress(int steps) override;
     void CloseProgress() override;
     void ShowProgressStep(const std::string &step) override;
+    void ExpectProgressDuration(std::int64_t milliseconds) override;
 
     // Progress windows opened from now on offer "&Abbrechen", which calls onCancel.
     void SetCancelHandler(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -144,6 +145,7 @@ TEST_F(ProgressWindowTest, OnlyOneWindowAtATimeAndNoneWithoutSteps)
     ProgressWindow::ShowProgress("zweites", 9, 0, clock);
     EXPECT_EQ(ProgressWindow::Current(), first.data());
     EXPECT_EQ(first->MessageLabel()->text(), QStringLiteral("erstes"));
+    ProgressWindow::StepProgress(1); // the bar shows the first window's position
     EXPECT_EQ(first->ProgressBar()->maximum(), 5);
 
     ProgressWindow::CloseProgress();
@@ -151,6 +153,84 @@ TEST_F(ProgressWindowTest, OnlyOneWindowAtATimeAndNoneWithoutSteps)
     EXPECT_FALSE(first->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()) << "released once its pending messages are handled";
+}
+
+// A run that says nothing of its progress shows a busy bar; with the last duration of its kind the
+// bar and the remaining time follow the clock, and once that time has passed it is busy again.
+TEST_F(ProgressWindowTest, TheBarIsBusyUntilSomethingIsKnownAndFollowsARememberedDuration)
+{
+    ProgressWindow::ShowProgress("Bitte warten...", 1, 0, clock);
+    ProgressWindow *window = ProgressWindow::Current();
+    ASSERT_NE(window, nullptr);
+    const auto busy = [&] {
+        return window->ProgressBar()->minimum() == 0 && window->ProgressBar()->maximum() == 0;
+    };
+    EXPECT_TRUE(busy());
+    now += 3000;
+    ProgressWindow::ShowStep("Die Sicherung wird erstellt");
+    EXPECT_TRUE(busy()) << "a step says nothing of the share";
+
+    ProgressWindow::ExpectDuration(40000); // 3 of 40 seconds have passed
+    EXPECT_FALSE(busy());
+    const struct
+    {
+        std::uint32_t passed; // since the expected duration was given, 3 s into the run
+        int permille;
+        const char *remaining;
+    } moments[] = {{0, 75, "Verbleibende Zeit: 37 Sekunden"},
+                   {17000, 500, "Verbleibende Zeit: 20 Sekunden"},
+                   {36500, 987, "Verbleibende Zeit: 1 Sekunden"}};
+    std::uint32_t passed = 0;
+    for (const auto &moment : moments) {
+        SCOPED_TRACE(moment.passed);
+        now += moment.passed - passed;
+        passed = moment.passed;
+        QTest::qWait(600); // the window's clock refreshes twice a second
+        EXPECT_EQ(window->ProgressBar()->value() * 1000 / window->ProgressBar()->maximum(),
+                  moment.permille);
+        EXPECT_EQ(window->RemainingTimeLabel()->text().toStdString(), moment.remaining);
+    }
+    now += 2000; // longer than last time
+    QTest::qWait(600);
+    EXPECT_TRUE(busy());
+    EXPECT_EQ(window->RemainingTimeLabel()->text(), QStringLiteral("Verbleibende Zeit: unbekannt"));
+    ProgressWindow::StepProgress(1);
+    EXPECT_EQ(window->ProgressBar()->maximum(), 1);
+    EXPECT_EQ(window->ProgressBar()->value(), 1) << "the run's end fills the bar";
+}
+
+// A long step gives up the middle of its paths, folder by folder and the longest path first,
+// before whole words at its end; no word is ever cut.
+TEST_F(ProgressWindowTest, LongStepsAreShortenedInTheirPathsNeverInAWord)
+{
+    const QString step = QStringLiteral(
+        "Beginne Wiederherstellung von /srv/sicherungen/firmenname/standort-nord/buchhaltung/"
+        "jahresabschluss/kunde.Bak => /var/lib/firebird/daten/kunde.fdb");
+    // Each shortened text is given exactly the width it needs.
+    const QString shortened[] = {
+        step,
+        QStringLiteral("Beginne Wiederherstellung von /srv/sicherungen/firmenname/…/kunde.Bak => "
+                       "/var/lib/firebird/daten/kunde.fdb"),
+        QStringLiteral("Beginne Wiederherstellung von /srv/…/kunde.Bak => /var/…/kunde.fdb"),
+        QStringLiteral("Beginne Wiederherstellung von /srv/…/kunde.Bak …"),
+        QStringLiteral("Beginne …"),
+    };
+    QLabel label;
+    const QFontMetrics metrics = label.fontMetrics();
+    for (const QString &expected : shortened)
+        EXPECT_EQ(ProgressWindow::ShortenedStep(step, metrics, metrics.horizontalAdvance(expected))
+                      .toStdString(),
+                  expected.toStdString());
+
+    ProgressWindow::ShowProgress("Bitte warten...", 1, 0, clock);
+    ProgressWindow *window = ProgressWindow::Current();
+    ProgressWindow::ShowStep(step.toStdString());
+    EXPECT_LE(window->StepLabel()->fontMetrics().horizontalAdvance(window->StepLabel()->text()),
+              window->StepLabel()->width());
+    EXPECT_TRUE(window->StepLabel()->text().startsWith(
+        QStringLiteral("Beginne Wiederherstellung von /srv/")))
+        << window->StepLabel()->text().toStdString();
+    EXPECT_EQ(window->StepLabel()->toolTip(), step);
 }
 
 } // namespace
