@@ -184,6 +184,18 @@ public:
     void NoteWarning() { m_warningNoted = true; }
     bool WarningNoted() const { return m_warningNoted; }
 
+    // Where the durations of single runs are kept (the desktop program keeps the last one of each
+    // action and database in its own settings file): the run driver asks for the last one before a
+    // single run, so that its progress can follow it, and hands over the new one after a run that
+    // succeeded. Empty functions keep nothing.
+    struct RunDurations
+    {
+        std::function<std::optional<std::int64_t>(const std::string &database)> last;
+        std::function<void(const std::string &database, std::int64_t milliseconds)> record;
+    };
+    void SetRunDurations(RunDurations durations) { m_durations = std::move(durations); }
+    const RunDurations &Durations() const { return m_durations; }
+
     // Where a list run's summary goes: a box to click away (the default), or a line at the end of
     // the messages list, for an action whose window shows its results at once.
     void SetSummaryAsMessage(bool asMessage) { m_summaryAsMessage = asMessage; }
@@ -205,6 +217,7 @@ private:
     int m_restoring = 0;
     bool m_warningNoted = false;
     bool m_summaryAsMessage = false;
+    RunDurations m_durations;
 };
 
 // A per-database operation: the database name and the five texts the action handed to the run

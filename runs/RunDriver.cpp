@@ -6,6 +6,7 @@
 #include "runs/RunRecord.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -69,15 +70,41 @@ bool runOperation(MaintenanceContext &context, const Operation &operation,
     return false;
 }
 
-// The one line of a cancelled run: what was stopped, in which state the database is, and that the
-// rest of a list is skipped. An operation whose steps all ended by themselves stopped nothing.
-void reportCancel(MaintenanceContext &context, const std::string &database, bool restSkipped)
+// A step that begins an action ("Beginne Sicherung von ... => ...") is named by the action.
+std::string stepName(const std::string &step)
+{
+    const std::string begin = "Beginne ";
+    if (step.rfind(begin, 0) != 0)
+        return step;
+    return step.substr(begin.size(), step.find(' ', begin.size()) - begin.size());
+}
+
+// Whether one of the operation's lines from firstLine on says the sentence already.
+bool saidSince(MaintenanceContext &context, std::size_t firstLine, const std::string &sentence)
+{
+    const std::vector<std::string> lines = context.Messages().Lines();
+    for (std::size_t index = firstLine; index < lines.size(); ++index) {
+        std::string line = platform::Trimmed(lines[index]);
+        if (!line.empty() && line.back() == '.')
+            line.pop_back();
+        if (platform::SameNameIgnoringCase(line, sentence))
+            return true;
+    }
+    return false;
+}
+
+// The one line of a cancelled run: what was stopped, in which state the database is (unless the
+// operation's own lines from firstLine on said so already), and that the rest of a list is
+// skipped. An operation whose steps all ended by themselves stopped nothing.
+void reportCancel(MaintenanceContext &context, const std::string &database, bool restSkipped,
+                  std::size_t firstLine)
 {
     std::vector<std::string> parts;
     if (const auto &cancelled = context.CancelledStep()) {
-        parts.push_back("\"" + cancelled->step + "\" für " + database
+        parts.push_back("\"" + stepName(cancelled->step) + "\" für " + database
                         + (cancelled->started ? " wurde gestoppt" : " wurde nicht mehr begonnen"));
-        parts.push_back(context.DatabaseState());
+        if (!saidSince(context, firstLine, context.DatabaseState()))
+            parts.push_back(context.DatabaseState());
     }
     if (restSkipped)
         parts.push_back(kRestSkipped);
@@ -107,12 +134,23 @@ void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selecti
     }
     UserInterface &ui = context.Ui();
     ui.ShowProgress(kProgressMessage, 1, 0);
-    runOperation(context, operation, database, texts);
+    // The progress follows the last run of this kind, and a run that succeeded is the next one's.
+    const MaintenanceContext::RunDurations &durations = context.Durations();
+    if (durations.last)
+        if (const std::optional<std::int64_t> last = durations.last(database))
+            ui.ExpectProgressDuration(*last);
+    const auto firstLine = static_cast<std::size_t>(context.Messages().Count());
+    const auto started = std::chrono::steady_clock::now();
+    const bool succeeded = runOperation(context, operation, database, texts);
+    if (succeeded && !context.CancelRequested() && durations.record)
+        durations.record(database, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count());
     ui.StepProgress(1);
     ui.CloseProgress();
     // A program told to end says so too: its last line names the database's state.
     if (context.CancelRequested())
-        reportCancel(context, database, false);
+        reportCancel(context, database, false, firstLine);
 }
 
 // Whether a non-blank line follows the one at index.
@@ -149,6 +187,7 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string database = platform::Trimmed(lines[index]);
         if (!database.empty()) {
+            const auto firstLine = static_cast<std::size_t>(context.Messages().Count());
             if (context.StopRequested()) {
                 context.Messages().Add(kStopped);
                 break;
@@ -168,9 +207,9 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
             // A program told to end names the database's state, and says before the next
             // database that the rest is skipped (kStopped).
             if (context.CancelledFromOutside()) {
-                reportCancel(context, database, false);
+                reportCancel(context, database, false, firstLine);
             } else if (context.CancelRequested()) {
-                reportCancel(context, database, moreDatabasesAfter(lines, index));
+                reportCancel(context, database, moreDatabasesAfter(lines, index), firstLine);
                 break;
             }
         }

@@ -12,14 +12,17 @@
 // before they are used or remembered; a name that is empty then counts as blank. The five texts are
 // bundled once into OperationTexts and handed to the operation unchanged. The progress window is
 // opened for one database too (it appears only once the run has taken about a second) and shows
-// each database as its step.
+// each database as its step; for one database it follows the duration of the last run the
+// context's RunDurations keep, and a run that succeeded leaves its own there.
 //
 // When the context's stop is requested (the program is closing), no further operation starts: the
 // run adds kStopped to the messages list, closes the progress window and ends without a summary
 // box. When a cancel is requested, the operation fails at the step whose tool was stopped; the run
-// adds one line (kCancelled ...) naming that step, the database and its state, and that the rest
-// of a list is skipped, and ends without a summary box. A cancel from outside (the program is told
-// to end) gives the same line for the database whose step it ended, and kStopped before the next.
+// adds one line (kCancelled ...) naming that step (a step that begins an action by the action:
+// "Sicherung", "Wiederherstellung"), the database and its state (unless the operation's own lines
+// said it already), and that the rest of a list is skipped, and ends without a summary box. A
+// cancel from outside (the program is told to end) gives the same line for the database whose step
+// it ended, and kStopped before the next.
 void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
                     const Operation &operation, const std::string &text1 = {},
                     const std::string &text2 = {}, const std::string &text3 = {},

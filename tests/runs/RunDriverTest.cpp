@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -419,3 +421,142 @@ TEST(RunDriverCancel, TheRepairOfTheStateRunsAfterACancelAndTheLineNamesItsResul
 }
 
 } // namespace
+
+namespace {
+
+// A recorder of the durations the progress is told to follow, that lets a suite act while a tool
+// runs.
+class DurationUserInterface : public RecordingUserInterface
+{
+public:
+    std::function<void()> onWait;
+    std::vector<std::int64_t> expected;
+    void RepaintWhileWaiting() override
+    {
+        RecordingUserInterface::RepaintWhileWaiting();
+        if (onWait)
+            onWait();
+    }
+    void ExpectProgressDuration(std::int64_t milliseconds) override
+    {
+        expected.push_back(milliseconds);
+    }
+};
+
+} // namespace
+
+// A cancelled step that began an action is named by the action and the database; a state the
+// operation's own lines said already is not said again. (The databases are of another server, so
+// that no login to the local one comes first.)
+TEST(RunDriverCancel, TheLineNamesTheActionAndSaysEachSentenceOnce)
+{
+    TempFolder folder;
+    folder.Write("gfix", "");
+    folder.Write("gbak", "");
+    const struct
+    {
+        const char *step;
+        // The state the operation reached, and the line it adds itself when its tool was stopped.
+        const char *state;
+        const char *ownLine;
+        const char *expected;
+    } cases[] = {
+        {"Beginne Sicherung von srv01:/daten/b.fdb => /sicherung/b.Bak", kDatabaseUnchanged,
+         nullptr,
+         "Abgebrochen: \"Sicherung\" für srv01:/daten/b.fdb wurde gestoppt; die Datenbank ist "
+         "unverändert"},
+        {"Beginne Wiederherstellung von /sicherung/b.Bak => srv01:/daten/b.fdb",
+         kDatabaseUnchangedOnline, nullptr,
+         "Abgebrochen: \"Wiederherstellung\" für srv01:/daten/b.fdb wurde gestoppt; die Datenbank "
+         "ist unverändert "
+         "und wieder für alle Benutzer freigegeben"},
+        {"Die Sicherung wird erstellt", kDatabaseDisconnected,
+         "Die Datenbank bleibt getrennt; mit \"Freigeben\" wird sie wieder für alle Benutzer "
+         "freigegeben",
+         "Abgebrochen: \"Die Sicherung wird erstellt\" für srv01:/daten/b.fdb wurde gestoppt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        MemoryMessagesList messages;
+        DurationUserInterface ui;
+        MaintenanceContext context(messages, ui);
+        context.State().toolsFolder = folder.Folder();
+        context.State().outputFile = folder.File("Output.Txt");
+        MemoryDatabaseSelection selection;
+        selection.singleDatabaseMode = true;
+        selection.databaseText = "srv01:/daten/b.fdb";
+        const Operation operation
+            = [&](MaintenanceContext &run, const std::string &, const OperationTexts &) {
+                  run.SetDatabaseState(c.state);
+                  run.Messages().Add(c.step);
+                  run.RunTool("/bin/sleep 30");
+                  if (c.ownLine)
+                      run.Messages().Add(c.ownLine);
+                  return false;
+              };
+        ui.onWait = [&] { context.RequestCancel(); };
+        RunOnSelection(context, selection, operation);
+        EXPECT_EQ(messages.Lines().back(), c.expected);
+        if (c.ownLine)
+            EXPECT_EQ(messages.Lines()[messages.Lines().size() - 2], c.ownLine);
+    }
+}
+
+// A single run's progress follows the duration of the last run that succeeded, which each
+// successful single run leaves; a failed or cancelled run and a list leave none.
+TEST(RunDriverDurations, ASingleRunFollowsTheLastSuccessfulOne)
+{
+    TempFolder folder;
+    folder.Write("gfix", "");
+    folder.Write("gbak", "");
+    MemoryMessagesList messages;
+    DurationUserInterface ui;
+    MaintenanceContext context(messages, ui);
+    context.State().toolsFolder = folder.Folder();
+    context.State().outputFile = folder.File("Output.Txt");
+    std::map<std::string, std::int64_t> kept;
+    context.SetRunDurations({[&](const std::string &database) -> std::optional<std::int64_t> {
+                                 const auto found = kept.find(database);
+                                 return found == kept.end() ? std::nullopt
+                                                            : std::optional(found->second);
+                             },
+                             [&](const std::string &database, std::int64_t milliseconds) {
+                                 kept[database] = milliseconds;
+                             }});
+    MemoryDatabaseSelection selection;
+    selection.singleDatabaseMode = true;
+    bool succeed = true;
+    const Operation operation
+        = [&](MaintenanceContext &run, const std::string &, const OperationTexts &) {
+              run.Messages().Add("Warte");
+              run.RunTool("/bin/sleep 0.3");
+              return succeed && run.State().toolExitCode == 0;
+          };
+
+    const std::string a = "srv01:/daten/a.fdb";
+    selection.databaseText = a;
+    RunOnSelection(context, selection, operation);
+    EXPECT_TRUE(ui.expected.empty()) << "nothing known of it before";
+    ASSERT_EQ(kept.count(a), 1u);
+    EXPECT_GE(kept[a], 300);
+    EXPECT_LT(kept[a], 5000);
+
+    kept[a] = 42000;
+    succeed = false;
+    RunOnSelection(context, selection, operation);
+    EXPECT_EQ(ui.expected, std::vector<std::int64_t> {42000});
+    EXPECT_EQ(kept[a], 42000) << "a failed run is no measure";
+
+    ui.onWait = [&] { context.RequestCancel(); };
+    succeed = true;
+    RunOnSelection(context, selection, operation);
+    EXPECT_EQ(kept[a], 42000) << "nor is a cancelled one";
+    ui.onWait = {};
+    context.ForgetStopRequest();
+
+    selection.singleDatabaseMode = false;
+    selection.databaseListText = a + "\nsrv01:/daten/b.fdb\n";
+    RunOnSelection(context, selection, operation);
+    EXPECT_EQ(ui.expected.size(), 2u) << "a list moves by its databases";
+    EXPECT_EQ(kept.count("srv01:/daten/b.fdb"), 0u);
+}
