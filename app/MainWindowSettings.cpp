@@ -6,6 +6,7 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -76,6 +77,41 @@ std::string ReadLastFolder(const std::string &key)
 void WriteLastFolder(const std::string &key, const std::string &folder)
 {
     WriteProgramString(kWindowSection, key, folder);
+}
+
+namespace {
+
+constexpr const char *kDurationSection = "Laufzeiten";
+
+std::optional<std::string> durationKey(const std::string &action, const std::string &database)
+{
+    if (database.find_first_of("=\r\n") != std::string::npos)
+        return std::nullopt;
+    return action + " " + database;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ReadLastDuration(const std::string &action, const std::string &database)
+{
+    const std::optional<std::string> key = durationKey(action, database);
+    if (!key)
+        return std::nullopt;
+    const std::string value = platform::Trimmed(ReadProgramString(kDurationSection, *key, ""));
+    std::int64_t milliseconds = 0;
+    const auto [end, error]
+        = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()
+        || milliseconds <= 0)
+        return std::nullopt;
+    return milliseconds;
+}
+
+void WriteLastDuration(const std::string &action, const std::string &database,
+                       std::int64_t milliseconds)
+{
+    if (const std::optional<std::string> key = durationKey(action, database))
+        WriteProgramString(kDurationSection, *key, std::to_string(milliseconds));
 }
 
 std::vector<std::string> ReadToolbarValues()

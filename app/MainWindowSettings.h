@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,15 @@ void WriteRememberedSelection(const RememberedSelection &selection);
 // was last confirmed with, in section Hauptfenster of the program INI file; empty when none.
 std::string ReadLastFolder(const std::string &key);
 void WriteLastFolder(const std::string &key, const std::string &folder);
+
+// The duration in milliseconds of the last successful single run of an action (its name,
+// "acDoBackup") on a database, in section Laufzeiten of the program INI file under the key
+// "<action> <database>"; none when there is none. A database whose name cannot stand in a key
+// (it holds "=") has none and keeps none.
+std::optional<std::int64_t> ReadLastDuration(const std::string &action,
+                                             const std::string &database);
+void WriteLastDuration(const std::string &action, const std::string &database,
+                       std::int64_t milliseconds);
 
 // The values of section Buttons, in the section's order.
 std::vector<std::string> ReadToolbarValues();

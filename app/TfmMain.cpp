@@ -854,12 +854,48 @@ private:
 
 } // namespace
 
+namespace {
+
+// The durations of an action's single runs, kept in the program INI file; a store that cannot be
+// read or written keeps nothing, and the run goes on.
+MaintenanceContext::RunDurations keptDurations(const std::string &action)
+{
+    return {[action](const std::string &database) -> std::optional<std::int64_t> {
+                try {
+                    if (!OpenSettings())
+                        return std::nullopt;
+                    const std::optional<std::int64_t> last = ReadLastDuration(action, database);
+                    CloseSettings();
+                    return last;
+                } catch (const std::exception &) {
+                    return std::nullopt;
+                }
+            },
+            [action](const std::string &database, std::int64_t milliseconds) {
+                try {
+                    if (OpenSettings()) {
+                        WriteLastDuration(action, database, milliseconds);
+                        CloseSettings();
+                    }
+                } catch (const std::exception &) {
+                    // Not kept; the next run shows a busy bar.
+                }
+            }};
+}
+
+} // namespace
+
 void TfmMain::runExclusively(const std::function<void()> &work)
 {
     const ExclusiveRun run;
     if (!run.Taken() || m_running)
         return;
     m_context->ForgetStopRequest();
+    // The single runs of the action that called follow the duration of its last one.
+    const auto *action = qobject_cast<const QAction *>(sender());
+    m_context->SetRunDurations(action && !action->objectName().isEmpty()
+                                   ? keptDurations(action->objectName().toStdString())
+                                   : MaintenanceContext::RunDurations {});
     {
         const RunningState state(m_running,
                                  [this](bool enabled) { setRunActionsEnabled(enabled); });

@@ -210,3 +210,37 @@ TEST_F(HealthWindow, TheDatabaseOnTheServersStandardOutputIsShownWithItsRemedy)
     EXPECT_TRUE(details.contains("Abhilfe: den Firebird-Server mit der systemd-Ergänzung"))
         << details.toStdString();
 }
+
+// A single run leaves its duration in the program's own settings file, keyed by the action and the
+// database, and the next run of that action on it tells the progress to follow it; a run that
+// failed leaves none.
+TEST_F(HealthWindow, TheNextSingleRunFollowsTheDurationOfTheLastOne)
+{
+    const std::string database = firebird_test::CreateDatabase(databases.File("dauer.fdb"), 3);
+    const std::string missing = databases.File("fehlt.fdb");
+    const auto runOn = [&](const std::string &name) {
+        window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(name));
+        window->findChild<QAction *>("acDoHealth")->trigger();
+        TfmHealth::CloseAll();
+    };
+    const auto kept = [&](const std::string &name) {
+        for (const std::string &line : SectionLines(programFile(), "Laufzeiten"))
+            if (line.rfind("acDoHealth " + name + "=", 0) == 0)
+                return line.substr(line.find('=') + 1);
+        return std::string();
+    };
+    runOn(database);
+    EXPECT_TRUE(ui.progressDurations.empty()) << "nothing known before the first run";
+    const std::string first = kept(database);
+    ASSERT_FALSE(first.empty()) << programFile();
+    EXPECT_GT(std::stoll(first), 0);
+    EXPECT_EQ(sharedFile().find("acDoHealth"), std::string::npos) << "not in Setting.Ini";
+
+    runOn(database);
+    EXPECT_EQ(ui.progressDurations, std::vector<std::int64_t> {std::stoll(first)});
+    EXPECT_FALSE(kept(database).empty());
+
+    runOn(missing);
+    EXPECT_EQ(kept(missing), "") << "a failed run is no measure";
+    EXPECT_EQ(ui.progressDurations.size(), 1u);
+}

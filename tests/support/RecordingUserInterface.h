@@ -2,6 +2,7 @@
 
 #include "runs/UserInterface.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ public:
     }
     void StepProgress(int steps) override { progressSteps.push_back(steps); }
     void CloseProgress() override { ++progressClosed; }
+    void ExpectProgressDuration(std::int64_t milliseconds) override
+    {
+        progressDurations.push_back(milliseconds);
+    }
+    std::vector<std::int64_t> progressDurations;
 };
 
 // A recorder that lets a suite act at each progress step, as the user could while the progress
