@@ -137,7 +137,11 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
     }
     state.outputLines.clear();
     BackupSideFile side(backupFile);
-    if (!StartWriting(context, side))
+    // The service of a database on the local server's route writes the backup as the server's
+    // user, into a file made for it beforehand.
+    const bool localServerWrites = state.isVersion7 && GetServerPrefix(backupFile).empty()
+                                   && RouteOf(state, database).route == LocalRoute::eLocalServer;
+    if (!StartWriting(context, side, localServerWrites))
         return false;
     int serviceResult = cServiceUnreachable;
     if (state.isVersion7) {

@@ -57,10 +57,11 @@ bool exchangeable(const std::string &path)
 // made beforehand, empty and private, and given to that user: the service writes into it and keeps
 // its mode. Where it cannot be given away (this user is neither root nor the server's), the service
 // makes the file itself, and Commit makes it private once it is finished.
-void prepareForLocalServer(const std::string &writeName, const std::string &sidePath)
+void prepareForLocalServer(const std::string &writeName, const std::string &sidePath,
+                           bool localServerWrites)
 {
     const auto port = LocalServerPort(writeName);
-    if (GetServerPrefix(writeName).empty() || !port)
+    if ((GetServerPrefix(writeName).empty() && !localServerWrites) || !port)
         return;
     const auto servers = platform::ProcessesListeningOn({*port});
     if (!servers.empty())
@@ -94,10 +95,10 @@ BackupSideFile::BackupSideFile(const std::string &backupFile) : m_finalName(back
     m_writeName = prefix + m_sidePath;
 }
 
-void BackupSideFile::PrepareForWriter() const
+void BackupSideFile::PrepareForWriter(bool localServerWrites) const
 {
     if (m_refusal.empty() && !WritesInPlace())
-        prepareForLocalServer(m_writeName, m_sidePath);
+        prepareForLocalServer(m_writeName, m_sidePath, localServerWrites);
 }
 
 BackupSideFile::~BackupSideFile()
@@ -173,7 +174,7 @@ void BackupSideFile::Discard()
     fs::remove(m_sidePath, ignored);
 }
 
-bool StartWriting(MaintenanceContext &context, const BackupSideFile &side)
+bool StartWriting(MaintenanceContext &context, const BackupSideFile &side, bool localServerWrites)
 {
     if (!side.Refusal().empty()) {
         context.Messages().Add("Die Sicherung " + side.FinalName() + " wird nicht geschrieben: "
@@ -185,7 +186,7 @@ bool StartWriting(MaintenanceContext &context, const BackupSideFile &side)
         // Named in the run's record before it exists: a killed run's next run removes it.
         NoteRunFile(context.State(),
                     side.WriteName().substr(GetServerPrefix(side.WriteName()).size()));
-        side.PrepareForWriter();
+        side.PrepareForWriter(localServerWrites);
         return true;
     }
     if (ForgetServiceBackup(context.State(), side.FinalName(), error))

@@ -53,8 +53,10 @@ public:
     const std::string &ModeWarning() const { return m_modeWarning; }
     // Makes the side file ready for the tool or service that writes it: one that this machine's
     // server writes is made beforehand, empty, private and given to the server's user (the
-    // service keeps the mode of a file it writes into); see StartWriting.
-    void PrepareForWriter() const;
+    // service keeps the mode of a file it writes into); see StartWriting. localServerWrites says
+    // that the local server writes a backup file named by its path here (the service of a
+    // database whose route leads through the local server).
+    void PrepareForWriter(bool localServerWrites = false) const;
     // Removes what the failed tool left of the side file.
     void Discard();
 
@@ -77,7 +79,8 @@ private:
 // longer counts as complete (operations/BackupProof.h), so that a failed or stopped write is never
 // restored through the service. False, with a line saying why, when the record cannot be changed:
 // nothing may be written then.
-bool StartWriting(MaintenanceContext &context, const BackupSideFile &side);
+bool StartWriting(MaintenanceContext &context, const BackupSideFile &side,
+                  bool localServerWrites = false);
 
 // Commit with the reason, when it fails, added to the messages list. A backup written in place on
 // another server is recorded as complete then, with the bytes the service reported (0: not said).

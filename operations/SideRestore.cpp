@@ -3,6 +3,7 @@
 #include "operations/DatabaseNames.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
+#include "platform/FileAccess.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSwap.h"
 #include "platform/Writeback.h"
@@ -59,8 +60,40 @@ SideRestore::SideRestore(MaintenanceContext &context, const std::string &databas
     NoteRunFile(context.State(), m_side);
 }
 
+// The folder on this machine where the running server creates the restore beside the database,
+// when the restore goes through it: the database's route leads through the local server, or its
+// name is one of this machine's server. Empty otherwise (the engine of this process, another
+// server's file, or an alias the server resolves).
+std::string SideRestore::serverWritesIn() const
+{
+    std::string path = m_path;
+    if (m_local) {
+        if (RouteOf(m_context.State(), m_database).route != LocalRoute::eLocalServer)
+            return {};
+    } else {
+        if (!ServerIsThisMachine(m_database))
+            return {};
+        path = m_database.substr(GetServerPrefix(m_database).size());
+        if (path.find('/') == std::string::npos)
+            return {};
+    }
+    return folderOf(path);
+}
+
 bool SideRestore::CheckRoom()
 {
+    if (const std::string folder = serverWritesIn();
+        !folder.empty() && platform::UserSurelyCannotCreateFilesIn(folder, kServerUser)) {
+        const std::string user = kServerUser;
+        m_context.Messages().Add(
+            "Die Wiederherstellung läuft über den Firebird-Server, und sein Benutzer " + user
+            + " darf im Ordner " + folder
+            + " keine Datei anlegen; dort entsteht sie neben der Datenbank. Abhilfe: dem Benutzer "
+            + user + " das Schreiben im Ordner erlauben (etwa chgrp " + user + " " + folder
+            + " und chmod g+rwx " + folder + "). Die Datenbank " + m_database
+            + " wurde nicht verändert.");
+        return false;
+    }
     if (!m_local)
         return true;
     if (!m_linkError.empty()) {

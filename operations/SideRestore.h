@@ -47,7 +47,9 @@ public:
     // On this machine: false, with a line naming the bytes needed and free, when the database's
     // folder has no room for a second copy of the database file; for a database that is a link,
     // also with a line saying why, when its links lead nowhere or the folder of the file they lead
-    // to cannot take a new file. Nothing is changed either way.
+    // to cannot take a new file; where the restore goes through the local server (the database's
+    // route, or a name of this machine's server), also when the server's user surely may not
+    // create a file in the database's folder. Nothing is changed either way.
     bool CheckRoom();
 
     // The replaced database file is kept beside the database's file, under its name with the
@@ -57,6 +59,7 @@ public:
     Result Run(const RestoreStep &step);
 
 private:
+    std::string serverWritesIn() const;
     Result runLocal(const RestoreStep &step);
     Result runRemote(const RestoreStep &step);
     bool proveSide(std::string &creationTime);

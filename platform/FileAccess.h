@@ -12,6 +12,12 @@ bool MayReadAndWrite(const std::string &path);
 // True when this process may create, open and remove files in the folder.
 bool MayWorkInFolder(const std::string &folder);
 
+// True only where it is certain that the named user (with its groups) may not create a file in
+// the folder: the folder's mode, or that of a folder above it, denies writing in it or passing
+// through. Where the user is root, has no account, or a folder carries an access control list, the
+// answer is false: the system decides then.
+bool UserSurelyCannotCreateFilesIn(const std::string &folder, const std::string &userName);
+
 // The name of the user this process runs as ("root"); its number where it has no account.
 std::string ProcessUserName();
 

@@ -4,11 +4,15 @@
 #include "operations/BackupRestore.h"
 #include "operations/RestoreQuestion.h"
 #include "runs/DatabaseSelection.h"
+#include "runs/LocalRoute.h"
 #include "server/BackupServiceRunner.h"
 #include "server/FirebirdLibrary.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -124,8 +128,8 @@ TEST_F(BackupRestoreTest, ListRunWithIsVersion7GoesThroughTheBackupServiceBeside
     acDoRestoreExecute(context, selection, dialogs);
     EXPECT_EQ(context.commandLines,
               (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password "
-                      + context.State().adminPassword + " \"" + local + "\""}))
-        << "the service restored; gfix only took the local database down";
+                      + context.State().adminPassword + " \"localhost:" + local + "\""}))
+        << "the service restored; gfix only took the local database down, through the server";
     const Lines restoreLines = messages.Lines();
     EXPECT_EQ(Count(restoreLines,
                     "Beginne Wiederherstellung von " + folder.File("a/kunde.Bak") + " => " + local),
@@ -157,8 +161,8 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     const std::string remoteBackup = target + "/" + stripped + "/y/kunde.Bak";
     const std::string &password = context.State().adminPassword;
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
-              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + local
-                          + "\" \"" + localBackup + kSideMark + "\" ",
+              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
+                          + " \"localhost:" + local + "\" \"" + localBackup + kSideMark + "\" ",
                       "/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + remote
                           + "\" \"" + remoteBackup + kSideMark + "\" "}));
     EXPECT_EQ(Count(messages.Lines(), kBackupDone), 2);
@@ -172,9 +176,9 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     acDoRestoreExecute(context, selection, dialogs);
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password " + password
-                          + " \"" + local + "\"",
+                          + " \"localhost:" + local + "\"",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + localBackup
-                          + "\" \"" + local + ".wiederherstellung-*\" ",
+                          + "\" \"localhost:" + local + ".wiederherstellung-*\" ",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + remoteBackup
                           + "\" \"" + remote + ".wiederherstellung-*\" ",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + remoteBackup
@@ -240,50 +244,83 @@ TEST_F(BackupRestoreTest, UnreachableServiceFallsBackToGbakWithTheServiceManager
 
 TEST_F(BackupRestoreTest, ServiceFailingWhileRunningEndsWithItsMessageAndNoGbak)
 {
-    // The server may read the database but not write beside it.
-    const std::string locked = folder.File("gesperrt");
-    std::filesystem::create_directories(locked);
-    firebird_test::CreateDatabase(locked + "/kunde.fdb", 2);
-    const std::string database = "localhost:" + locked + "/kunde.fdb";
+    // The service starts and then fails: the database is shut down.
+    const std::string path = CreateDatabaseIn("zu", "kunde.fdb", 2);
+    context.RunTool("/usr/bin/gfix -shut full -force 0 -User SYSDBA -Password "
+                    + context.State().adminPassword + " \"localhost:" + path + "\"");
+    ASSERT_TRUE(context.State().outputLines.empty()) << context.State().outputLines.front();
+    context.commandLines.clear();
+    const std::string database = "localhost:" + path;
     context.State().isVersion7 = true;
 
     EXPECT_FALSE(DoBackup(context, database, {}));
     Lines lines = messages.Lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "GBak meldete folgenden Fehler: " + LastServiceError());
-    EXPECT_NE(lines[1].find("cannot open backup file " + locked + "/kunde.Bak.unfertig-"),
-              std::string::npos)
-        << lines[1];
-    EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), LastServiceLines())
+    const auto said = std::find(lines.begin(), lines.end(),
+                                "GBak meldete folgenden Fehler: " + LastServiceError());
+    ASSERT_NE(said, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_NE(LastServiceError().find("shutdown"), std::string::npos) << LastServiceError();
+    EXPECT_EQ(Lines(said + 1, lines.end()), LastServiceLines())
         << "the service's own lines follow its message";
     EXPECT_TRUE(context.commandLines.empty()) << "no fallback to gbak";
+    EXPECT_FALSE(std::filesystem::exists(folder.File("zu/kunde.Bak")));
+    ExpectNoPasswordShown();
+}
 
-    // A list restore: the first database has no backup, the second one has.
+// The server opens a database but may not write in its folder (root's, mode 0755). Its backup is
+// written all the same (the file is made for the server beforehand); a restore, which the server
+// would create beside the database, is refused before anything changes, by a local name as by a
+// name of the server, with a line that says what would mend it; the next database of a list is
+// restored.
+TEST_F(BackupRestoreTest, ARestoreTheServerCannotCreateBesideTheDatabaseIsRefusedFirst)
+{
+    const std::string locked = folder.File("gesperrt");
+    std::filesystem::create_directories(locked);
+    ASSERT_EQ(::chown(locked.c_str(), 0, 0), 0);
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+    const std::string path = firebird_test::CreateDatabase(locked + "/kunde.fdb", 2);
+    context.State().isVersion7 = true;
+    ASSERT_TRUE(DoBackup(context, path, {})) << messages.Lines().back();
+    ASSERT_TRUE(std::filesystem::exists(locked + "/kunde.Bak"));
+    firebird_test::QueryValue(path, "delete from ITEMS");
+
+    const std::string refusal
+        = "Die Wiederherstellung läuft über den Firebird-Server, und sein Benutzer firebird darf "
+          "im "
+          "Ordner "
+          + locked
+          + "/ keine Datei anlegen; dort entsteht sie neben der Datenbank. Abhilfe: dem Benutzer "
+            "firebird das Schreiben im Ordner erlauben (etwa chgrp firebird "
+          + locked + "/ und chmod g+rwx " + locked + "/). Die Datenbank ";
     const std::string restorable = CreateDatabaseIn("frei", "kunde.fdb", 8);
-    messages.Clear();
     ASSERT_TRUE(DoBackup(context, restorable, {}));
     firebird_test::QueryValue(restorable, "delete from ITEMS");
-    UseList({database, restorable});
-    messages.Clear();
-    acDoRestoreExecute(context, selection, dialogs);
-    lines = messages.Lines();
-    EXPECT_EQ(
-        lines,
-        (Lines {"Beginne Wiederherstellung von localhost:" + locked + "/kunde.Bak => " + database,
-                "Die Sicherung localhost:" + locked
-                    + "/kunde.Bak gibt es nicht; es wird nichts wiederhergestellt",
-                "Die Datenbank " + database + " ist unverändert.",
-                "-------------------------------------------------------------",
-                "Beginne Wiederherstellung von " + folder.File("frei/kunde.Bak") + " => "
-                    + restorable,
-                kRestoreDone, "-------------------------------------------------------------"}));
-    EXPECT_EQ(LastBox(), "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
-    EXPECT_EQ(context.commandLines,
-              (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password "
-                      + context.State().adminPassword + " \"" + restorable + "\""}))
-        << "the service restored; gfix only took the local database down";
-    EXPECT_EQ(Rows(restorable), "8");
-    EXPECT_EQ(Rows(database), "2");
+    for (const std::string &database : {path, "localhost:" + path}) {
+        SCOPED_TRACE(database);
+        UseList({database, restorable});
+        messages.Clear();
+        context.commandLines.clear();
+        acDoRestoreExecute(context, selection, dialogs);
+        const Lines lines = messages.Lines();
+        ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
+        const std::string backup = (database == path ? "" : "localhost:") + locked + "/kunde.Bak";
+        const std::size_t first = lines[0].rfind("Der laufende Firebird-Server", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(lines[first], "Beginne Wiederherstellung von " + backup + " => " + database);
+        EXPECT_EQ(lines[first + 1], refusal + database + " wurde nicht verändert.");
+        EXPECT_EQ(lines.back(), "-------------------------------------------------------------");
+        EXPECT_EQ(*(lines.end() - 2), kRestoreDone);
+        EXPECT_EQ(LastBox(), "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
+        EXPECT_EQ(context.commandLines,
+                  (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password "
+                          + context.State().adminPassword + " \"localhost:" + restorable + "\""}))
+            << "nothing ran for the refused database";
+        EXPECT_EQ(Rows(path), "0") << "unchanged";
+        EXPECT_EQ(Rows(restorable), "8");
+        firebird_test::QueryValue(restorable, "delete from ITEMS");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "the database and its backup, no side file";
     ExpectNoPasswordShown();
 }
 
@@ -309,7 +346,8 @@ TEST_F(BackupRestoreTest, EdgesOfTheDialogRuns)
     dialogs.mirrorFolders = false;
     acDoBackupExecute(context, selection, dialogs);
     EXPECT_EQ(messages.Lines(),
-              (Lines {"Beginne Sicherung von " + database + " => kunde.Bak",
+              (Lines {ServerRouteLine("localhost:" + database),
+                      "Beginne Sicherung von " + database + " => kunde.Bak",
                       "Das Verzeichnis für kunde.Bak konnte nicht angelegt werden"}));
     EXPECT_TRUE(context.commandLines.empty());
 
