@@ -162,12 +162,14 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
                                         "Die Sicherung wird erstellt", kFullShutdownStep,
                                         "Die Datenbank wird neu erstellt",
                                         "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
+    // Every step goes through the running server, which opens the database.
+    const std::string served = "localhost:" + database;
     EXPECT_EQ(WithRunTagMarked(WithSideNamesMarked(context.commandLines)),
-              (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + database + "\"",
-                      "/usr/bin/gbak -b \"" + database + "\" \"" + backup + kSideMark + "\" "
+              (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + served + "\"",
+                      "/usr/bin/gbak -b \"" + served + "\" \"" + backup + kSideMark + "\" "
                           + credentials(),
-                      "/usr/bin/gfix -shut full -force 0" + credentials() + " \"" + database + "\"",
-                      "/usr/bin/gbak -rep \"" + backup + "\" \"" + database
+                      "/usr/bin/gfix -shut full -force 0" + credentials() + " \"" + served + "\"",
+                      "/usr/bin/gbak -rep \"" + backup + "\" \"" + served
                           + ".wiederherstellung-*\" " + credentials()}));
     EXPECT_EQ(filesIn(folder.Folder()), (Lines {"Output.Txt", "neu aufbauen.fdb", "temp"}))
         << "the restored file took the database's place";
@@ -246,7 +248,7 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
             kFullShutdownStep, "Die Datenbank wird neu erstellt",
             "Die ersetzte Datenbank bleibt als " + database + ".beschaedigt_98385FFFC3 erhalten.",
             "Die Reparatur wurde erfolgreich abgeschlossen", kRescueBackupKept + backup}));
-    const std::string quoted = " \"" + database + "\"";
+    const std::string quoted = " \"localhost:" + database + "\"";
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + quoted,
                       "/usr/bin/gfix -m -i -user SYSDBA -password " + context.State().adminPassword
@@ -254,8 +256,8 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
                       "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup
                           + kSideMark + "\" ",
                       "/usr/bin/gfix -shut full -force 0" + credentials() + quoted,
-                      "/usr/bin/gbak -rep" + credentials() + " \"" + backup + "\" \"" + database
-                          + ".wiederherstellung-*\" "}));
+                      "/usr/bin/gbak -rep" + credentials() + " \"" + backup
+                          + "\" \"localhost:" + database + ".wiederherstellung-*\" "}));
     // The damaged file is kept as it was replaced, in full shutdown; released, it holds the rows.
     const std::string kept = database + ".beschaedigt_98385FFFC3";
     context.RunTool("/usr/bin/gfix -online -User SYSDBA \"" + kept + "\"");
@@ -308,7 +310,7 @@ TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIs
     const std::string backup
         = runBackupIn(context.State().tempFolder, "zweiter versuch_98385FFFC3");
     ASSERT_FALSE(backup.empty());
-    const std::string files = " \"" + database + "\" \"" + backup + kSideMark + "\" ";
+    const std::string files = " \"localhost:" + database + "\" \"" + backup + kSideMark + "\" ";
     const Lines lines = WithSideNamesMarked(context.commandLines);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], tools + "gbak -b -g -z -v" + credentials() + files);
@@ -666,7 +668,7 @@ TEST_F(RebuildRepairTest, ARunThatCannotShutTheDatabaseDownFullyRestoresNothing)
             const Lines commands = context.commandLines;
             ASSERT_FALSE(commands.empty());
             EXPECT_EQ(commands.back(), context.State().toolsFolder + "gfix -online multi"
-                                           + credentials() + " \"" + database + "\"");
+                                           + credentials() + " \"localhost:" + database + "\"");
             EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
                                     [](const std::string &line) {
                                         return line.find(" -rep") != std::string::npos;
