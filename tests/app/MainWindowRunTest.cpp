@@ -80,6 +80,22 @@ protected:
         return text;
     }
 
+    // Starts the run in the program's event loop, which ends when the last window has closed;
+    // false when it still ran two minutes later.
+    static bool RunInEventLoop(const std::function<void()> &run)
+    {
+        bool ended = true;
+        QTimer::singleShot(0, run);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&] {
+            ended = false;
+            QApplication::quit();
+        });
+        limit.start(120000);
+        QApplication::exec();
+        return ended;
+    }
     std::unique_ptr<TfmMain> window;
 };
 
@@ -244,23 +260,6 @@ protected:
     std::string sweepInterval(const std::string &database) const
     {
         return firebird_test::QueryValue(database, "select MON$SWEEP_INTERVAL from MON$DATABASE");
-    }
-
-    // Starts the run in the program's event loop, which ends when the last window has closed;
-    // false when it still ran two minutes later.
-    static bool RunInEventLoop(const std::function<void()> &run)
-    {
-        bool ended = true;
-        QTimer::singleShot(0, run);
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, [&] {
-            ended = false;
-            QApplication::quit();
-        });
-        limit.start(120000);
-        QApplication::exec();
-        return ended;
     }
 };
 
@@ -768,16 +767,8 @@ TEST_F(MainWindowRebuildWithBoxes, YesToTheCloseQuestionEndsTheProgramOnlyOnceTh
     });
     watch.start();
     window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
-    bool ended = true;
-    QTimer::singleShot(0, [&] { window->findChild<QAction *>("acDoRestruct")->trigger(); });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&] {
-        ended = false;
-        QApplication::quit();
-    });
-    limit.start(120000);
-    QApplication::exec();
+    const bool ended
+        = RunInEventLoop([&] { window->findChild<QAction *>("acDoRestruct")->trigger(); });
     watch.stop();
 
     ASSERT_TRUE(asked) << "the backup step was never seen";
