@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes pictures under Xvfb: the main window after a validation of the demo database, with one
-# toolbar button more than its first row holds (docs/main-window.png), the backup dialog
-# (docs/backup-dialog.png), the progress window during the rebuild of a database of a million rows
+# Takes pictures under Xvfb: the main window at its first start, with the hint on the demo
+# database and one toolbar button more than its first row holds (docs/main-window.png), the backup
+# dialog (docs/backup-dialog.png), the progress window during the rebuild of a database of a million rows
 # (docs/progress-window.png), and a log viewer on a generated server log, once with its long lines
 # wrapped on the page "Logdatei" (docs/log-page.png) and once with its summary
 # (docs/log-summary.png), and the health window on four databases of the local server, one held back by
@@ -28,7 +28,11 @@ printf '[System]\r\nDatumsformatDeutschErzwingen=False\r\n' >"$WORK/bin/wartungs
 DATABASE="$WORK/demo/demo.fdb"
 printf '1=/srv/firebird/lager.fdb\r\n2=localhost:/srv/firebird/kunden.fdb\r\n' \
     >>"$WORK/bin/wartungskonsole.ini"
-cat >"$WORK/bin/Setting.Ini" <<'INI'
+# The local server runs, as on an administrator's machine; every run logs in to it as SYSDBA.
+start_firebird_server
+PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+# It holds the password: private from the start.
+(umask 077 && cat >"$WORK/bin/Setting.Ini") <<INI
 [INI-DATEI]
 Global=.
 
@@ -36,7 +40,8 @@ Global=.
 Path=
 isVersion7=False
 BackupPath=/srv/sicherung/
-AdminUser=sysdba
+AdminUser=SYSDBA
+AdminPassword=$PASSWORD
 
 [Buttons]
 1=acDoValidate
@@ -58,8 +63,9 @@ AdminUser=sysdba
 INI
 
 cd "$WORK/bin"
-XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
-    "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/main-window.png" "$DATABASE" acDoValidate
+# Started as scripts/run starts it, which names the demo database.
+WK_DEMO_DATABASE="$DATABASE" XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
+    "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/main-window.png"
 XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
     "$BUILD_DIR/bin/wk_main_window_screenshot" "$ROOT/docs/backup-dialog.png" "$DATABASE" acDoBackup
 
@@ -90,7 +96,6 @@ XDG_CONFIG_HOME="$WORK" xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
 
 # The health window: databases of the local server, through it with SYSDBA; one without forced
 # writes, one whose oldest transaction an isql session keeps open while others commit, one missing.
-start_firebird_server
 HEALTH="$WORK/zustand"
 mkdir -p "$HEALTH/db"
 chmod 755 "$WORK" "$HEALTH" "$HEALTH/db"
@@ -99,7 +104,6 @@ for name in kunden lager buchhaltung; do
         isql-fb -q >/dev/null
 done
 chown -R firebird:firebird "$HEALTH/db"
-PASSWORD="$(sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
 printf '[INI-DATEI]\nGlobal=.\n\n[interbase]\nAdminUser=SYSDBA\nAdminPassword=%s\n' "$PASSWORD" \
     >"$HEALTH/Setting.Ini"
 chmod 600 "$HEALTH/Setting.Ini"
