@@ -1,9 +1,13 @@
 #include "operations/LocalServer.h"
 
+#include "operations/LocalServerStreams.h"
 #include "platform/FileLocks.h"
+#include "platform/ListeningProcesses.h"
+#include "platform/ProcessId.h"
 #include "platform/TextRules.h"
 #include "server/BackupServiceRunner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -59,10 +63,26 @@ std::string HeldByOtherProgramLine(const std::string &step)
 
 bool HeldByOtherProgram(const MaintenanceState &state, const std::string &database)
 {
-    // The server opened the file, so no other engine holds it; the table of locks is read only
-    // where the server does not.
-    return RouteOf(state, database).route == LocalRoute::eOwnEngine
-           && platform::FileLockedByOtherProcess(database);
+    // Where the server opened the file, no other engine holds it; the table of locks is read only
+    // where it did not, or was not asked.
+    const RouteDecision &route = RouteOf(state, database);
+    if (route.route == LocalRoute::eOwnEngine)
+        return platform::FileLockedByOtherProcess(database);
+    if (route.route != LocalRoute::eLocalServer || !route.fromFileFacts)
+        return false;
+    const std::vector<long> holders = platform::FlockHolders(database, true);
+    if (holders.empty())
+        return false;
+    // The engines that hold it, other than this process's and the local server's.
+    const auto servers = platform::ProcessesListeningOn({LocalServerPort(database).value_or(3050)});
+    const long self = platform::CurrentProcessId();
+    return std::any_of(holders.begin(), holders.end(), [&](long holder) {
+        return holder != self
+               && std::none_of(servers.begin(), servers.end(),
+                               [holder](const platform::ListeningProcess &server) {
+                                   return server.processId == holder;
+                               });
+    });
 }
 
 bool RefuseRestoreOverHeldDatabase(MaintenanceContext &context, const std::string &database,

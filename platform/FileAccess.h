@@ -18,6 +18,12 @@ bool MayWorkInFolder(const std::string &folder);
 // answer is false: the system decides then.
 bool UserSurelyCannotCreateFilesIn(const std::string &folder, const std::string &userName);
 
+// True only where it is certain from the modes that the named user (with its groups) may read and
+// write the regular file at the path (behind its links) and pass through every folder above it.
+// False where the user has no account, or a file or folder carries an access control list: the
+// system decides then. Root may.
+bool UserSurelyMayReadAndWrite(const std::string &path, const std::string &userName);
+
 // The name of the user this process runs as ("root"); its number where it has no account.
 std::string ProcessUserName();
 

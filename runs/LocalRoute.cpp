@@ -126,6 +126,53 @@ RouteDecision loginRefusedDecision(const FirebirdError *error)
     return decision;
 }
 
+enum class Login { eNoServer, eAccepted, eRefused };
+
+// The local server's answer to the user and password at its service manager; `refusal` holds the
+// lines of a refused login.
+Login localServerLogin(const std::string &user, const std::string &password,
+                       std::vector<std::string> &refusal)
+{
+    FirebirdService service(SharedFirebirdLibrary());
+    try {
+        service.Attach(kLocalServer, user, password);
+        service.Detach();
+    } catch (const FirebirdError &error) {
+        if (noServer(error))
+            return Login::eNoServer;
+        if (loginRefused(error) || password.empty()) {
+            refusal = loginRefusedDecision(&error).refusal;
+            return Login::eRefused;
+        }
+        return Login::eAccepted;
+    }
+    if (password.empty()) {
+        refusal = loginRefusedDecision(nullptr).refusal;
+        return Login::eRefused;
+    }
+    return Login::eAccepted;
+}
+
+// The route of a local file that the server's user surely may read and write, where the server
+// accepted the run's login: through the server, without asking it.
+bool decidedFromFileFacts(const MaintenanceState &state, const std::string &database)
+{
+    if (state.localRoutes.count(database) > 0)
+        return true;
+    if (!state.serverLoginAccepted)
+        return false;
+    const std::string served = ThroughLocalServer(database);
+    if (served == database || served.rfind(kLocalServer, 0) != 0
+        || !platform::UserSurelyMayReadAndWrite(database, kServerUser))
+        return false;
+    RouteDecision decision;
+    decision.route = LocalRoute::eLocalServer;
+    decision.served = served;
+    decision.fromFileFacts = true;
+    state.localRoutes.emplace(database, std::move(decision));
+    return true;
+}
+
 } // namespace
 
 std::string ThroughLocalServer(const std::string &database)
@@ -186,6 +233,7 @@ RouteDecision DecideLocalRoute(const std::string &user, const std::string &passw
 const RouteDecision &RouteOf(const MaintenanceState &state, const std::string &database)
 {
     AwaitRouteAhead(state, database);
+    decidedFromFileFacts(state, database);
     const auto known = state.localRoutes.find(database);
     if (known != state.localRoutes.end())
         return known->second;
@@ -200,12 +248,13 @@ void ForgetLocalRoutes(MaintenanceState &state)
     state.localRoutes.clear();
     state.serverRouteSaid = false;
     state.loginRefused = false;
+    state.serverLoginAccepted = false;
 }
 
 void DecideRouteAhead(const MaintenanceState &state, const std::string &database)
 {
-    if (ThroughLocalServer(database) == database || state.localRoutes.count(database) > 0
-        || state.routesAhead.count(database) > 0)
+    if (ThroughLocalServer(database) == database || state.routesAhead.count(database) > 0
+        || decidedFromFileFacts(state, database))
         return;
     std::shared_ptr<DatabaseRunLock> lock;
     std::string ignored;
@@ -267,20 +316,9 @@ bool AdmitLocalDatabase(MaintenanceContext &context, const std::string &database
 std::vector<std::string> LocalServerLoginRefusal(const std::string &user,
                                                  const std::string &password)
 {
-    FirebirdService service(SharedFirebirdLibrary());
-    try {
-        service.Attach(kLocalServer, user, password);
-        service.Detach();
-    } catch (const FirebirdError &error) {
-        if (noServer(error))
-            return {};
-        if (loginRefused(error) || password.empty())
-            return loginRefusedDecision(&error).refusal;
-        return {};
-    }
-    if (password.empty())
-        return loginRefusedDecision(nullptr).refusal;
-    return {};
+    std::vector<std::string> refusal;
+    localServerLogin(user, password, refusal);
+    return refusal;
 }
 
 bool LoginAcceptedForRun(MaintenanceContext &context, const std::vector<std::string> &databases)
@@ -290,10 +328,11 @@ bool LoginAcceptedForRun(MaintenanceContext &context, const std::vector<std::str
         local = local || ThroughLocalServer(database) != database;
     if (!local)
         return true;
-    const MaintenanceState &state = context.State();
-    const std::vector<std::string> refusal
-        = LocalServerLoginRefusal(state.adminUser, state.adminPassword);
-    if (refusal.empty())
+    MaintenanceState &state = context.State();
+    std::vector<std::string> refusal;
+    const Login login = localServerLogin(state.adminUser, state.adminPassword, refusal);
+    state.serverLoginAccepted = login == Login::eAccepted;
+    if (login != Login::eRefused)
         return true;
     for (const std::string &line : refusal)
         context.Messages().Add(line);

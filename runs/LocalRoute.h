@@ -33,6 +33,9 @@ struct RouteDecision
     // kLoginRefused; then the server's own line where it gave one.
     std::vector<std::string> refusal;
     bool loginRefused = false; // the server refused the configured user or password
+    // eLocalServer decided without an attachment, from the facts of the file (see RouteOf): the
+    // server has not been seen to open it.
+    bool fromFileFacts = false;
 };
 
 inline constexpr const char *kLoginRefused
@@ -57,7 +60,10 @@ RouteDecision DecideLocalRoute(const std::string &user, const std::string &passw
                                const std::string &database, FirebirdConnection *keepOpen = nullptr);
 
 // The route of the database in the run in progress: decided at the first call of a run, kept in the
-// state (the run driver forgets the routes when a run starts).
+// state (the run driver forgets the routes when a run starts). Once the local server has accepted
+// the run's login, a file that the server's user surely may read and write (its modes and those of
+// the folders above it say so, no access control list) goes through the server without an
+// attachment to decide it; any other name is decided by DecideLocalRoute.
 const RouteDecision &RouteOf(const MaintenanceState &state, const std::string &database);
 void ForgetLocalRoutes(MaintenanceState &state);
 
@@ -89,5 +95,6 @@ std::vector<std::string> LocalServerLoginRefusal(const std::string &user,
 
 // Before a run's first step, where one of its databases is a local name: false, with
 // LocalServerLoginRefusal's lines in the messages list and MaintenanceState::loginRefused set (a
-// settings error), when the local server refuses the login.
+// settings error), when the local server refuses the login; where it accepts it,
+// MaintenanceState::serverLoginAccepted is set for the routes of the run.
 bool LoginAcceptedForRun(MaintenanceContext &context, const std::vector<std::string> &databases);

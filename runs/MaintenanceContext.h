@@ -55,6 +55,8 @@ struct MaintenanceState
     // Decisions made ahead for the next database of a list while the one before runs.
     mutable std::map<std::string, std::shared_future<RouteDecision>> routesAhead;
     bool serverRouteSaid = false;
+    // The local server answered and accepted the login of the run in progress.
+    bool serverLoginAccepted = false;
     // The local server refused the configured login: the run stopped before its first step (a
     // settings error).
     bool loginRefused = false;

@@ -1,6 +1,8 @@
 #include "platform/FileAccess.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include <grp.h>
@@ -37,6 +39,49 @@ bool modeGrants(const std::string &path, uid_t user, const std::vector<gid_t> &g
     return (granted & wanted) == wanted;
 }
 
+// The user's number and groups, asked of the system's user database; false where it has no
+// account.
+bool lookUpUserAndGroups(const std::string &userName, uid_t &user, std::vector<gid_t> &groups)
+{
+    const passwd *entry = ::getpwnam(userName.c_str());
+    if (!entry)
+        return false;
+    user = entry->pw_uid;
+    int count = 32;
+    groups.resize(static_cast<std::size_t>(count));
+    if (::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0)
+            return false;
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return true;
+}
+
+// The same, asked once per user and process: a look into the user database costs milliseconds,
+// and a list run asks for every database.
+bool userAndGroups(const std::string &userName, uid_t &user, std::vector<gid_t> &groups)
+{
+    struct Known
+    {
+        bool exists = false;
+        uid_t user = 0;
+        std::vector<gid_t> groups;
+    };
+    static std::mutex guard;
+    static std::map<std::string, Known> known;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto found = known.find(userName);
+    if (found == known.end()) {
+        Known entry;
+        entry.exists = lookUpUserAndGroups(userName, entry.user, entry.groups);
+        found = known.emplace(userName, std::move(entry)).first;
+    }
+    user = found->second.user;
+    groups = found->second.groups;
+    return found->second.exists;
+}
+
 } // namespace
 
 namespace platform {
@@ -53,18 +98,10 @@ bool MayWorkInFolder(const std::string &folder)
 
 bool UserSurelyCannotCreateFilesIn(const std::string &folder, const std::string &userName)
 {
-    const passwd *entry = ::getpwnam(userName.c_str());
-    if (!entry || entry->pw_uid == 0)
+    uid_t user = 0;
+    std::vector<gid_t> groups;
+    if (!userAndGroups(userName, user, groups) || user == 0)
         return false;
-    const uid_t user = entry->pw_uid;
-    int count = 32;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    if (::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0) {
-        groups.resize(static_cast<std::size_t>(count));
-        if (::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0)
-            return false;
-    }
-    groups.resize(static_cast<std::size_t>(count));
 
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(folder, error).lexically_normal();
@@ -80,6 +117,31 @@ bool UserSurelyCannotCreateFilesIn(const std::string &folder, const std::string 
             break;
     }
     return false;
+}
+
+bool UserSurelyMayReadAndWrite(const std::string &path, const std::string &userName)
+{
+    uid_t user = 0;
+    std::vector<gid_t> groups;
+    if (!userAndGroups(userName, user, groups))
+        return false;
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error))
+        return false;
+    if (user == 0)
+        return true;
+    bool known = false;
+    if (!modeGrants(file.string(), user, groups, S_IROTH | S_IWOTH, known) || !known)
+        return false;
+    for (std::filesystem::path folder = file.parent_path(); !folder.empty();
+         folder = folder.parent_path()) {
+        if (!modeGrants(folder.string(), user, groups, S_IXOTH, known) || !known)
+            return false;
+        if (folder == folder.root_path())
+            break;
+    }
+    return true;
 }
 
 std::string ProcessUserName()

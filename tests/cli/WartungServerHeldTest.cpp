@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(IsVersion7, ServerHeldDatabase, ::testing::Bool(),
 
 // A program with its own engine (here isql without a server) holds the file: the server cannot
 // reach past it, and a restore over such a file would empty it, through gbak and the server alike.
+// The file's modes let the server's user open it, so the run's route leads through the server;
+// the lines name the other program all the same.
 TEST(OtherProgramHoldsTheFile, RestoreRunsNothingAndTheFileStaysWhole)
 {
     WartungRun wartung(true);
@@ -153,13 +155,13 @@ TEST(OtherProgramHoldsTheFile, RestoreRunsNothingAndTheFileStaysWhole)
         const auto result = wartung.Run("wiederherstellen '" + database + "'");
         EXPECT_EQ(result.status, 1) << result.out << result.err;
         EXPECT_THAT(result.out, HasSubstr(HeldByOtherProgramLine(kRestoreStep)));
-        EXPECT_THAT(result.out, Not(HasSubstr(kSwitchLine)));
+        EXPECT_THAT(result.out, Not(HasSubstr("Wiederherstellung abgeschlossen")));
         EXPECT_EQ(std::filesystem::file_size(database), size);
 
         const auto check = wartung.Run("pruefen '" + database + "'");
         EXPECT_EQ(check.status, 1);
         EXPECT_THAT(check.out, HasSubstr(HeldByOtherProgramLine(kValidationStep)));
-        EXPECT_THAT(check.out, Not(HasSubstr(kSwitchLine)));
+        EXPECT_THAT(check.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
     }
     EXPECT_EQ(firebird_test::QueryValue(database, "select count(*) from ITEMS"), "7");
 }
