@@ -126,13 +126,12 @@ RouteDecision loginRefusedDecision(const FirebirdError *error)
     return decision;
 }
 
-enum class Login { eNoServer, eAccepted, eRefused };
+} // namespace
 
-// The local server's answer to the user and password at its service manager; `refusal` holds the
-// lines of a refused login.
-Login localServerLogin(const std::string &user, const std::string &password,
-                       std::vector<std::string> &refusal)
+LocalServerLogin AskLocalServerLogin(const std::string &user, const std::string &password,
+                                     std::vector<std::string> &refusal)
 {
+    using Login = LocalServerLogin;
     FirebirdService service(SharedFirebirdLibrary());
     try {
         service.Attach(kLocalServer, user, password);
@@ -153,13 +152,22 @@ Login localServerLogin(const std::string &user, const std::string &password,
     return Login::eAccepted;
 }
 
+namespace {
+
 // The route of a local file that the server's user surely may read and write, where the server
 // accepted the run's login: through the server, without asking it.
 bool decidedFromFileFacts(const MaintenanceState &state, const std::string &database)
 {
     if (state.localRoutes.count(database) > 0)
         return true;
-    if (!state.serverLoginAccepted)
+    // No server answered the run's login: the engine of this process, as DecideLocalRoute would
+    // find it.
+    if (state.serverLogin == LocalServerLogin::eNoServer
+        && ThroughLocalServer(database) != database) {
+        state.localRoutes.emplace(database, ownEngineOrRefused(database, false));
+        return true;
+    }
+    if (state.serverLogin != LocalServerLogin::eAccepted)
         return false;
     const std::string served = ThroughLocalServer(database);
     if (served == database || served.rfind(kLocalServer, 0) != 0
@@ -248,7 +256,7 @@ void ForgetLocalRoutes(MaintenanceState &state)
     state.localRoutes.clear();
     state.serverRouteSaid = false;
     state.loginRefused = false;
-    state.serverLoginAccepted = false;
+    state.serverLogin.reset();
 }
 
 void DecideRouteAhead(const MaintenanceState &state, const std::string &database)
@@ -317,7 +325,7 @@ std::vector<std::string> LocalServerLoginRefusal(const std::string &user,
                                                  const std::string &password)
 {
     std::vector<std::string> refusal;
-    localServerLogin(user, password, refusal);
+    AskLocalServerLogin(user, password, refusal);
     return refusal;
 }
 
@@ -330,9 +338,9 @@ bool LoginAcceptedForRun(MaintenanceContext &context, const std::vector<std::str
         return true;
     MaintenanceState &state = context.State();
     std::vector<std::string> refusal;
-    const Login login = localServerLogin(state.adminUser, state.adminPassword, refusal);
-    state.serverLoginAccepted = login == Login::eAccepted;
-    if (login != Login::eRefused)
+    const LocalServerLogin login = context.AskLocalServerLogin(refusal);
+    state.serverLogin = login;
+    if (login != LocalServerLogin::eRefused)
         return true;
     for (const std::string &line : refusal)
         context.Messages().Add(line);

@@ -63,7 +63,8 @@ RouteDecision DecideLocalRoute(const std::string &user, const std::string &passw
 // state (the run driver forgets the routes when a run starts). Once the local server has accepted
 // the run's login, a file that the server's user surely may read and write (its modes and those of
 // the folders above it say so, no access control list) goes through the server without an
-// attachment to decide it; any other name is decided by DecideLocalRoute.
+// attachment to decide it, and where no server answered the login, the engine of this process is
+// decided at once; any other name is decided by DecideLocalRoute.
 const RouteDecision &RouteOf(const MaintenanceState &state, const std::string &database);
 void ForgetLocalRoutes(MaintenanceState &state);
 
@@ -87,6 +88,17 @@ std::string ServerRouteLine(const std::string &served);
 // that goes through the local server adds ServerRouteLine, once in the run.
 bool AdmitLocalDatabase(MaintenanceContext &context, const std::string &database);
 
+// How the local server answers a login at its service manager.
+enum class LocalServerLogin {
+    eNoServer, // nothing answers on this machine (or the client library is missing)
+    eAccepted,
+    eRefused,
+};
+// The local server's answer to the user and password; `refusal` holds LocalServerLoginRefusal's
+// lines where it refuses.
+LocalServerLogin AskLocalServerLogin(const std::string &user, const std::string &password,
+                                     std::vector<std::string> &refusal);
+
 // The local server's answer to the user and password, asked once at the service manager: empty
 // when it accepts them or no local server answers; otherwise kLoginRefused and the server's own
 // line. An empty password is refused whenever the server answers.
@@ -95,6 +107,8 @@ std::vector<std::string> LocalServerLoginRefusal(const std::string &user,
 
 // Before a run's first step, where one of its databases is a local name: false, with
 // LocalServerLoginRefusal's lines in the messages list and MaintenanceState::loginRefused set (a
-// settings error), when the local server refuses the login; where it accepts it,
-// MaintenanceState::serverLoginAccepted is set for the routes of the run.
+// settings error), when the local server refuses the login (asked through
+// MaintenanceContext::AskLocalServerLogin); where it accepts it,
+// MaintenanceState::serverLogin keeps the answer for the routes of the run: where no server
+// answered, every local name is decided for the engine of this process without asking again.
 bool LoginAcceptedForRun(MaintenanceContext &context, const std::vector<std::string> &databases);

@@ -24,6 +24,11 @@ void MaintenanceContext::runRestoringTool(const std::string &commandLine)
     m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
 }
 
+LocalServerLogin MaintenanceContext::AskLocalServerLogin(std::vector<std::string> &refusal)
+{
+    return ::AskLocalServerLogin(m_state.adminUser, m_state.adminPassword, refusal);
+}
+
 void MaintenanceContext::RunTool(const std::string &commandLine)
 {
     if (m_restoring > 0) {

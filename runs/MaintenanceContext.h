@@ -55,8 +55,8 @@ struct MaintenanceState
     // Decisions made ahead for the next database of a list while the one before runs.
     mutable std::map<std::string, std::shared_future<RouteDecision>> routesAhead;
     bool serverRouteSaid = false;
-    // The local server answered and accepted the login of the run in progress.
-    bool serverLoginAccepted = false;
+    // How the local server answered the login of the run in progress; none before it was asked.
+    std::optional<LocalServerLogin> serverLogin;
     // The local server refused the configured login: the run stopped before its first step (a
     // settings error).
     bool loginRefused = false;
@@ -123,6 +123,10 @@ public:
     // tool starts (except those of a RestoringState): the output lines hold
     // ToolRunner::kNotStartedAfterCancel.
     virtual void RunTool(const std::string &commandLine);
+
+    // The local server's answer to the configured AdminUser and AdminPassword, asked before a
+    // run's first step (runs/LocalRoute.h); `refusal` holds the lines of a refused login.
+    virtual LocalServerLogin AskLocalServerLogin(std::vector<std::string> &refusal);
 
     // Told the step (as RunTool names it) before each tool of the operation starts; the run's
     // record (runs/RunRecord.h) keeps it for the run after a killed one.

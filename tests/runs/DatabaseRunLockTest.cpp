@@ -1,4 +1,6 @@
 #include "runs/DatabaseRunLock.h"
+
+#include "ContextWithoutLocalServer.h"
 #include "platform/ProcessId.h"
 #include "platform/RunLockFile.h"
 #include "runs/RunDriver.h"
@@ -252,7 +254,7 @@ protected:
     TempFolder tools;
     MemoryMessagesList messages;
     WaitingUserInterface ui;
-    MaintenanceContext context;
+    ContextWithoutLocalServer context;
     MemoryDatabaseSelection selection;
     const std::string database = folder.File("kunde.fdb");
     Lines ran;

@@ -1,4 +1,6 @@
 #include "runs/RunDriver.h"
+
+#include "ContextWithoutLocalServer.h"
 #include "runs/ToolRunner.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"
@@ -46,7 +48,7 @@ protected:
     TempFolder tools;
     MemoryMessagesList messages;
     RecordingUserInterface ui;
-    MaintenanceContext context;
+    ContextWithoutLocalServer context;
     MemoryDatabaseSelection selection;
     std::vector<Call> calls;
     std::vector<std::string> failing;
@@ -314,7 +316,7 @@ TEST(RunDriverCancel, StopsTheRunningToolAndSkipsTheRestWithOneLine)
     for (const bool list : {true, false}) {
         MemoryMessagesList messages;
         WaitingUserInterface ui;
-        MaintenanceContext context(messages, ui);
+        ContextWithoutLocalServer context(messages, ui);
         context.State().toolsFolder = folder.Folder();
         context.State().outputFile = folder.File("Output.Txt");
         MemoryDatabaseSelection selection;
@@ -371,7 +373,7 @@ TEST(RunDriverCancel, TheRepairOfTheStateRunsAfterACancelAndTheLineNamesItsResul
         std::filesystem::remove(folder.File("nicht"));
         MemoryMessagesList messages;
         WaitingUserInterface ui;
-        MaintenanceContext context(messages, ui);
+        ContextWithoutLocalServer context(messages, ui);
         context.State().toolsFolder = folder.Folder();
         context.State().outputFile = folder.File("Output.Txt");
         bool signalled = false;
@@ -479,7 +481,7 @@ TEST(RunDriverCancel, TheLineNamesTheActionAndSaysEachSentenceOnce)
         SCOPED_TRACE(c.step);
         MemoryMessagesList messages;
         DurationUserInterface ui;
-        MaintenanceContext context(messages, ui);
+        ContextWithoutLocalServer context(messages, ui);
         context.State().toolsFolder = folder.Folder();
         context.State().outputFile = folder.File("Output.Txt");
         MemoryDatabaseSelection selection;
@@ -511,7 +513,7 @@ TEST(RunDriverDurations, ASingleRunFollowsTheLastSuccessfulOne)
     folder.Write("gbak", "");
     MemoryMessagesList messages;
     DurationUserInterface ui;
-    MaintenanceContext context(messages, ui);
+    ContextWithoutLocalServer context(messages, ui);
     context.State().toolsFolder = folder.Folder();
     context.State().outputFile = folder.File("Output.Txt");
     std::map<std::string, std::int64_t> kept;
