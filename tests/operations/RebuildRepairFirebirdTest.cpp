@@ -6,6 +6,7 @@
 #include "operations/Repair.h"
 #include "operations/RestoreShutdown.h"
 #include "operations/ToolCommands.h"
+#include "runs/LocalRoute.h"
 #include "support/OtherUser.h"
 
 #include "platform/TemporaryFolder.h"
@@ -533,7 +534,9 @@ TEST_F(RebuildRepairTest, WithoutATempFolderTheBackupIsPrivateAndAPlantedLinkIsR
 }
 
 // Run as root on a local path, the embedded engine writes the restored database as root (mode 660);
-// the local server, running as user firebird, could then no longer open it.
+// the local server, running as user firebird, could then no longer open it. Either route keeps the
+// file's owner, group, mode and rows: through the running server (the file is its user's), and on
+// the engine of this process where the server may not open the file (root's, mode 0600).
 TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
 {
     const uid_t firebird = UserIdOf("firebird");
@@ -552,19 +555,38 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
         {"repair", [&] { return repair(database); }},
         {"restore", [&] { return DoRestore(context, database, backupTexts); }},
     };
-    for (const Step &step : steps) {
-        SCOPED_TRACE(step.what);
-        ASSERT_EQ(chown(database.c_str(), firebird, firebirdGroup), 0);
-        ASSERT_EQ(chmod(database.c_str(), 0640), 0);
-        EXPECT_TRUE(step.run()) << testing::PrintToString(messages.Lines());
-        struct stat info
-        {
-        };
-        ASSERT_EQ(stat(database.c_str(), &info), 0);
-        EXPECT_EQ(info.st_uid, firebird);
-        EXPECT_EQ(info.st_gid, firebirdGroup);
-        EXPECT_EQ(info.st_mode & 07777u, 0640u);
-        EXPECT_EQ(rowCount(database), "30");
+    const struct
+    {
+        const char *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool throughServer;
+    } routes[] = {{"through the server", firebird, firebirdGroup, 0640, true},
+                  {"on the own engine", 0, 0, 0600, false}};
+    for (const auto &route : routes) {
+        for (const Step &step : steps) {
+            SCOPED_TRACE(std::string(route.name) + ", " + step.what);
+            ASSERT_EQ(chown(database.c_str(), route.owner, route.group), 0);
+            ASSERT_EQ(chmod(database.c_str(), route.mode), 0);
+            ForgetLocalRoutes(context.State()); // each step a run of its own
+            context.State().backupFilesOfRun.clear();
+            context.commandLines.clear();
+            EXPECT_TRUE(step.run()) << testing::PrintToString(messages.Lines());
+            ASSERT_FALSE(context.commandLines.empty());
+            EXPECT_EQ(context.commandLines.front().find("\"localhost:" + database + "\"")
+                          != std::string::npos,
+                      route.throughServer)
+                << context.commandLines.front();
+            struct stat info
+            {
+            };
+            ASSERT_EQ(stat(database.c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, route.owner);
+            EXPECT_EQ(info.st_gid, route.group);
+            EXPECT_EQ(info.st_mode & 07777u, route.mode);
+            EXPECT_EQ(rowCount(database), "30");
+        }
     }
 
     // A database restored where none stood gets the group of its folder.
