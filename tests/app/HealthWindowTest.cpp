@@ -177,7 +177,11 @@ TEST_F(HealthWindow, TheComboDatabaseOpensAWindowOfItsOwnThatKeepsItsPlace)
     EXPECT_TRUE(ui.messages.empty()) << "a single database ends without a box";
     const std::string shown
         = window->findChild<QPlainTextEdit *>("meInfo")->toPlainText().toStdString();
-    EXPECT_EQ(shown, "Zustand von " + database + ": OK");
+    // The route line first (the messages break it at their line length), then the verdict.
+    const std::string verdict = "\nZustand von " + database + ": OK";
+    EXPECT_EQ(shown.rfind("Der laufende Firebird-Server öffnet die Datenbanken", 0), 0u) << shown;
+    EXPECT_NE(shown.find("localhost:" + database + verdict), std::string::npos) << shown;
+    EXPECT_EQ(shown.size() - shown.rfind(verdict), verdict.size()) << "the verdict ends them";
 
     health->move(123, 77);
     health->resize(700, 300);
