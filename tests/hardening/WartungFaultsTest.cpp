@@ -13,6 +13,14 @@
 
 namespace {
 
+// The run's first line: the steps go through the running server.
+std::string throughServer(const std::string &database)
+{
+    return "Der laufende Firebird-Server öffnet die Datenbanken dieses Rechners; die Schritte "
+           "laufen über ihn, wie bei seinen Benutzern: localhost:"
+           + database;
+}
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -42,7 +50,7 @@ TEST(WartungFaults, AnOutputFileOnAFullDiskNeverMakesFindingsDisappear)
 
     const auto result = wartung.Run("pruefen '" + damaged + "'");
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_THAT(result.out, StartsWith("Überprüfe " + damaged + "\n"));
+    EXPECT_THAT(result.out, StartsWith(throughServer(damaged) + "\nÜberprüfe " + damaged + "\n"));
     EXPECT_THAT(result.out, HasSubstr("Summary of validation errors"));
     EXPECT_THAT(result.out, HasSubstr("Die Ausgabe des Programms konnte nicht vollständig in die "
                                       "Ausgabedatei geschrieben werden: Auf dem Datenträger ist "
@@ -73,7 +81,8 @@ TEST(WartungFaults, AReadOnlySettingsFolderWithCompleteFilesStillValidates)
 
     const auto clean = wartung.Run("pruefen '" + healthy + "'");
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
-    EXPECT_EQ(clean.out, "Überprüfe " + healthy + "\nEs wurden keine Fehler gefunden\n");
+    EXPECT_EQ(clean.out, throughServer(healthy) + "\nÜberprüfe " + healthy
+                             + "\nEs wurden keine Fehler gefunden\n");
     EXPECT_EQ(clean.err, "");
     const auto findings = wartung.Run("pruefen '" + damaged + "'");
     EXPECT_EQ(findings.status, 3) << findings.out << findings.err;
