@@ -54,11 +54,12 @@ TEST(WartungEndToEnd, ValidatesAListOfThreeWithTheRunDriversRules)
 
     const auto result = wartung.Run("pruefen --liste '" + folder.File("liste.txt") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Überprüfe " + folder.File("eins.fdb")
+    EXPECT_EQ(result.out, ServerRouteLine("localhost:" + folder.File("eins.fdb")) + "\nÜberprüfe "
+                              + folder.File("eins.fdb") + "\nEs wurden keine Fehler gefunden\n"
+                              + kSeparator + "\nÜberprüfe " + folder.File("zwei.fdb")
                               + "\nEs wurden keine Fehler gefunden\n" + kSeparator + "\nÜberprüfe "
-                              + folder.File("zwei.fdb") + "\nEs wurden keine Fehler gefunden\n"
-                              + kSeparator + "\nÜberprüfe " + folder.File("drei.fdb")
-                              + "\nEs wurden keine Fehler gefunden\n" + kSeparator
+                              + folder.File("drei.fdb") + "\nEs wurden keine Fehler gefunden\n"
+                              + kSeparator
                               + "\n3 erfolgreich, davon 0 mit Warnung, 0 fehlgeschlagen\n");
     EXPECT_EQ(result.err, "");
     EXPECT_THAT(result.out, Not(HasSubstr(firebird_test::SysdbaPassword())));
