@@ -40,7 +40,8 @@ bool RefuseUnusableDatabaseFile(MaintenanceContext &context, const std::string &
     if (endsInSeparator(path) || fs::is_directory(status))
         line = database + " ist ein Ordner, keine Datenbankdatei";
     else if (status.type() == fs::file_type::not_found) {
-        if (absent == AbsentDatabase::eRefused)
+        // A link that leads nowhere is told as such by the step that follows it.
+        if (absent == AbsentDatabase::eRefused && !fs::is_symlink(fs::symlink_status(path, error)))
             line = "Die Datenbankdatei " + database + " gibt es nicht; Namen und Ordner prüfen";
     } else if (fs::is_regular_file(status) && std::ifstream(path, std::ios::binary).is_open()
                && !IsFirebirdDatabaseFile(path)) {

@@ -8,7 +8,8 @@
 // server such as "localhost:/srv/fb/kunde.fdb") is looked at on the disk, so that an obvious slip
 // ends in one German line and not in the tool's English:
 // - a name that ends in a folder separator, or a folder: "… ist ein Ordner, keine Datenbankdatei";
-// - no file of that name (where the step needs one): "Die Datenbankdatei … gibt es nicht";
+// - no file of that name (where the step needs one; a link that leads nowhere is left to the step,
+//   which names the link): "Die Datenbankdatei … gibt es nicht";
 // - a file this process can read that does not begin with a Firebird header page (a text file, an
 //   empty file): "… ist keine Firebird-Datenbank".
 // Each line ends in "; nichts wurde verändert" and the operation runs nothing and fails. Names of

@@ -7,6 +7,7 @@
 #include "operations/RestoreShutdown.h"
 #include "operations/ToolCommands.h"
 #include "runs/LocalRoute.h"
+#include "server/FirebirdGuidance.h"
 #include "support/OtherUser.h"
 
 #include "platform/TemporaryFolder.h"
@@ -221,11 +222,11 @@ TEST_F(RebuildRepairTest, ARebuildStopsAtAFailingDisconnectBeforeAnyBackupIsWrit
         context.State().isVersion7 = isVersion7;
         EXPECT_FALSE(rebuild("localhost:" + path));
         const Lines lines = messages.Lines();
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2),
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
                   (Lines {"Beginne Neuaufbau von localhost:" + path,
-                          "Alle Benutzer werden von der Datenbank getrennt"}));
-        EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), context.State().outputLines);
+                          "Alle Benutzer werden von der Datenbank getrennt", kLoginGuidance}));
+        EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), context.State().outputLines);
         EXPECT_EQ(context.commandLines.size(), 1u);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.File("gesperrt.Bak")));
@@ -403,17 +404,16 @@ TEST_F(RebuildRepairTest, TheMendStepAcceptsOnlyNothingOrASummary)
                   c.goesOn);
     }
 
-    // The real gfix on a database that is not there.
+    // A database that is not there is refused before any tool runs.
     context.State().toolsFolder = kToolsFolder;
     messages.Clear();
     context.commandLines.clear();
     const std::string missing = folder.File("fehlt.fdb");
     EXPECT_FALSE(repair(missing));
-    const Lines lines = messages.Lines();
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "Die Datenbank wird für die Sicherung vorbereited");
-    EXPECT_EQ(Lines(lines.begin() + 3, lines.end()), context.State().outputLines);
-    EXPECT_EQ(context.commandLines.size(), 2u);
+    EXPECT_EQ(messages.Lines(), Lines {"Die Datenbankdatei " + missing
+                                       + " gibt es nicht; Namen und Ordner prüfen; nichts wurde "
+                                         "verändert"});
+    EXPECT_TRUE(context.commandLines.empty());
 }
 
 // "Disconnect everyone, then rebuild": gfix refuses to disconnect a disconnected database
@@ -463,7 +463,7 @@ TEST_F(RebuildRepairTest, NamesWithADoubleQuoteAreRefused)
                       "Der Datenbankname darf kein Anführungszeichen enthalten: " + database}));
     messages.Clear();
     context.State().tempFolder = "/tmp/\"x\"/";
-    EXPECT_FALSE(rebuild(folder.File("ok.fdb")));
+    EXPECT_FALSE(rebuild(CreateDatabase("ok.fdb")));
     EXPECT_EQ(
         messages.Lines(),
         Lines {
