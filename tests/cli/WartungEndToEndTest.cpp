@@ -149,8 +149,8 @@ TEST(WartungEndToEnd, AToolsFolderWithABlankWorks)
     useToolsFolderWithABlank(wartung, "");
     const auto result = wartung.Run("pruefen '" + folder.File("gut.fdb") + "'");
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.out,
-              "Überprüfe " + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
+    EXPECT_EQ(result.out, ServerRouteLine("localhost:" + folder.File("gut.fdb")) + "\nÜberprüfe "
+                              + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
 }
 
 // Some schedulers start their jobs with SIGCHLD ignored, which the job's children inherit; the
@@ -162,12 +162,18 @@ TEST(WartungEndToEnd, StartedWithSigchldIgnoredItStillGetsTheToolsExitStatus)
     firebird_test::CreateDatabase(folder.File("gut.fdb"), 5);
     const std::string ignoring = "trap '' CHLD; exec";
 
-    const auto missing = wartung.Run("pruefen '" + folder.File("fehlt.fdb") + "'", {}, ignoring);
-    EXPECT_EQ(missing.status, 1) << missing.out;
+    // gfix fails on a database shut down in full, and succeeds on the healthy one.
+    const std::string shut = firebird_test::CreateDatabase(folder.File("abgeschaltet.fdb"), 5);
+    const std::string shutDown
+        = "ISC_PASSWORD='" + firebird_test::SysdbaPassword()
+          + "' /usr/bin/gfix -shut full -force 0 -user SYSDBA 'localhost:" + shut + "'";
+    ASSERT_EQ(std::system(shutDown.c_str()), 0);
+    const auto failing = wartung.Run("pruefen '" + shut + "'", {}, ignoring);
+    EXPECT_EQ(failing.status, 1) << failing.out;
     const auto healthy = wartung.Run("pruefen '" + folder.File("gut.fdb") + "'", {}, ignoring);
     EXPECT_EQ(healthy.status, 0) << healthy.out;
-    EXPECT_EQ(healthy.out,
-              "Überprüfe " + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
+    EXPECT_EQ(healthy.out, ServerRouteLine("localhost:" + folder.File("gut.fdb")) + "\nÜberprüfe "
+                               + folder.File("gut.fdb") + "\nEs wurden keine Fehler gefunden\n");
 }
 
 TEST(WartungEndToEnd, RebuildsADatabaseWithItsDataIntact)
@@ -190,6 +196,9 @@ TEST(WartungEndToEnd, BacksUpAndRestoresIntoAFolderWithoutTheFlag)
     const TempFolder &folder = wartung.Folder();
     std::filesystem::create_directories(folder.Path() / "a");
     std::filesystem::create_directories(folder.Path() / "b");
+    // The server restores beside the databases: their folders are the server's.
+    firebird_test::GiveToServer(folder.File("a"));
+    firebird_test::GiveToServer(folder.File("b"));
     firebird_test::CreateDatabase(folder.File("a/kunde.fdb"), 40);
     firebird_test::CreateDatabase(folder.File("b/lager.fdb"), 60);
     const std::string list = folder.File("a/kunde.fdb") + "\n" + folder.File("b/lager.fdb") + "\n";
@@ -527,10 +536,12 @@ TEST(WartungEndToEnd, OverlappingValidationsEachGetTheirOwnVerdict)
         const auto findings = first.get();
         const auto clean = second.get();
         EXPECT_EQ(findings.status, 3) << findings.out << findings.err;
-        EXPECT_THAT(findings.out, StartsWith("Überprüfe " + damaged + "\n"));
+        EXPECT_THAT(findings.out, StartsWith(ServerRouteLine("localhost:" + damaged)
+                                             + "\nÜberprüfe " + damaged + "\n"));
         EXPECT_THAT(findings.out, Not(HasSubstr("Es wurden keine Fehler gefunden")));
         EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
-        EXPECT_EQ(clean.out, "Überprüfe " + healthy + "\nEs wurden keine Fehler gefunden\n");
+        EXPECT_EQ(clean.out, ServerRouteLine("localhost:" + healthy) + "\nÜberprüfe " + healthy
+                                 + "\nEs wurden keine Fehler gefunden\n");
     }
 }
 

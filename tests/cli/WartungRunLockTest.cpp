@@ -1,5 +1,6 @@
 #include "WartungFixture.h"
 
+#include "runs/LocalRoute.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <chrono>
@@ -130,7 +131,8 @@ TEST(WartungRunLock, WithTheFlagTheSharedBackupBesideTheDatabaseIsLocked)
     const auto slowResult = wartung.Finish(slow);
 
     EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
-    EXPECT_EQ(refused.out, "Die Sicherungsdatei " + folder.File("kunde.Bak")
+    EXPECT_EQ(refused.out, ServerRouteLine("localhost:" + second) + "\nDie Sicherungsdatei "
+                               + folder.File("kunde.Bak")
                                + " wird schon von einem anderen Lauf bearbeitet (Prozess "
                                + std::to_string(slow.pid) + " auf " + localHost() + ": "
                                + WARTUNG_PROGRAM + " --einstellungen " + folder.Folder()
@@ -186,7 +188,7 @@ TEST(WartungRunLock, ASecondRunOnTheSameDatabaseIsRefusedOrWaits)
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     EXPECT_THAT(checked.out, HasSubstr(busy));
     EXPECT_THAT(checked.out, HasSubstr("; es wird bis zu 120 Sekunden gewartet, bis er endet\n"
-                                       "Überprüfe "
+                                       + ServerRouteLine("localhost:" + database) + "\nÜberprüfe "
                                        + database + "\n"));
     EXPECT_EQ(rowCount(database), "200");
 }
@@ -348,7 +350,8 @@ TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
 
         const auto again = wartung.Run("aufraeumen '" + database + "'");
         EXPECT_EQ(again.status, 0) << again.out << again.err;
-        EXPECT_EQ(again.out, "An der Datenbank " + database + " war nichts aufzuräumen\n");
+        EXPECT_EQ(again.out, ServerRouteLine("localhost:" + database) + "\nAn der Datenbank "
+                                 + database + " war nichts aufzuräumen\n");
     }
 }
 
