@@ -24,6 +24,9 @@ WORK="${WK_BENCH_DIR:-/tmp/wk-bench-side-restore}"
 build_wartung "$BUILD_DIR"
 
 mkdir -p "$WORK/temp"
+# The running server restores beside the database, as its own user: the folder is the server's,
+# as a database folder on a server machine is.
+chown firebird:firebird "$WORK"
 DATABASE="$WORK/kunde.fdb"
 if [ ! -f "$DATABASE" ]; then
     isql-fb -q >/dev/null <<SQL
