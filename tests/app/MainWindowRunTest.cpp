@@ -548,10 +548,34 @@ bool StillAnswers(firebird_test::IsqlSession &isql)
     return false;
 }
 
+QStringList CheckQuestionAboveProgress();
+void ClickOnBox(const QString &caption);
+
 class MainWindowRebuildWithBoxes : public MainWindowWithBoxes
 {
 protected:
     std::string isVersion7() const override { return "False"; }
+
+    // Watches every 10 ms while `watch` runs: the first time the progress window shows and `ready`
+    // holds for it, `ask` raises a question, which is answered with the button `answer` once its
+    // buttons are noted in `seen`; `asked` tells that it happened.
+    void AskOnceDuringTheRun(QTimer &watch, const std::function<bool(ProgressWindow &)> &ready,
+                             const std::function<void(ProgressWindow &)> &ask,
+                             const QString &answer, QStringList &seen, bool &asked)
+    {
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&, ready, ask, answer] {
+            ProgressWindow *progress = ProgressWindow::Current();
+            if (asked || !progress || !ready(*progress))
+                return;
+            asked = true;
+            QTimer::singleShot(0, [&, answer] {
+                seen = CheckQuestionAboveProgress();
+                ClickOnBox(answer);
+            });
+            ask(*progress);
+        });
+    }
 
     // Presses a key on the next modal box, or clicks the button with the caption.
     void AnswerNextBoxBy(const QString &button, Qt::Key key = Qt::Key_unknown)
@@ -707,24 +731,18 @@ TEST_F(MainWindowRebuildWithBoxes, QuestionsDuringARunLieAboveTheProgressWindow)
         QStringList seen;
         bool asked = false;
         QTimer watch;
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            ProgressWindow *progress = ProgressWindow::Current();
-            if (asked || !progress)
-                return;
-            asked = true;
-            QTimer::singleShot(0, [&] {
-                seen = CheckQuestionAboveProgress();
-                ClickOnBox(c.answer);
-            });
-            if (c.close) {
-                QCloseEvent close;
-                QApplication::sendEvent(window->windowHandle(), &close);
-            } else {
-                progress->show();
-                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-            }
-        });
+        AskOnceDuringTheRun(
+            watch, [](ProgressWindow &) { return true; },
+            [&](ProgressWindow &progress) {
+                if (c.close) {
+                    QCloseEvent close;
+                    QApplication::sendEvent(window->windowHandle(), &close);
+                } else {
+                    progress.show();
+                    QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+                }
+            },
+            c.answer, seen, asked);
         watch.start();
         window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
         window->findChild<QAction *>("acDoRestruct")->trigger();
@@ -751,20 +769,16 @@ TEST_F(MainWindowRebuildWithBoxes, YesToTheCloseQuestionEndsTheProgramOnlyOnceTh
     QStringList seen;
     bool asked = false;
     QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        ProgressWindow *progress = ProgressWindow::Current();
-        if (asked || !progress
-            || progress->StepLabel()->text() != QStringLiteral("Die Sicherung wird erstellt"))
-            return;
-        asked = true;
-        QTimer::singleShot(0, [&] {
-            seen = CheckQuestionAboveProgress();
-            ClickOnBox(QStringLiteral("&Ja"));
-        });
-        QCloseEvent close;
-        QApplication::sendEvent(window->windowHandle(), &close);
-    });
+    AskOnceDuringTheRun(
+        watch,
+        [](ProgressWindow &progress) {
+            return progress.StepLabel()->text() == QStringLiteral("Die Sicherung wird erstellt");
+        },
+        [&](ProgressWindow &) {
+            QCloseEvent close;
+            QApplication::sendEvent(window->windowHandle(), &close);
+        },
+        QStringLiteral("&Ja"), seen, asked);
     watch.start();
     window->findChild<QComboBox *>("cbDatabase")->setEditText(QString::fromLocal8Bit(database));
     const bool ended
