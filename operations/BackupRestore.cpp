@@ -108,7 +108,7 @@ bool RunGbak(MaintenanceContext &context, const std::string &switches, const std
     RunToolOnDatabase(context, database, [&](const std::string &name) {
         return GbakProgram(state) + " " + switches + " -User " + state.adminUser + " -Password "
                + state.adminPassword + " "
-               + BuildGbakFiles(name, backupFile, backupDirection, state.isVersion7);
+               + GbakFilesOnRoute(name, backupFile, backupDirection, state.isVersion7);
     });
     return true;
 }
@@ -137,11 +137,9 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
     }
     state.outputLines.clear();
     BackupSideFile side(backupFile);
-    // The service of a database on the local server's route writes the backup as the server's
-    // user, into a file made for it beforehand.
-    const bool localServerWrites = state.isVersion7 && GetServerPrefix(backupFile).empty()
-                                   && RouteOf(state, database).route == LocalRoute::eLocalServer;
-    if (!StartWriting(context, side, localServerWrites))
+    // The service or gbak of a database on the local server's route has the server write the
+    // backup as its own user, into a file made for it beforehand.
+    if (!StartWriting(context, side, LocalServerWritesBackup(state, database, backupFile)))
         return false;
     int serviceResult = cServiceUnreachable;
     if (state.isVersion7) {

@@ -146,6 +146,14 @@ bool BackupSideFile::Commit(std::string &error)
         Discard();
         return false;
     }
+    // The file made beforehand for the server stays empty where the server wrote elsewhere (a
+    // server that sees other folders under the same path, in a container, say): no backup.
+    if (fs::file_size(m_sidePath, missing) == 0 && !missing) {
+        error = "Die Sicherung " + m_sidePath + " ist leer geblieben; " + m_finalName
+                + " bleibt, wie sie war";
+        Discard();
+        return false;
+    }
     // The server's backup service writes with the server's own file mask; a backup holds every
     // row of the database, so it is made private here. The replaced backup's mode, where one
     // stood, still follows.

@@ -43,10 +43,10 @@ public:
     // group and mode where one stood (as far as this user may give them), its content reaches the
     // disk, and it is renamed over the backup file in one step (the old file is then removed in
     // the background; this object waits for that when it ends). False with a German
-    // line in `error` when there is no side file or it could not be put in place; the side file is
-    // then removed and the old backup is untouched. Writing in place there is nothing to do.
-    // Before that, the side file gets the mode the tools give their files (no access for group
-    // and others), also where the server's backup service wrote it as the server's user, who
+    // line in `error` when there is no side file, it is empty, or it could not be put in place; the
+    // side file is then removed and the old backup is untouched. Writing in place there is nothing
+    // to do. Before that, the side file gets the mode the tools give their files (no access for
+    // group and others), also where the server's backup service wrote it as the server's user, who
     // stays its owner; where this user cannot change its mode, ModeWarning says so.
     bool Commit(std::string &error);
     // A German line when the new backup's mode could not be made private; empty otherwise.

@@ -1,6 +1,8 @@
 #include "operations/LocalServer.h"
 
+#include "operations/DatabaseNames.h"
 #include "operations/LocalServerStreams.h"
+#include "platform/FileAccess.h"
 #include "platform/FileLocks.h"
 #include "platform/ListeningProcesses.h"
 #include "platform/ProcessId.h"
@@ -42,6 +44,29 @@ void RunToolOnDatabase(MaintenanceContext &context, const std::string &database,
     }
     context.RunTool(
         commandLine(NameOnRoute(context.State(), database, target.empty() ? database : target)));
+}
+
+bool LocalServerWritesBackup(const MaintenanceState &state, const std::string &database,
+                             const std::string &backupFile)
+{
+    return GetServerPrefix(backupFile).empty()
+           && RouteOf(state, database).route == LocalRoute::eLocalServer;
+}
+
+std::string GbakFilesOnRoute(const std::string &name, const std::string &backupFile,
+                             bool backupDirection, bool isVersion7)
+{
+    const std::string prefix = GetServerPrefix(name);
+    const bool serverHere = prefix == "localhost:" && name.size() > prefix.size()
+                            && name[prefix.size()] == '/' && GetServerPrefix(backupFile).empty();
+    if (!serverHere)
+        return BuildGbakFiles(name, backupFile, backupDirection, isVersion7);
+    const std::string path = absolutePath(backupFile);
+    const bool serverMay = backupDirection ? platform::UserSurelyMayReadAndWrite(path, kServerUser)
+                                           : platform::UserSurelyMayRead(path, kServerUser);
+    if (!serverMay)
+        return BuildGbakFiles(name, backupFile, backupDirection, isVersion7);
+    return BuildGbakFiles(name, prefix + path, backupDirection, true);
 }
 
 int RunServiceOnDatabase(MaintenanceContext &context, const std::string &database,

@@ -21,6 +21,23 @@ void RunToolOnDatabase(MaintenanceContext &context, const std::string &database,
                        const std::function<std::string(const std::string &name)> &commandLine,
                        const std::string &target = {});
 
+// Whether the local server writes the backup of the database into a backup file named by its path
+// here: the database's route leads through that server, and gbak or the backup service hand the
+// work to it. StartWriting then makes the file for the server's user beforehand.
+bool LocalServerWritesBackup(const MaintenanceState &state, const std::string &database,
+                             const std::string &backupFile);
+
+// The file arguments of a gbak line (BuildGbakFiles) for `name`: the database, or a file beside it,
+// as the database's route names it (NameOnRoute). Where that name leads through this machine's
+// server ("localhost:/...") and the backup file lies here where the server's user surely may use it
+// (read it for a restore; read and write it for a backup, the file made for it beforehand), gbak
+// hands the work to that server's service manager: the server reads and writes both files itself,
+// at the speed of the disk, where through its network protocol every page would cross the loopback
+// connection one message at a time (a restore of 100 MB: 1.7 s against 24 s). Where the server's
+// user may not, gbak reads or writes the backup file itself, through that protocol.
+std::string GbakFilesOnRoute(const std::string &name, const std::string &backupFile,
+                             bool backupDirection, bool isVersion7);
+
 // Runs the server's backup service (RunBackupServiceWithPath) for the database, or for `target`
 // beside it, on the database's route: through the local server with the backup path made
 // absolute, else as named. Gives the code of the run.

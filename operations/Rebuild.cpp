@@ -77,7 +77,7 @@ std::string RebuildBackupCommandLine(const MaintenanceState &state, const std::s
                                      const std::string &backupFile)
 {
     return GbakProgram(state) + " -b "
-           + BuildGbakFiles(database, backupFile, true, state.isVersion7) + credentials(state);
+           + GbakFilesOnRoute(database, backupFile, true, state.isVersion7) + credentials(state);
 }
 
 // Restores with -rep: Firebird 2.5 and later refuse -r over an existing database.
@@ -85,7 +85,7 @@ std::string RebuildRestoreCommandLine(const MaintenanceState &state, const std::
                                       const std::string &backupFile)
 {
     return GbakProgram(state) + " -rep "
-           + BuildGbakFiles(database, backupFile, false, state.isVersion7) + credentials(state);
+           + GbakFilesOnRoute(database, backupFile, false, state.isVersion7) + credentials(state);
 }
 
 bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &)
@@ -119,7 +119,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
 
     messages.Add("Die Sicherung wird erstellt");
     BackupSideFile side(backupFile);
-    if (!StartWriting(context, side))
+    if (!StartWriting(context, side, LocalServerWritesBackup(state, database, backupFile)))
         return stopDisconnected(context);
     if (!runStep(context, database,
                  [&](const std::string &name) {

@@ -160,7 +160,8 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
 
     messages.Add("Es wird versucht, eine Sicherung zu erstellt");
     BackupSideFile side(backupFile);
-    if (!StartWriting(context, side)) {
+    const bool serverWrites = LocalServerWritesBackup(state, database, backupFile);
+    if (!StartWriting(context, side, serverWrites)) {
         if (disconnected)
             messages.Add(kStaysDisconnected);
         return false;
@@ -168,7 +169,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     const auto backupLine = [&](const char *switches) {
         return [&state, &side, switches](const std::string &name) {
             return GbakProgram(state) + switches + credentials(state) + " "
-                   + BuildGbakFiles(name, side.WriteName(), true, state.isVersion7);
+                   + GbakFilesOnRoute(name, side.WriteName(), true, state.isVersion7);
         };
     };
     RunToolOnDatabase(context, database, backupLine(" -b -g -z -v"));
@@ -176,6 +177,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         // The second try writes a new file, and ignores checksums (-ig; -i would mean -INACTIVE,
         // a restore switch).
         side.Discard();
+        side.PrepareForWriter(serverWrites);
         RunToolOnDatabase(context, database, backupLine(" -b -g -ig -v"));
         if (!BackupOutputOk(context)) {
             keepLastLines(context.State().outputLines, kLinesShownAfterFailedBackups);
@@ -209,7 +211,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     const SideRestore::Result result = restore.Run([&](const std::string &target) {
         return RunGbakRestore(context, target, backupFile, [&](const std::string &backup) {
             return GbakProgram(state) + " -rep" + credentials(state) + " "
-                   + BuildGbakFiles(target, backup, false, state.isVersion7);
+                   + GbakFilesOnRoute(target, backup, false, state.isVersion7);
         });
     });
     // A failed restore's report says where the rescue backup lies then.

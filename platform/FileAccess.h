@@ -23,6 +23,8 @@ bool UserSurelyCannotCreateFilesIn(const std::string &folder, const std::string 
 // False where the user has no account, or a file or folder carries an access control list: the
 // system decides then. Root may.
 bool UserSurelyMayReadAndWrite(const std::string &path, const std::string &userName);
+// The same for reading alone.
+bool UserSurelyMayRead(const std::string &path, const std::string &userName);
 
 // The name of the user this process runs as ("root"); its number where it has no account.
 std::string ProcessUserName();

@@ -82,6 +82,33 @@ bool userAndGroups(const std::string &userName, uid_t &user, std::vector<gid_t> 
     return found->second.exists;
 }
 
+// Whether the modes surely grant the user `wanted` on the regular file at the path (behind its
+// links) and passage through every folder above it.
+bool surelyGranted(const std::string &path, const std::string &userName, mode_t wanted)
+{
+    uid_t user = 0;
+    std::vector<gid_t> groups;
+    if (!userAndGroups(userName, user, groups))
+        return false;
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error))
+        return false;
+    if (user == 0)
+        return true;
+    bool known = false;
+    if (!modeGrants(file.string(), user, groups, wanted, known) || !known)
+        return false;
+    for (std::filesystem::path folder = file.parent_path(); !folder.empty();
+         folder = folder.parent_path()) {
+        if (!modeGrants(folder.string(), user, groups, S_IXOTH, known) || !known)
+            return false;
+        if (folder == folder.root_path())
+            break;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace platform {
@@ -121,27 +148,12 @@ bool UserSurelyCannotCreateFilesIn(const std::string &folder, const std::string 
 
 bool UserSurelyMayReadAndWrite(const std::string &path, const std::string &userName)
 {
-    uid_t user = 0;
-    std::vector<gid_t> groups;
-    if (!userAndGroups(userName, user, groups))
-        return false;
-    std::error_code error;
-    std::filesystem::path file = std::filesystem::canonical(path, error);
-    if (error || !std::filesystem::is_regular_file(file, error))
-        return false;
-    if (user == 0)
-        return true;
-    bool known = false;
-    if (!modeGrants(file.string(), user, groups, S_IROTH | S_IWOTH, known) || !known)
-        return false;
-    for (std::filesystem::path folder = file.parent_path(); !folder.empty();
-         folder = folder.parent_path()) {
-        if (!modeGrants(folder.string(), user, groups, S_IXOTH, known) || !known)
-            return false;
-        if (folder == folder.root_path())
-            break;
-    }
-    return true;
+    return surelyGranted(path, userName, S_IROTH | S_IWOTH);
+}
+
+bool UserSurelyMayRead(const std::string &path, const std::string &userName)
+{
+    return surelyGranted(path, userName, S_IROTH);
 }
 
 std::string ProcessUserName()

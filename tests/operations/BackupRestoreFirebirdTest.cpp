@@ -160,9 +160,12 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     const std::string localBackup = target + "/" + stripped + "/x/kunde.Bak";
     const std::string remoteBackup = target + "/" + stripped + "/y/kunde.Bak";
     const std::string &password = context.State().adminPassword;
+    // The local name goes through the running server, whose service manager writes and reads its
+    // backup; the name with the server in front has gbak write and read its own.
+    const std::string service = "  -se localhost:service_mgr ";
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
-              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password
-                          + " \"localhost:" + local + "\" \"" + localBackup + kSideMark + "\" ",
+              (Lines {"/usr/bin/gbak -b -User SYSDBA -Password " + password + service + "\"" + local
+                          + "\" \"" + localBackup + kSideMark + "\" ",
                       "/usr/bin/gbak -b -User SYSDBA -Password " + password + " \"" + remote
                           + "\" \"" + remoteBackup + kSideMark + "\" "}));
     EXPECT_EQ(Count(messages.Lines(), kBackupDone), 2);
@@ -177,8 +180,8 @@ TEST_F(BackupRestoreTest, ListRunWithoutIsVersion7AsksAndUsesGbakWithMirroredFol
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gfix -shut full -attach 0 -User SYSDBA -Password " + password
                           + " \"localhost:" + local + "\"",
-                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + localBackup
-                          + "\" \"localhost:" + local + ".wiederherstellung-*\" ",
+                      "/usr/bin/gbak -rep -User SYSDBA -Password " + password + service + "\""
+                          + localBackup + "\" \"" + local + ".wiederherstellung-*\" ",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + remoteBackup
                           + "\" \"" + remote + ".wiederherstellung-*\" ",
                       "/usr/bin/gbak -rep -User SYSDBA -Password " + password + " \"" + remoteBackup

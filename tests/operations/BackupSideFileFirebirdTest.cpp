@@ -101,8 +101,9 @@ TEST_F(BackupSideFileTest, AFailedBackupLeavesThePreviousBackupByteForByte)
         ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
         const std::string before = Bytes(backupFile);
         ASSERT_GT(before.size(), 100000u);
-        // gbak reaches the local name through the running server, the service opens the path.
-        EXPECT_EQ(ReadBackupDatabaseName(backupFile), c.isVersion7 ? path : "localhost:" + path);
+        // The local name goes through the running server, whose service manager opens the path,
+        // for gbak as for the backup service.
+        EXPECT_EQ(ReadBackupDatabaseName(backupFile), path);
 
         firebird_test::DamageDataPages(path, 8);
         messages.Clear();
@@ -152,8 +153,10 @@ TEST_F(BackupSideFileTest, ASuccessfulBackupReplacesTheOldFileAndKeepsItsOwnersh
     ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
     ASSERT_EQ(context.commandLines.size(), 1u);
     EXPECT_THAT(context.commandLines[0],
-                ContainsRegex("^/usr/bin/gbak -b -User SYSDBA -Password .* \"localhost:" + database
-                              + "\" \"" + target + "/kunde\\.Bak\\.unfertig-[0-9]+-[0-9]+\" $"));
+                ContainsRegex("^/usr/bin/gbak -b -User SYSDBA -Password .*  -se "
+                              "localhost:service_mgr \""
+                              + database + "\" \"" + target
+                              + "/kunde\\.Bak\\.unfertig-[0-9]+-[0-9]+\" $"));
     EXPECT_EQ(messages.Lines().back(), kBackupDone);
     const auto after = platform::ReadFileOwnership(backupFile);
     EXPECT_EQ(after.owner, before.owner);

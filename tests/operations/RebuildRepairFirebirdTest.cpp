@@ -164,14 +164,16 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
                                         "Die Sicherung wird erstellt", kFullShutdownStep,
                                         "Die Datenbank wird neu erstellt",
                                         "Der Neuaufbau wurde erfolgreich abgeschlossen"}));
-    // Every step goes through the running server, which opens the database.
+    // Every step goes through the running server, which opens the database; gbak hands its work
+    // to the server's service manager, which reads and writes the files itself.
     const std::string served = "localhost:" + database;
+    const std::string service = " -se localhost:service_mgr ";
     EXPECT_EQ(WithRunTagMarked(WithSideNamesMarked(context.commandLines)),
               (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + " \"" + served + "\"",
-                      "/usr/bin/gbak -b \"" + served + "\" \"" + backup + kSideMark + "\" "
-                          + credentials(),
+                      "/usr/bin/gbak -b " + service + "\"" + database + "\" \"" + backup + kSideMark
+                          + "\" " + credentials(),
                       "/usr/bin/gfix -shut full -force 0" + credentials() + " \"" + served + "\"",
-                      "/usr/bin/gbak -rep \"" + backup + "\" \"" + served
+                      "/usr/bin/gbak -rep " + service + "\"" + backup + "\" \"" + database
                           + ".wiederherstellung-*\" " + credentials()}));
     EXPECT_EQ(filesIn(folder.Folder()), (Lines {"Output.Txt", "neu aufbauen.fdb", "temp"}))
         << "the restored file took the database's place";
@@ -251,15 +253,16 @@ TEST_F(RebuildRepairTest, ARepairOfAHealthyDatabaseSucceedsWithATimeStampedBacku
             "Die ersetzte Datenbank bleibt als " + database + ".beschaedigt_98385FFFC3 erhalten.",
             "Die Reparatur wurde erfolgreich abgeschlossen", kRescueBackupKept + backup}));
     const std::string quoted = " \"localhost:" + database + "\"";
+    const std::string service = "  -se localhost:service_mgr ";
     EXPECT_EQ(WithSideNamesMarked(context.commandLines),
               (Lines {"/usr/bin/gfix -shut -force 1" + credentials() + quoted,
                       "/usr/bin/gfix -m -i -user SYSDBA -password " + context.State().adminPassword
                           + quoted,
-                      "/usr/bin/gbak -b -g -z -v" + credentials() + quoted + " \"" + backup
-                          + kSideMark + "\" ",
+                      "/usr/bin/gbak -b -g -z -v" + credentials() + service + "\"" + database
+                          + "\" \"" + backup + kSideMark + "\" ",
                       "/usr/bin/gfix -shut full -force 0" + credentials() + quoted,
-                      "/usr/bin/gbak -rep" + credentials() + " \"" + backup
-                          + "\" \"localhost:" + database + ".wiederherstellung-*\" "}));
+                      "/usr/bin/gbak -rep" + credentials() + service + "\"" + backup + "\" \""
+                          + database + ".wiederherstellung-*\" "}));
     // The damaged file is kept as it was replaced, in full shutdown; released, it holds the rows.
     const std::string kept = database + ".beschaedigt_98385FFFC3";
     context.RunTool("/usr/bin/gfix -online -User SYSDBA \"" + kept + "\"");
@@ -312,7 +315,8 @@ TEST_F(RebuildRepairTest, AFailedFirstBackupTryIsFollowedByASecondOneWhoseFileIs
     const std::string backup
         = runBackupIn(context.State().tempFolder, "zweiter versuch_98385FFFC3");
     ASSERT_FALSE(backup.empty());
-    const std::string files = " \"localhost:" + database + "\" \"" + backup + kSideMark + "\" ";
+    const std::string files
+        = "  -se localhost:service_mgr \"" + database + "\" \"" + backup + kSideMark + "\" ";
     const Lines lines = WithSideNamesMarked(context.commandLines);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], tools + "gbak -b -g -z -v" + credentials() + files);
@@ -574,8 +578,10 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
             context.commandLines.clear();
             EXPECT_TRUE(step.run()) << testing::PrintToString(messages.Lines());
             ASSERT_FALSE(context.commandLines.empty());
-            EXPECT_EQ(context.commandLines.front().find("\"localhost:" + database + "\"")
-                          != std::string::npos,
+            const std::string &first = context.commandLines.front();
+            EXPECT_EQ(first.find("\"localhost:" + database + "\"") != std::string::npos
+                          || first.find("-se localhost:service_mgr \"" + database + "\"")
+                                 != std::string::npos,
                       route.throughServer)
                 << context.commandLines.front();
             struct stat info
