@@ -34,7 +34,10 @@ bool LocalServerWritesBackup(const MaintenanceState &state, const std::string &d
 // hands the work to that server's service manager: the server reads and writes both files itself,
 // at the speed of the disk, where through its network protocol every page would cross the loopback
 // connection one message at a time (a restore of 100 MB: 1.7 s against 24 s). Where the server's
-// user may not, gbak reads or writes the backup file itself, through that protocol.
+// user may not, gbak reads or writes the backup file itself, through that protocol. A restore this
+// way reads a backup that is complete: the one its run has just written and seen gbak finish, or
+// one proven before (operations/BackupProof.h); gbak inside the server would otherwise ask for a
+// next volume on the server's standard output.
 std::string GbakFilesOnRoute(const std::string &name, const std::string &backupFile,
                              bool backupDirection, bool isVersion7);
 
