@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "app/TfmConfig.h"
+#include "app/gui/TfmConfig.h"
 
 #include <QAction>
 #include <QApplication>

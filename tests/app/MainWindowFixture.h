@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TfmMain.h"
+#include "app/gui/TfmMain.h"
 #include "platform/ProgramPaths.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTestSupport.h"

@@ -9,7 +9,7 @@
 //   fortschritt  the picture shows the progress window once the action's run has taken three
 //                seconds; the run is then cancelled with "Abbrechen"
 
-#include "app/TfmMain.h"
+#include "app/gui/TfmMain.h"
 
 #include "runs/gui/ProgressWindow.h"
 #include "support/ScreenshotSession.h"

@@ -1,4 +1,4 @@
-#include "app/TfmConfig.h"
+#include "app/gui/TfmConfig.h"
 #include "settings/SettingsStoreFixture.h"
 #include "settings/WindowPlacement.h"
 

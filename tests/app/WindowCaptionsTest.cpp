@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "app/TfmConfig.h"
+#include "app/gui/TfmConfig.h"
 #include "discovery/gui/TfmDBsFromDirectories.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/gui/TfmBackup.h"

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "app/MemoMessagesList.h"
-#include "app/TfmConfig.h"
+#include "app/gui/MemoMessagesList.h"
+#include "app/gui/TfmConfig.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/gui/TfmBackup.h"
 #include "operations/gui/TfmHealth.h"

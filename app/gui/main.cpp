@@ -1,4 +1,4 @@
-#include "app/TfmMain.h"
+#include "app/gui/TfmMain.h"
 #include "platform/Process.h"
 #include "platform/ProcessLocale.h"
 #include "platform/StopSignals.h"

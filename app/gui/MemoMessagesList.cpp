@@ -1,4 +1,4 @@
-#include "app/MemoMessagesList.h"
+#include "app/gui/MemoMessagesList.h"
 
 #include "platform/TextRules.h"
 

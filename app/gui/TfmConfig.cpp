@@ -1,4 +1,4 @@
-#include "app/TfmConfig.h"
+#include "app/gui/TfmConfig.h"
 
 #include "app/MainWindowRules.h"
 #include "platform/FolderText.h"

@@ -1,9 +1,9 @@
-#include "app/TfmMain.h"
+#include "app/gui/TfmMain.h"
 
 #include "app/MainWindowRules.h"
 #include "app/MainWindowSettings.h"
-#include "app/MemoMessagesList.h"
-#include "app/TfmConfig.h"
+#include "app/gui/MemoMessagesList.h"
+#include "app/gui/TfmConfig.h"
 #include "discovery/gui/TfmDBsFromDirectories.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/BackupActions.h"
