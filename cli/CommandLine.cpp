@@ -1,6 +1,6 @@
 #include "cli/CommandLine.h"
 
-#include "operations/HealthVerdict.h"
+#include "health/HealthVerdict.h"
 
 #include <functional>
 #include <map>

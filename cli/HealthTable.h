@@ -1,14 +1,13 @@
 #pragma once
 
-#include "cli/TextTable.h"
-#include "operations/DatabaseHealth.h"
+#include "cli/PrometheusText.h"
+#include "health/DatabaseHealth.h"
 
 #include <string>
 #include <vector>
 
-// The health figures as text for `wartung zustand`: the column names, one row of cells per
-// database (empty cells where the figures could not be read), and the whole table, aligned or
-// tab-separated.
-const TextRow &HealthColumnNames();
-TextRow HealthCells(const DatabaseHealth &health);
+// The health look as `wartung zustand` writes it: the table of the health columns
+// (health/HealthColumns.h), one row per database with empty cells where the figures could not be
+// read, aligned or tab-separated; and the metrics file of its gauges (health/HealthMetrics.h).
 std::string FormatHealthTable(const std::vector<DatabaseHealth> &databases, bool tabSeparated);
+PrometheusText HealthMetrics(const std::vector<DatabaseHealth> &databases);

@@ -1,7 +1,6 @@
 #include "cli/WartungTool.h"
 
 #include "cli/BackupMetrics.h"
-#include "cli/HealthMetrics.h"
 #include "cli/HealthTable.h"
 #include "cli/LogMetrics.h"
 #include "cli/LogReadStateFile.h"
@@ -10,13 +9,14 @@
 #include "cli/TerminalUserInterface.h"
 #include "discovery/DatabasesFromDirectories.h"
 #include "discovery/DirectoryScanner.h"
+#include "health/HealthCheck.h"
+#include "health/HealthHistory.h"
 #include "logview/LogFileSummary.h"
 #include "logview/NewLogEntries.h"
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
 #include "operations/CheckOperations.h"
 #include "operations/DatabaseNames.h"
-#include "operations/HealthCheck.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "operations/StampedBackup.h"
@@ -584,14 +584,12 @@ int WartungTool::checkHealth(const CommandLine &commandLine)
         if (const std::string name = platform::Trimmed(line); !name.empty())
             names.push_back(name);
     // As before a run: a login the local server refuses is a settings error, said once.
-    if (std::any_of(names.begin(), names.end(),
-                    [](const std::string &name) { return ThroughLocalServer(name) != name; }))
-        if (const auto refusal = LocalServerLoginRefusal(state.adminUser, state.adminPassword);
-            !refusal.empty()) {
-            for (const std::string &line : refusal)
-                m_err << "wartung: " << line << '\n';
-            return kUsageOrSettings;
-        }
+    if (const auto refusal = HealthLoginRefusal(state.adminUser, state.adminPassword, names);
+        !refusal.empty()) {
+        for (const std::string &line : refusal)
+            m_err << "wartung: " << line << '\n';
+        return kUsageOrSettings;
+    }
     const std::vector<DatabaseHealth> databases
         = ReadDatabasesHealth(state.adminUser, state.adminPassword, names, thresholds);
     if (databases.empty()) {

@@ -1,8 +1,8 @@
 #include "operations/BackupSideFile.h"
 
+#include "health/LocalServerStreams.h"
 #include "operations/BackupProof.h"
 #include "operations/DatabaseNames.h"
-#include "operations/LocalServerStreams.h"
 #include "platform/DurableRename.h"
 #include "platform/FileModes.h"
 #include "platform/FileOwnership.h"

@@ -1,5 +1,4 @@
 #include "operations/DatabaseNames.h"
-#include "platform/ComputerName.h"
 #include "platform/TextRules.h"
 #include "server/ServerPrefix.h"
 
@@ -23,21 +22,6 @@ std::string quoted(const std::string &name)
 }
 
 } // namespace
-
-std::string GetServerPrefix(const std::string &database)
-{
-    return ServerPrefixOf(database);
-}
-
-bool ServerIsThisMachine(const std::string &database)
-{
-    const std::string prefix = GetServerPrefix(database);
-    if (prefix.empty())
-        return true;
-    const std::string server = platform::AsciiLowerText(ServerHostOf(prefix));
-    return server.empty() || server == "localhost" || server == "127.0.0.1" || server == "::1"
-           || server == platform::AsciiLowerText(platform::LocalComputerName());
-}
 
 std::string StripServerAndDrive(const std::string &database)
 {

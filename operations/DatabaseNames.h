@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerNames.h"
+
 #include <string>
 
 // Database names as the user writes them, taken apart for the server's tools, and the file-name
@@ -8,14 +10,6 @@
 // A name is remote when it has a server prefix as server/ServerPrefix.h reads it
 // ("srv01:C:\Daten\kunde.gdb", "srv01:/data/kunde.fdb", "srv01/3051:kunden", "[::1]:/data/k.fdb",
 // "inet://srv01//data/k.fdb"). A drive letter alone ("C:\x.gdb") is local.
-
-// The server part of a remote name including the separator after it; empty for a local name.
-std::string GetServerPrefix(const std::string &database);
-
-// Whether the server of a database name is this machine: a local name, or localhost, 127.0.0.1,
-// ::1 or the machine's own name, with or without port and protocol ("localhost/3051:",
-// "[::1]:", "inet://localhost/").
-bool ServerIsThisMachine(const std::string &database);
 
 // The name without server prefix, drive and one leading "\" or "/".
 std::string StripServerAndDrive(const std::string &database);

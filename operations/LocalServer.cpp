@@ -1,7 +1,7 @@
 #include "operations/LocalServer.h"
 
+#include "health/LocalServerStreams.h"
 #include "operations/DatabaseNames.h"
-#include "operations/LocalServerStreams.h"
 #include "platform/FileAccess.h"
 #include "platform/FileLocks.h"
 #include "platform/ListeningProcesses.h"

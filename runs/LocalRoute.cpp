@@ -17,13 +17,6 @@ namespace {
 
 const char *const kLocalServer = "localhost:";
 
-std::string absolutePath(const std::string &path)
-{
-    std::error_code failure;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
-    return failure ? path : absolute.lexically_normal().string();
-}
-
 bool exists(const std::string &path)
 {
     std::error_code ignored;
@@ -182,19 +175,6 @@ bool decidedFromFileFacts(const MaintenanceState &state, const std::string &data
 }
 
 } // namespace
-
-std::string ThroughLocalServer(const std::string &database)
-{
-    if (database.empty() || !ServerPrefixOf(database).empty())
-        return database;
-    // A name with a colon that is not a server's (a drive, "xnet://...") is left to the client.
-    if (database.find(':') != std::string::npos)
-        return database;
-    const bool alias = database.find('/') == std::string::npos && !exists(database);
-    if (alias)
-        return kLocalServer + database;
-    return kLocalServer + absolutePath(database);
-}
 
 RouteDecision DecideLocalRoute(const std::string &user, const std::string &password,
                                const std::string &database, FirebirdConnection *keepOpen)

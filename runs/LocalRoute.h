@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerNames.h"
+
 #include <string>
 #include <vector>
 
@@ -44,11 +46,6 @@ inline constexpr const char *kLoginRefused
 
 // The user the local server runs as (Debian's packages).
 inline constexpr const char *kServerUser = "firebird";
-
-// The name under which a database is reached through the running server on this machine: a local
-// name becomes "localhost:" + its absolute path (an alias without a folder stays as it is); a
-// remote name is returned unchanged.
-std::string ThroughLocalServer(const std::string &database);
 
 // Decides the route of one database afresh by attaching to it through the local server with the
 // user and password: it opens (or refuses for a reason of the database itself, such as a shutdown)

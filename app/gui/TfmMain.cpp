@@ -5,16 +5,16 @@
 #include "app/gui/MemoMessagesList.h"
 #include "app/gui/TfmConfig.h"
 #include "discovery/gui/TfmDBsFromDirectories.h"
+#include "health/HealthCheck.h"
+#include "health/HealthHistory.h"
+#include "health/gui/TfmHealth.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/BackupActions.h"
 #include "operations/CheckOperations.h"
 #include "operations/DisconnectQuestion.h"
-#include "operations/HealthCheck.h"
-#include "operations/HealthHistory.h"
 #include "operations/Rebuild.h"
 #include "operations/Repair.h"
 #include "operations/gui/QtBackupDialogs.h"
-#include "operations/gui/TfmHealth.h"
 #include "platform/TextRules.h"
 #include "runs/ExclusiveRun.h"
 #include "runs/MaintenanceSettings.h"
@@ -649,18 +649,15 @@ void TfmMain::acDoHealthExecute()
         } catch (const std::exception &failure) {
             showSettingsFailure(failure);
         }
-        HealthCheck check(thresholds);
         // The window shows the results at once; the summary is the last line of the messages.
-        m_context->SetSummaryAsMessage(true);
-        RunOnSelection(*m_context, *this, check.AsOperation());
-        m_context->SetSummaryAsMessage(false);
-        if (check.Results().empty())
+        std::vector<DatabaseHealth> results = CheckHealthOfSelection(*m_context, *this, thresholds);
+        if (results.empty())
             return;
         // The window reads again with the credentials of this run, also after the settings change.
         const MaintenanceState &state = m_context->State();
         TfmHealth *window = TfmHealth::Open(
-            check.Results(), [user = state.adminUser, password = state.adminPassword,
-                              thresholds](const std::string &database) {
+            std::move(results), [user = state.adminUser, password = state.adminPassword,
+                                 thresholds](const std::string &database) {
                 return ReadDatabaseHealth(user, password, database, thresholds);
             });
         window->SetHistoryFile(history);

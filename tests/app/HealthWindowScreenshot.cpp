@@ -7,9 +7,9 @@
 //   database whose oldest transaction someone holds (else the first with a
 //   warning) is selected, so its details show
 
-#include "operations/HealthCheck.h"
-#include "operations/HealthHistory.h"
-#include "operations/gui/TfmHealth.h"
+#include "health/HealthCheck.h"
+#include "health/HealthHistory.h"
+#include "health/gui/TfmHealth.h"
 #include "runs/MaintenanceSettings.h"
 #include "server/FirebirdLibrary.h"
 

@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "hardening/PrivateFirebirdServer.h"
-#include "operations/gui/HealthTableModel.h"
-#include "operations/gui/TfmHealth.h"
+#include "health/gui/HealthTableModel.h"
+#include "health/gui/TfmHealth.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 
 #include "app/gui/MemoMessagesList.h"
 #include "app/gui/TfmConfig.h"
+#include "health/gui/TfmHealth.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/gui/TfmBackup.h"
-#include "operations/gui/TfmHealth.h"
 #include "settings/gui/WidgetPlacement.h"
 
 #include <QAction>

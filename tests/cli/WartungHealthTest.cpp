@@ -1,6 +1,7 @@
 #include "WartungFixture.h"
 
 #include "cli/CommandLine.h"
+#include "health/HealthColumns.h"
 
 #include "platform/TextRules.h"
 #include "server/FirebirdConnection.h"
@@ -19,9 +20,14 @@ using ::testing::StartsWith;
 
 namespace {
 
-const char *const kHeader = "Datenbank\tZustand\tSeitengroesse\tODS\tGroesse\tNaechste\tOIT\tOAT\t"
-                            "OST\tAbstand\tSweep\tForcedWrites\tAbschaltung\tVerbindungen\t"
-                            "AeltesteTransaktion\tGruende";
+// The table's first line: the names of the health columns.
+std::string Header()
+{
+    std::string header;
+    for (const std::string &name : HealthColumnNames())
+        header += (header.empty() ? "" : "\t") + name;
+    return header;
+}
 
 // The cells of the table's line for one database.
 std::vector<std::string> CellsOf(const std::string &table, const std::string &database)
@@ -68,7 +74,7 @@ TEST(WartungHealth, AnIsqlSessionHoldingATransactionMakesTheGapAndIsNamedAsItsOw
 
     const auto result = wartung.Run("zustand --tsv --abstand 5 '" + database + "'");
     EXPECT_EQ(result.status, 3) << result.out << result.err;
-    EXPECT_THAT(result.out, StartsWith(std::string(kHeader) + "\n"));
+    EXPECT_THAT(result.out, StartsWith(Header() + "\n"));
     cells = CellsOf(result.out, database);
     ASSERT_EQ(cells.size(), 16u) << result.out;
     EXPECT_EQ(cells[1], "Warnung");

@@ -1,5 +1,5 @@
-#include "operations/HealthReader.h"
-#include "operations/HealthVerdict.h"
+#include "health/HealthReader.h"
+#include "health/HealthVerdict.h"
 #include "operations/LocalServer.h"
 #include "server/FirebirdLibrary.h"
 #include "support/FirebirdTestDatabase.h"

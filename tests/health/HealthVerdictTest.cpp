@@ -1,4 +1,4 @@
-#include "operations/HealthVerdict.h"
+#include "health/HealthVerdict.h"
 
 #include <gtest/gtest.h>
 

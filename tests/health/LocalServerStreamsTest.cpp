@@ -1,4 +1,4 @@
-#include "operations/LocalServerStreams.h"
+#include "health/LocalServerStreams.h"
 
 #include "support/TempFolder.h"
 

@@ -1,11 +1,34 @@
 #pragma once
 
+#include "health/DatabaseHealth.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The history that `wartung zustand --verlauf` keeps: one line per database and look, the time
-// stamp (UTC, "2026-12-16T20:05:00Z") and then the columns of the --tsv table.
+// stamp (UTC, "2026-12-16T20:05:00Z") and then the cells of the columns of the --tsv table
+// (health/HealthColumns.h).
+
+// One history line per database: the time stamp, a tab, then the cells of `wartung zustand --tsv`.
+std::string HealthHistoryLines(const std::vector<DatabaseHealth> &databases,
+                               const std::string &timeStamp);
+
+// One line of the history read back: its time stamp and its cells by the columns' names.
+struct HistoryLine
+{
+    std::string timeStamp;
+    std::vector<std::string> cells; // in the order of HealthColumns()
+
+    // The cell of a named column (HealthColumnInfo::name); empty for a name that is none and for a
+    // cell the line lacks.
+    const std::string &Cell(const std::string &columnName) const;
+};
+
+// A history line as HealthHistoryLines writes it; none for a line without a cell after its time
+// stamp.
+std::optional<HistoryLine> ReadHistoryLine(const std::string &line);
 
 struct HistoryPoint
 {

@@ -1,7 +1,7 @@
-#include "operations/gui/HealthChart.h"
-#include "operations/HealthHistory.h"
-#include "operations/gui/HealthTableModel.h"
-#include "operations/gui/TfmHealth.h"
+#include "health/gui/HealthChart.h"
+#include "health/HealthHistory.h"
+#include "health/gui/HealthTableModel.h"
+#include "health/gui/TfmHealth.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

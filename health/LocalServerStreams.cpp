@@ -1,6 +1,6 @@
-#include "operations/LocalServerStreams.h"
+#include "health/LocalServerStreams.h"
 
-#include "operations/DatabaseNames.h"
+#include "server/ServerNames.h"
 #include "server/ServerPrefix.h"
 
 #include <algorithm>

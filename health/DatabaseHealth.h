@@ -65,6 +65,9 @@ enum class HealthLevel { eOk = 0, eWarning = 1, eCritical = 2, eError = 3 };
 struct DatabaseHealth
 {
     std::string database; // the name as given
+    // The name under which this machine's running server read it ("localhost:/data/k.fdb"); empty
+    // where the reading did not go through that server.
+    std::string served;
     std::optional<DatabaseFigures> figures;
     std::string error; // the server's message when the figures could not be read
     // Files on the standard descriptors of this machine's server that reaches the database

@@ -1,6 +1,6 @@
-#include "operations/HealthReader.h"
+#include "health/HealthReader.h"
 
-#include "operations/LocalServer.h"
+#include "runs/LocalRoute.h"
 #include "server/FirebirdConnection.h"
 
 #include <utility>
@@ -147,15 +147,16 @@ void readMonitoringTables(FirebirdConnection &connection, DatabaseFigures &figur
 
 // Opens the database on its route (runs/LocalRoute.h), the same as every step of a run takes: the
 // attachment that decides it is the one that reads, where the local server opens the database.
-void openDatabase(FirebirdConnection &connection, const std::string &user,
-                  const std::string &password, const std::string &database)
+// Gives the name through the local server where the route leads through it, else empty.
+std::string openDatabase(FirebirdConnection &connection, const std::string &user,
+                         const std::string &password, const std::string &database)
 {
     const RouteDecision route = DecideLocalRoute(user, password, database, &connection);
     switch (route.route) {
     case LocalRoute::eLocalServer:
         if (!connection.IsOpen())
             connection.Open(route.served); // the server refused at first: its answer is the error
-        return;
+        return route.served;
     case LocalRoute::eRefused: {
         std::string text;
         for (const std::string &line : route.refusal)
@@ -165,8 +166,9 @@ void openDatabase(FirebirdConnection &connection, const std::string &user,
     case LocalRoute::eAsNamed:
     case LocalRoute::eOwnEngine:
         connection.Open(database);
-        return;
+        return {};
     }
+    return {};
 }
 
 } // namespace
@@ -182,7 +184,7 @@ DatabaseHealth HealthReader::Read(const std::string &database)
     health.database = database;
     FirebirdConnection connection(m_library, m_user, m_password);
     try {
-        openDatabase(connection, m_user, m_password, database);
+        health.served = openDatabase(connection, m_user, m_password, database);
         DatabaseFigures figures;
         readInfoItems(connection, figures);
         connection.StartReadOnlyTransaction();

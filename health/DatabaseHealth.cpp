@@ -1,4 +1,4 @@
-#include "operations/DatabaseHealth.h"
+#include "health/DatabaseHealth.h"
 
 std::uint64_t DatabaseFigures::Gap() const
 {

@@ -1,6 +1,6 @@
-#include "operations/gui/HealthChart.h"
+#include "health/gui/HealthChart.h"
 
-#include "operations/HealthHistory.h"
+#include "health/HealthHistory.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/DatabaseHealth.h"
+#include "health/DatabaseHealth.h"
 
 #include <cstdint>
 #include <string>

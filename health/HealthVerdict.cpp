@@ -1,6 +1,6 @@
-#include "operations/HealthVerdict.h"
+#include "health/HealthVerdict.h"
 
-#include "operations/LocalServerStreams.h"
+#include "health/LocalServerStreams.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsStore.h"
 

@@ -1,4 +1,6 @@
-#include "operations/gui/HealthTableModel.h"
+#include "health/gui/HealthTableModel.h"
+
+#include "health/HealthColumns.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -8,28 +10,30 @@
 
 namespace {
 
-const char *const kCaptions[HealthTableModel::cColumnCount] = {
-    "Datenbank",     "Zustand",     "Gründe",       "Seitengröße",
-    "ODS",           "Größe",       "Nächste",      "OIT",
-    "OAT",           "OST",         "Abstand",      "Sweep",
-    "Forced Writes", "Abschaltung", "Verbindungen", "Älteste Transaktion",
+// The window's columns in the health table (health/HealthColumns.h): the reasons right after the
+// verdict.
+const HealthColumn kColumns[HealthTableModel::cColumnCount] = {
+    HealthColumn::eDatabase,     HealthColumn::eLevel,    HealthColumn::eReasons,
+    HealthColumn::ePageSize,     HealthColumn::eOds,      HealthColumn::eSize,
+    HealthColumn::eNext,         HealthColumn::eOit,      HealthColumn::eOat,
+    HealthColumn::eOst,          HealthColumn::eGap,      HealthColumn::eSweep,
+    HealthColumn::eForcedWrites, HealthColumn::eShutdown, HealthColumn::eAttachments,
+    HealthColumn::eOwner,
 };
+
+const HealthColumnInfo &columnOf(int column)
+{
+    return HealthColumnOf(kColumns[column]);
+}
 
 QString text(const std::string &bytes)
 {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QString number(std::uint64_t value)
-{
-    return QString::number(value);
-}
-
 bool isNumberColumn(int column)
 {
-    return column == HealthTableModel::cPageSize || column == HealthTableModel::cSize
-           || (column >= HealthTableModel::cNext && column <= HealthTableModel::cSweep)
-           || column == HealthTableModel::cAttachments;
+    return columnOf(column).number != nullptr;
 }
 
 QIcon levelIcon(HealthLevel level)
@@ -150,34 +154,14 @@ QVariant HealthTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
         || section >= cColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(kCaptions[section]);
+    return QString::fromUtf8(columnOf(section).caption);
 }
 
 QString HealthTableModel::displayText(const DatabaseHealth &health, int column) const
 {
-    if (column == cDatabase)
-        return text(health.database);
-    if (column == cLevel)
-        return QString::fromUtf8(HealthLevelText(health.level));
-    if (column == cReasons)
-        return text(ReasonsText(health));
-    if (!health.figures)
-        return {};
-    const DatabaseFigures &figures = *health.figures;
-    switch (column) {
-    case cOds:
-        return text(OdsText(figures));
-    case cForcedWrites:
-        return figures.forcedWrites ? QStringLiteral("an") : QStringLiteral("aus");
-    case cShutdown:
-        return QString::fromUtf8(ShutdownModeText(figures.shutdown));
-    case cOwner:
-        return figures.oldestActiveOwner ? text(OwnerText(*figures.oldestActiveOwner)) : QString();
-    case cSize:
-        return SizeText(figures.SizeBytes());
-    default:
-        return number(sortValue(health, column).toULongLong());
-    }
+    if (column == cSize && health.figures)
+        return SizeText(health.figures->SizeBytes());
+    return text(HealthColumnText(columnOf(column), health));
 }
 
 QVariant HealthTableModel::sortValue(const DatabaseHealth &health, int column) const
@@ -186,25 +170,5 @@ QVariant HealthTableModel::sortValue(const DatabaseHealth &health, int column) c
         return static_cast<int>(health.level);
     if (!health.figures || !isNumberColumn(column))
         return displayText(health, column);
-    const DatabaseFigures &figures = *health.figures;
-    switch (column) {
-    case cPageSize:
-        return static_cast<qulonglong>(figures.pageSize);
-    case cSize:
-        return static_cast<qulonglong>(figures.SizeBytes());
-    case cNext:
-        return static_cast<qulonglong>(figures.nextTransaction);
-    case cOit:
-        return static_cast<qulonglong>(figures.oldestTransaction);
-    case cOat:
-        return static_cast<qulonglong>(figures.oldestActive);
-    case cOst:
-        return static_cast<qulonglong>(figures.oldestSnapshot);
-    case cGap:
-        return static_cast<qulonglong>(figures.Gap());
-    case cSweep:
-        return static_cast<qulonglong>(figures.sweepInterval);
-    default:
-        return static_cast<qulonglong>(figures.otherAttachments);
-    }
+    return static_cast<qulonglong>(columnOf(column).number(*health.figures));
 }

@@ -1,7 +1,7 @@
-#include "operations/gui/TfmHealth.h"
+#include "health/gui/TfmHealth.h"
 
-#include "operations/gui/HealthChart.h"
-#include "operations/gui/HealthTableModel.h"
+#include "health/gui/HealthChart.h"
+#include "health/gui/HealthTableModel.h"
 #include "runs/ExclusiveRun.h"
 #include "settings/gui/DialogKeys.h"
 #include "settings/gui/WidgetPlacement.h"
