@@ -14,11 +14,8 @@
 #include "logview/NewLogEntries.h"
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
-#include "operations/CheckOperations.h"
 #include "operations/DatabaseNames.h"
 #include "operations/HealthCheck.h"
-#include "operations/Rebuild.h"
-#include "operations/Repair.h"
 #include "operations/StampedBackup.h"
 #include "platform/FolderText.h"
 #include "platform/LocalClock.h"
@@ -78,18 +75,22 @@ private:
     std::ostream &m_err;
 };
 
-Operation operationOf(Command command)
+// The operation of a command that runs on databases: the table's row's, or backup, restore and
+// clean-up.
+Operation operationOf(const CommandLine &commandLine)
 {
-    static const std::map<Command, Operation> operations = {
-        {Command::Validate, DoValidate}, {Command::Shutdown, DoShutdown},
-        {Command::Online, DoOnline},     {Command::SweepOn, SweepOn},
-        {Command::SweepOff, SweepOff},   {Command::Sweep, DoSweep},
-        {Command::Restruct, DoRestruct}, {Command::Repair, DoRepair},
-        {Command::Backup, DoBackup},     {Command::Restore, DoRestore},
-        {Command::CleanUp, DoCleanUp},
-    };
-    const auto found = operations.find(command);
-    return found == operations.end() ? Operation {} : found->second;
+    switch (commandLine.command) {
+    case Command::OnDatabases:
+        return commandLine.action->operation;
+    case Command::Backup:
+        return DoBackup;
+    case Command::Restore:
+        return DoRestore;
+    case Command::CleanUp:
+        return DoCleanUp;
+    default:
+        return {};
+    }
 }
 
 // The backup and restore dialogs answered from the command line: --ordner takes the place of the
@@ -438,7 +439,7 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     RunTally tally;
     bool findings = false;
     std::vector<BackupRecord> records;
-    const Operation operation = operationOf(commandLine.command);
+    const Operation operation = operationOf(commandLine);
     const Operation counted = [&](MaintenanceContext &runContext, const std::string &database,
                                   const OperationTexts &texts) {
         BackupRecord record = startRecord(database);
@@ -446,7 +447,8 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         const bool succeeded = tally.Count(operation(runContext, database, texts));
         records.push_back(endRecord(std::move(record), started, succeeded, std::nullopt));
         // A validation that printed gfix's findings still succeeded, but a night job must see it.
-        if (succeeded && commandLine.command == Command::Validate
+        if (succeeded && commandLine.action
+            && std::string_view(commandLine.action->name) == "acDoValidate"
             && !runContext.State().outputLines.empty())
             findings = true;
         return succeeded;

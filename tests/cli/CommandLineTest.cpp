@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
 namespace {
 
 using Command = CommandLine::Command;
@@ -17,7 +23,9 @@ TEST(CommandLine, ReadsCommandsOptionsAndDatabases)
 {
     const CommandLine validate
         = parsed({"--einstellungen", "/etc/wk", "pruefen", "a.fdb", "host:/b.fdb"});
-    EXPECT_EQ(validate.command, Command::Validate);
+    EXPECT_EQ(validate.command, Command::OnDatabases);
+    ASSERT_NE(validate.action, nullptr);
+    EXPECT_STREQ(validate.action->name, "acDoValidate");
     EXPECT_EQ(validate.settingsFolder, "/etc/wk");
     EXPECT_EQ(validate.databases, (std::vector<std::string> {"a.fdb", "host:/b.fdb"}));
 
@@ -91,6 +99,57 @@ TEST(CommandLine, RefusesWhatItCannotRunWithAGermanReason)
         const ParseResult result = ParseCommandLine(c.arguments);
         EXPECT_FALSE(result.commandLine.has_value());
         EXPECT_EQ(result.error, c.error);
+    }
+}
+
+std::string sourceFile(const std::string &path)
+{
+    const char *source = std::getenv("WK_SOURCE_DIR");
+    EXPECT_NE(source, nullptr) << "WK_SOURCE_DIR names the source folder";
+    std::ifstream file(std::string(source ? source : ".") + "/" + path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The words of the man page's bold lines (".B", ".BR"), "\-" read as "-".
+std::set<std::string> boldWordsOfManPage()
+{
+    std::set<std::string> words;
+    std::istringstream page(sourceFile("cli/wartung.1"));
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".B ", 0) != 0 && line.rfind(".BR ", 0) != 0)
+            continue;
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
+            line.replace(at, 2, "-");
+        std::istringstream parts(line.substr(line.find(' ') + 1));
+        for (std::string word; parts >> word;)
+            words.insert(word);
+    }
+    return words;
+}
+
+// Every row of the per-database table is a command of wartung that runs on databases with its
+// row's operation, has its line in the usage text and its entry in the man page, and names a
+// picture the program's resources hold; no two rows share a command word or a picture.
+TEST(CommandLine, WalksTheDatabaseActionTable)
+{
+    const std::string usage = UsageText();
+    const std::set<std::string> manPage = boldWordsOfManPage();
+    const std::string icons = sourceFile("resources/icons.qrc");
+    std::set<std::string> commands;
+    std::set<std::string> pictures;
+    for (const DatabaseAction &row : DatabaseActions()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(commands.insert(row.command).second);
+        EXPECT_TRUE(pictures.insert(row.picture).second);
+        const CommandLine line = parsed({row.command, "a.fdb"});
+        EXPECT_EQ(line.action, &row);
+        EXPECT_TRUE(line.RunsOnDatabases());
+        EXPECT_TRUE(row.operation);
+        EXPECT_NE(usage.find("\n" + UsageLine(row)), std::string::npos) << usage;
+        EXPECT_EQ(manPage.count(row.command), 1u) << "not in cli/wartung.1";
+        EXPECT_NE(icons.find(std::string("<file>icons/") + row.picture + ".svg</file>"),
+                  std::string::npos);
     }
 }
 
