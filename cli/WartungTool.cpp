@@ -286,21 +286,31 @@ int WartungTool::Run(const CommandLine &commandLine)
     return kFailures;
 }
 
+// Every command is named here, without a default: a command the switch does not know is a usage
+// error, never another command's run.
 int WartungTool::runCommand(const CommandLine &commandLine)
 {
-    if (commandLine.command == Command::Help) {
+    switch (commandLine.command) {
+    case Command::Help:
         m_out << UsageText();
         return kSuccess;
-    }
-    if (commandLine.command == Command::Directory)
+    case Command::Directory:
         return listDirectory(commandLine);
-    if (commandLine.RunsOnDatabases())
+    case Command::OnDatabases:
+    case Command::Backup:
+    case Command::Restore:
+    case Command::CleanUp:
         return runOnDatabases(commandLine);
-    if (commandLine.command == Command::StopServer || commandLine.command == Command::StartServer)
+    case Command::StopServer:
+    case Command::StartServer:
         return controlServer(commandLine);
-    if (commandLine.command == Command::Health)
+    case Command::Health:
         return checkHealth(commandLine);
-    return summarizeLog(commandLine);
+    case Command::LogSummary:
+        return summarizeLog(commandLine);
+    }
+    m_err << "wartung: Unbekannter Befehl\n\n" << UsageText();
+    return kUsageOrSettings;
 }
 
 int WartungTool::summarizeLog(const CommandLine &commandLine)

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/WartungTool.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,21 @@ TEST(CommandLine, RefusesWhatItCannotRunWithAGermanReason)
         EXPECT_FALSE(result.commandLine.has_value());
         EXPECT_EQ(result.error, c.error);
     }
+}
+
+// A command that the tool's dispatch does not know runs nothing in its place: a usage error.
+TEST(CommandLine, ACommandTheToolDoesNotKnowIsAUsageError)
+{
+    CommandLine unknown;
+    unknown.command = static_cast<Command>(1000);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    WartungTool tool(in, out, err, false);
+    EXPECT_EQ(tool.Run(unknown), WartungTool::kUsageOrSettings);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str().rfind("wartung: Unbekannter Befehl\n\nAufruf: wartung", 0), 0u)
+        << err.str();
 }
 
 std::string sourceFile(const std::string &path)
