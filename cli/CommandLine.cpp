@@ -10,17 +10,10 @@ namespace {
 
 using Command = CommandLine::Command;
 
+// The commands besides the per-database actions of the table.
 const std::map<std::string, Command> &commandNames()
 {
     static const std::map<std::string, Command> names = {
-        {"pruefen", Command::Validate},
-        {"trennen", Command::Shutdown},
-        {"freigeben", Command::Online},
-        {"sweep-an", Command::SweepOn},
-        {"sweep-aus", Command::SweepOff},
-        {"sweep", Command::Sweep},
-        {"neuaufbau", Command::Restruct},
-        {"reparieren", Command::Repair},
         {"sichern", Command::Backup},
         {"wiederherstellen", Command::Restore},
         {"log-zusammenfassung", Command::LogSummary},
@@ -174,14 +167,7 @@ std::string missingArguments(const CommandLine &line, const std::vector<std::str
 bool CommandLine::RunsOnDatabases() const
 {
     switch (command) {
-    case Command::Validate:
-    case Command::Shutdown:
-    case Command::Online:
-    case Command::SweepOn:
-    case Command::SweepOff:
-    case Command::Sweep:
-    case Command::Restruct:
-    case Command::Repair:
+    case Command::OnDatabases:
     case Command::Backup:
     case Command::Restore:
     case Command::CleanUp:
@@ -222,6 +208,12 @@ ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
             continue;
         }
         if (!commandSeen) {
+            if (const DatabaseAction *action = FindDatabaseAction(argument)) {
+                line.command = Command::OnDatabases;
+                line.action = action;
+                commandSeen = true;
+                continue;
+            }
             const auto found = commandNames().find(argument);
             if (found == commandNames().end())
                 return failure("Unbekannter Befehl: " + argument);
@@ -244,63 +236,59 @@ ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
 
 std::string UsageText()
 {
+    std::string perDatabase;
+    for (const DatabaseAction &action : DatabaseActions())
+        perDatabase += UsageLine(action);
     return "Aufruf: wartung [--einstellungen ORDNER] BEFEHL [OPTIONEN] [DATENBANK ...]\n"
            "\n"
            "Befehle für Datenbanken (eine Datenbank, mehrere, oder --liste DATEI):\n"
-           "  pruefen             Datenbank(en) auf Fehler prüfen\n"
-           "  trennen             alle Benutzer von der/den Datenbank(en) trennen\n"
-           "  freigeben           Datenbank(en) wieder für alle Benutzer freigeben\n"
-           "  sweep-an            automatisches Aufräumen (Sweep) aktivieren\n"
-           "  sweep-aus           automatisches Aufräumen (Sweep) deaktivieren\n"
-           "  sweep               manuellen Sweep durchführen\n"
-           "  neuaufbau           Neuaufbau (Sichern und Wiederherstellen) durchführen\n"
-           "  reparieren          Reparatur durchführen\n"
-           "  sichern [--ordner ORDNER] [--struktur] [--behalten N [--testen]]\n"
-           "                      Sicherung durchführen; mit --behalten erhält jede\n"
-           "                      Sicherung einen Zeitstempel im Namen, und nur die N\n"
-           "                      neuesten jeder Datenbank bleiben; --testen stellt jede\n"
-           "                      Sicherung probeweise wieder her und prüft sie\n"
-           "  wiederherstellen [--ordner ORDNER] [--struktur]\n"
-           "                      Datenbank(en) aus einer Sicherung wiederherstellen\n"
-           "  aufraeumen          nur aufräumen, was ein getöteter Lauf an der/den\n"
-           "                      Datenbank(en) hinterlassen hat (das tut jeder Lauf\n"
-           "                      vor seinem ersten Schritt): Seitendateien und\n"
-           "                      unfertige Sicherungen entfernen, die Datenbank in den\n"
-           "                      vorgefundenen Zustand zurückbringen\n"
-           "\n"
-           "Weitere Befehle:\n"
-           "  log-zusammenfassung [--datei DATEI] [--ohne-gruppierung] [--mit-datenbanken]\n"
-           "                      [--mit-datum] [--tsv] [--neu [--stand DATEI]]\n"
-           "                      Logdatei des Servers zusammenfassen; mit --neu nur die\n"
-           "                      Einträge seit dem letzten Aufruf mit --neu (Rückgabewert 3,\n"
-           "                      wenn darunter Einträge vom Typ \"Database\" sind)\n"
-           "  dienst-beenden --ja Firebird-Dienst beenden\n"
-           "  dienst-starten      Firebird-Dienst starten\n"
-           "  verzeichnis BASISORDNER [--filter MASKE] [--endung ENDUNG] [--server NAME]\n"
-           "                      Datenbanken unterhalb eines Ordners auflisten\n"
-           "  zustand [--tsv] [--abstand N] [--alter MINUTEN] [--metriken DATEI]\n"
-           "          [--verlauf DATEI] DATENBANK... | --liste DATEI\n"
-           "                      Zustand der Datenbank(en): Transaktionszähler, Abstand,\n"
-           "                      Sweep, Forced Writes, Abschaltung, älteste Transaktion;\n"
-           "                      Rückgabewert 3 bei Warnung oder Kritisch, 1 wenn eine\n"
-           "                      Datenbank nicht gelesen werden konnte; --metriken schreibt\n"
-           "                      die Zahlen für Prometheus, --verlauf hängt je Datenbank\n"
-           "                      eine Zeile mit Zeitstempel an\n"
-           "\n"
-           "Optionen:\n"
-           "  --einstellungen ORDNER  Ordner mit \"Setting.Ini\"; wird Arbeitsordner\n"
-           "  --liste DATEI           Datenbankliste, ein Name je Zeile (\"-\" liest die\n"
-           "                          Standardeingabe); Zeilen, die mit \"#\" beginnen,\n"
-           "                          sind Kommentare\n"
-           "  --warten SEKUNDEN       (Befehle für Datenbanken) bearbeitet ein anderer Lauf\n"
-           "                          die Datenbank gerade, so wird bis zu SEKUNDEN auf ihn\n"
-           "                          gewartet; ohne die Option oder mit 0 wird die\n"
-           "                          Datenbank dann nicht bearbeitet (Rückgabewert 1)\n"
-           "  --                      beendet die Optionen\n"
-           "  --hilfe                 diese Hilfe anzeigen\n"
-           "\n"
-           "Rückgabewerte: 0 alles erfolgreich, 1 Fehler bei mindestens einer Aktion,\n"
-           "2 Aufruf- oder Einstellungsfehler, 3 erfolgreich, aber die Prüfung hat Fehler "
-           "gemeldet\n"
-           "(log-zusammenfassung --neu: 3, wenn die neuen Einträge Datenbankfehler enthalten).\n";
+           + perDatabase
+           + "  sichern [--ordner ORDNER] [--struktur] [--behalten N [--testen]]\n"
+             "                      Sicherung durchführen; mit --behalten erhält jede\n"
+             "                      Sicherung einen Zeitstempel im Namen, und nur die N\n"
+             "                      neuesten jeder Datenbank bleiben; --testen stellt jede\n"
+             "                      Sicherung probeweise wieder her und prüft sie\n"
+             "  wiederherstellen [--ordner ORDNER] [--struktur]\n"
+             "                      Datenbank(en) aus einer Sicherung wiederherstellen\n"
+             "  aufraeumen          nur aufräumen, was ein getöteter Lauf an der/den\n"
+             "                      Datenbank(en) hinterlassen hat (das tut jeder Lauf\n"
+             "                      vor seinem ersten Schritt): Seitendateien und\n"
+             "                      unfertige Sicherungen entfernen, die Datenbank in den\n"
+             "                      vorgefundenen Zustand zurückbringen\n"
+             "\n"
+             "Weitere Befehle:\n"
+             "  log-zusammenfassung [--datei DATEI] [--ohne-gruppierung] [--mit-datenbanken]\n"
+             "                      [--mit-datum] [--tsv] [--neu [--stand DATEI]]\n"
+             "                      Logdatei des Servers zusammenfassen; mit --neu nur die\n"
+             "                      Einträge seit dem letzten Aufruf mit --neu (Rückgabewert 3,\n"
+             "                      wenn darunter Einträge vom Typ \"Database\" sind)\n"
+             "  dienst-beenden --ja Firebird-Dienst beenden\n"
+             "  dienst-starten      Firebird-Dienst starten\n"
+             "  verzeichnis BASISORDNER [--filter MASKE] [--endung ENDUNG] [--server NAME]\n"
+             "                      Datenbanken unterhalb eines Ordners auflisten\n"
+             "  zustand [--tsv] [--abstand N] [--alter MINUTEN] [--metriken DATEI]\n"
+             "          [--verlauf DATEI] DATENBANK... | --liste DATEI\n"
+             "                      Zustand der Datenbank(en): Transaktionszähler, Abstand,\n"
+             "                      Sweep, Forced Writes, Abschaltung, älteste Transaktion;\n"
+             "                      Rückgabewert 3 bei Warnung oder Kritisch, 1 wenn eine\n"
+             "                      Datenbank nicht gelesen werden konnte; --metriken schreibt\n"
+             "                      die Zahlen für Prometheus, --verlauf hängt je Datenbank\n"
+             "                      eine Zeile mit Zeitstempel an\n"
+             "\n"
+             "Optionen:\n"
+             "  --einstellungen ORDNER  Ordner mit \"Setting.Ini\"; wird Arbeitsordner\n"
+             "  --liste DATEI           Datenbankliste, ein Name je Zeile (\"-\" liest die\n"
+             "                          Standardeingabe); Zeilen, die mit \"#\" beginnen,\n"
+             "                          sind Kommentare\n"
+             "  --warten SEKUNDEN       (Befehle für Datenbanken) bearbeitet ein anderer Lauf\n"
+             "                          die Datenbank gerade, so wird bis zu SEKUNDEN auf ihn\n"
+             "                          gewartet; ohne die Option oder mit 0 wird die\n"
+             "                          Datenbank dann nicht bearbeitet (Rückgabewert 1)\n"
+             "  --                      beendet die Optionen\n"
+             "  --hilfe                 diese Hilfe anzeigen\n"
+             "\n"
+             "Rückgabewerte: 0 alles erfolgreich, 1 Fehler bei mindestens einer Aktion,\n"
+             "2 Aufruf- oder Einstellungsfehler, 3 erfolgreich, aber die Prüfung hat Fehler "
+             "gemeldet\n"
+             "(log-zusammenfassung --neu: 3, wenn die neuen Einträge Datenbankfehler enthalten).\n";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/DatabaseActions.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,14 +12,7 @@ struct CommandLine
 {
     enum class Command {
         Help,
-        Validate,
-        Shutdown,
-        Online,
-        SweepOn,
-        SweepOff,
-        Sweep,
-        Restruct,
-        Repair,
+        OnDatabases, // a per-database action of operations/DatabaseActions.h: `action`
         Backup,
         Restore,
         LogSummary,
@@ -29,6 +24,7 @@ struct CommandLine
     };
 
     Command command = Command::Help;
+    const DatabaseAction *action = nullptr; // the table's row with Command::OnDatabases
     std::optional<std::string> settingsFolder; // --einstellungen
     std::vector<std::string> databases; // the database arguments
     std::optional<std::string> listFile; // --liste ("-" = standard input)
@@ -62,7 +58,7 @@ struct CommandLine
     std::optional<std::string> historyFile; // --verlauf DATEI (zustand)
     std::optional<std::string> metricsFile; // --metriken DATEI (Prometheus text format)
 
-    // The operations that run on databases: validate to restore.
+    // The commands that run on databases: the table's, backup, restore and clean-up.
     bool RunsOnDatabases() const;
 };
 

@@ -15,10 +15,7 @@
 #include "logview/NewLogEntries.h"
 #include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
-#include "operations/CheckOperations.h"
 #include "operations/DatabaseNames.h"
-#include "operations/Rebuild.h"
-#include "operations/Repair.h"
 #include "operations/StampedBackup.h"
 #include "platform/FolderText.h"
 #include "platform/LocalClock.h"
@@ -78,18 +75,22 @@ private:
     std::ostream &m_err;
 };
 
-Operation operationOf(Command command)
+// The operation of a command that runs on databases: the table's row's, or backup, restore and
+// clean-up.
+Operation operationOf(const CommandLine &commandLine)
 {
-    static const std::map<Command, Operation> operations = {
-        {Command::Validate, DoValidate}, {Command::Shutdown, DoShutdown},
-        {Command::Online, DoOnline},     {Command::SweepOn, SweepOn},
-        {Command::SweepOff, SweepOff},   {Command::Sweep, DoSweep},
-        {Command::Restruct, DoRestruct}, {Command::Repair, DoRepair},
-        {Command::Backup, DoBackup},     {Command::Restore, DoRestore},
-        {Command::CleanUp, DoCleanUp},
-    };
-    const auto found = operations.find(command);
-    return found == operations.end() ? Operation {} : found->second;
+    switch (commandLine.command) {
+    case Command::OnDatabases:
+        return commandLine.action->operation;
+    case Command::Backup:
+        return DoBackup;
+    case Command::Restore:
+        return DoRestore;
+    case Command::CleanUp:
+        return DoCleanUp;
+    default:
+        return {};
+    }
 }
 
 // The backup and restore dialogs answered from the command line: --ordner takes the place of the
@@ -285,21 +286,31 @@ int WartungTool::Run(const CommandLine &commandLine)
     return kFailures;
 }
 
+// Every command is named here, without a default: a command the switch does not know is a usage
+// error, never another command's run.
 int WartungTool::runCommand(const CommandLine &commandLine)
 {
-    if (commandLine.command == Command::Help) {
+    switch (commandLine.command) {
+    case Command::Help:
         m_out << UsageText();
         return kSuccess;
-    }
-    if (commandLine.command == Command::Directory)
+    case Command::Directory:
         return listDirectory(commandLine);
-    if (commandLine.RunsOnDatabases())
+    case Command::OnDatabases:
+    case Command::Backup:
+    case Command::Restore:
+    case Command::CleanUp:
         return runOnDatabases(commandLine);
-    if (commandLine.command == Command::StopServer || commandLine.command == Command::StartServer)
+    case Command::StopServer:
+    case Command::StartServer:
         return controlServer(commandLine);
-    if (commandLine.command == Command::Health)
+    case Command::Health:
         return checkHealth(commandLine);
-    return summarizeLog(commandLine);
+    case Command::LogSummary:
+        return summarizeLog(commandLine);
+    }
+    m_err << "wartung: Unbekannter Befehl\n\n" << UsageText();
+    return kUsageOrSettings;
 }
 
 int WartungTool::summarizeLog(const CommandLine &commandLine)
@@ -438,7 +449,7 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     RunTally tally;
     bool findings = false;
     std::vector<BackupRecord> records;
-    const Operation operation = operationOf(commandLine.command);
+    const Operation operation = operationOf(commandLine);
     const Operation counted = [&](MaintenanceContext &runContext, const std::string &database,
                                   const OperationTexts &texts) {
         BackupRecord record = startRecord(database);
@@ -446,7 +457,8 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         const bool succeeded = tally.Count(operation(runContext, database, texts));
         records.push_back(endRecord(std::move(record), started, succeeded, std::nullopt));
         // A validation that printed gfix's findings still succeeded, but a night job must see it.
-        if (succeeded && commandLine.command == Command::Validate
+        if (succeeded && commandLine.action
+            && std::string_view(commandLine.action->name) == "acDoValidate"
             && !runContext.State().outputLines.empty())
             findings = true;
         return succeeded;

@@ -6,6 +6,7 @@
 #include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
+#include "operations/UserDisconnect.h"
 #include "runs/LocalRoute.h"
 #include "runs/RunRecord.h"
 #include "server/DatabaseProbe.h"
@@ -28,17 +29,23 @@ bool refused(MaintenanceContext &context, const std::string &database)
     return RefuseQuotedName(context, database) || RefuseUnusableDatabaseFile(context, database);
 }
 
-// Adds the first message and runs gfix with the options; true when it printed nothing. Otherwise
-// the line of guidance and gfix's own lines follow.
+// True when the last gfix printed nothing. Otherwise the line of guidance and gfix's own lines
+// follow.
+bool printedNothingOrExplained(MaintenanceContext &context, const std::string &database)
+{
+    if (ToolPrintedNothing(context))
+        return true;
+    ExplainToolFailure(context, database);
+    return false;
+}
+
+// Adds the first message and runs gfix with the options; true when it printed nothing.
 bool runSimpleGfix(MaintenanceContext &context, const std::string &database,
                    const std::string &message, const std::string &options)
 {
     context.Messages().Add(message);
     runGfix(context, database, options);
-    if (ToolPrintedNothing(context))
-        return true;
-    ExplainToolFailure(context, database);
-    return false;
+    return printedNothingOrExplained(context, database);
 }
 
 // Ends a one-call operation with its conclusion: `done` after success, `failed` otherwise.
@@ -124,8 +131,9 @@ bool DoShutdown(MaintenanceContext &context, const std::string &database, const 
     if (refused(context, database))
         return false;
     const std::optional<int> others = CountOtherAttachments(context.State(), database);
-    const bool done = runSimpleGfix(context, database, "Datenbank herunterfahren " + database,
-                                    "-shut -force 1");
+    context.Messages().Add("Datenbank herunterfahren " + database);
+    DisconnectAllUsers(context, database);
+    const bool done = printedNothingOrExplained(context, database);
     return conclude(context, done,
                     "Alle Benutzer wurden von " + database + " erfolgreich getrennt"
                         + (others ? " (" + connectionsText(*others) + ")" : std::string())
@@ -141,7 +149,7 @@ bool DoOnline(MaintenanceContext &context, const std::string &database, const Op
         return false;
     MessagesList &messages = context.Messages();
     messages.Add("Datenbank freigeben " + database);
-    runGfix(context, database, "-online");
+    Release(context, database);
     if (ToolPrintedNothing(context))
         return conclude(context, true,
                         "Die Datenbank " + database

@@ -7,6 +7,7 @@
 #include "operations/FailedRestore.h"
 #include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
+#include "operations/ReplacementStart.h"
 #include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
@@ -91,25 +92,17 @@ std::string RebuildRestoreCommandLine(const MaintenanceState &state, const std::
 bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &)
 {
     const MaintenanceState &state = context.State();
-    if (RefuseQuotedName(context, database) || RefuseUnusableDatabaseFile(context, database)
-        || RefuseUnusableTempFolder(context))
+    std::optional<SideRestore> restore;
+    const auto start = StartReplacement(
+        context, database, "Neuaufbau",
+        [&] { return RebuildBackupFile(state, database, NewRunFileTag()); }, restore);
+    if (!start)
         return false;
-    const std::string backupFile = RebuildBackupFile(state, database, NewRunFileTag());
-    if (!TakeBackupFileLock(context, backupFile))
-        return false;
-    MessagesList &messages = context.Messages();
-    messages.Add("Beginne Neuaufbau von " + database);
-    SideRestore restore(context, database);
-    if (!restore.CheckRoom())
-        return false;
-    messages.Add("Alle Benutzer werden von der Datenbank getrennt");
+    const std::string &backupFile = start->backupFile;
     // A stopped run leaves the database in the mode it found it in.
-    const std::string modeBefore = ShutdownModeBefore(state, database);
+    const std::string &modeBefore = start->modeBefore;
+    MessagesList &messages = context.Messages();
     // A database that is disconnected already goes on: the step's aim is reached.
-    context.NextToolLeaves(kDatabaseMaybeDisconnected);
-    RunToolOnDatabase(context, database, [&state](const std::string &name) {
-        return GfixCommandLine(state, "-shut -force 1", name);
-    });
     if (!DisconnectDone(context)) {
         ExplainToolFailure(context, database);
         BringBackAfterStop(context, database, modeBefore, false);
@@ -138,7 +131,7 @@ bool DoRestruct(MaintenanceContext &context, const std::string &database, const 
     }
 
     messages.Add("Die Datenbank wird neu erstellt");
-    const SideRestore::Result result = restore.Run([&](const std::string &target) {
+    const SideRestore::Result result = restore->Run([&](const std::string &target) {
         return RunGbakRestore(context, target, backupFile, [&](const std::string &backup) {
             return RebuildRestoreCommandLine(state, target, backup);
         });

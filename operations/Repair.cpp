@@ -8,6 +8,7 @@
 #include "operations/FailedRestore.h"
 #include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
+#include "operations/ReplacementStart.h"
 #include "operations/RestoreShutdown.h"
 #include "operations/SideRestore.h"
 #include "operations/ToolCommands.h"
@@ -110,26 +111,18 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
                 const platform::DateTime &now)
 {
     const MaintenanceState &state = context.State();
-    if (RefuseQuotedName(context, database) || RefuseUnusableDatabaseFile(context, database)
-        || RefuseUnusableTempFolder(context))
-        return false;
     const std::string stamp = RepairStamp(now);
-    const std::string backupFile = RepairBackupFile(state, database, stamp, NewRunFileTag());
-    if (!TakeBackupFileLock(context, backupFile))
+    std::optional<SideRestore> restore;
+    const auto start = StartReplacement(
+        context, database, "Reparatur",
+        [&] { return RepairBackupFile(state, database, stamp, NewRunFileTag()); }, restore);
+    if (!start)
         return false;
-    MessagesList &messages = context.Messages();
-    messages.Add("Beginne Reparatur von " + database);
-    SideRestore restore(context, database);
-    if (!restore.CheckRoom())
-        return false;
-    messages.Add("Alle Benutzer werden von der Datenbank getrennt");
+    const std::string &backupFile = start->backupFile;
     // A stopped run leaves the database in the mode it found it in.
-    const std::string modeBefore = ShutdownModeBefore(state, database);
+    const std::string &modeBefore = start->modeBefore;
+    MessagesList &messages = context.Messages();
     // Whatever the disconnect says, the repair goes on.
-    context.NextToolLeaves(kDatabaseMaybeDisconnected);
-    RunToolOnDatabase(context, database, [&state](const std::string &name) {
-        return GfixCommandLine(state, "-shut -force 1", name);
-    });
     const bool disconnected = DisconnectDone(context);
     context.SetDatabaseState(disconnected ? kDatabaseDisconnected : kDatabaseUnchanged);
     bool backupWritten = false;
@@ -149,7 +142,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
     };
 
     // A specialist may still get something out of the damaged file.
-    restore.KeepReplacedWithSuffix(".beschaedigt" + stamp);
+    restore->KeepReplacedWithSuffix(".beschaedigt" + stamp);
     messages.Add("Die Datenbank wird für die Sicherung vorbereited");
     RunToolOnDatabase(context, database, [&state](const std::string &name) {
         return GfixProgram(state) + " -m -i -user " + state.adminUser + " -password "
@@ -208,7 +201,7 @@ bool DoRepairAt(MaintenanceContext &context, const std::string &database,
         return false;
     }
     messages.Add("Die Datenbank wird neu erstellt");
-    const SideRestore::Result result = restore.Run([&](const std::string &target) {
+    const SideRestore::Result result = restore->Run([&](const std::string &target) {
         return RunGbakRestore(context, target, backupFile, [&](const std::string &backup) {
             return GbakProgram(state) + " -rep" + credentials(state) + " "
                    + GbakFilesOnRoute(target, backup, false, state.isVersion7);

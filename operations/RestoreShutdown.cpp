@@ -3,6 +3,7 @@
 #include "operations/DatabaseNames.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
+#include "operations/UserDisconnect.h"
 #include "runs/RunRecord.h"
 #include "server/DatabaseProbe.h"
 #include "server/FirebirdError.h"
@@ -45,7 +46,8 @@ bool ShutDownFullForRestore(MaintenanceContext &context, const std::string &data
     // it, also after a stop (the step is exempt from it).
     const MaintenanceContext::RestoringState restoring(context);
     context.NextToolLeaves(kDatabaseMaybeShutDownFull);
-    if (runShutdownSwitch(context, database, "-online multi")) {
+    Release(context, database, "multi");
+    if (DisconnectDone(context)) {
         context.SetDatabaseState(kDatabaseDisconnected);
         return false;
     }
@@ -86,8 +88,8 @@ bool BringBackToModeBefore(MaintenanceContext &context, const std::string &datab
                            const std::string &modeBefore)
 {
     const MaintenanceContext::RestoringState restoring(context);
-    if (runShutdownSwitch(context, database,
-                          modeBefore.empty() ? "-online" : "-online " + modeBefore)) {
+    Release(context, database, modeBefore);
+    if (DisconnectDone(context)) {
         if (modeBefore.empty()) {
             context.Messages().Add("Die Datenbank " + database + " ist wieder freigegeben.");
             context.SetDatabaseState(kDatabaseUnchangedOnline);

@@ -10,10 +10,8 @@
 #include "health/gui/TfmHealth.h"
 #include "logview/gui/TfmLogView.h"
 #include "operations/BackupActions.h"
-#include "operations/CheckOperations.h"
+#include "operations/DatabaseActions.h"
 #include "operations/DisconnectQuestion.h"
-#include "operations/Rebuild.h"
-#include "operations/Repair.h"
 #include "operations/gui/QtBackupDialogs.h"
 #include "platform/TextRules.h"
 #include "runs/ExclusiveRun.h"
@@ -56,25 +54,26 @@
 
 namespace {
 
-constexpr int kImageCount = 18;
-constexpr const char *kImageFiles[kImageCount] = {
-    "00-validate",     "01-disconnect",    "02-sweep-off",  "03-sweep-on",      "04-sweep",
-    "05-rebuild",      "06-repair",        "07-info",       "08-configuration", "09-find-databases",
-    "10-service-stop", "11-service-start", "12-backup",     "13-restore",       "14-health",
-    "15-online",       "16-log-view",      "17-log-delete",
-};
-
-struct ActionRow
+// The actions of the window's own, each with a handler of its own; the per-database actions come
+// from the table of operations/DatabaseActions.h. The service actions have menu entries of their
+// own (createMainMenu), the information action stands in the help menu.
+struct WindowActionRow
 {
     QAction *TfmMain::*member;
     const char *name;
     const char *caption;
     const char *hint;
     const char *category;
-    int picture;
+    const char *picture;
+    ActionPlace place; // a menu of nullptr: placed by createMainMenu
     void (TfmMain::*handler)();
-    QKeySequence shortcut = {};
+    const char *shortcut = "";
 };
+
+QIcon pictureIcon(const QString &file)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(file));
+}
 
 QWidget *newPanel(const char *name, int height, QWidget *parent)
 {
@@ -154,7 +153,6 @@ TfmMain::TfmMain(UserInterface *ui, QWidget *parent)
     setFont(FormFont());
     setGeometry(kBuiltInLeft, kBuiltInTop, kBuiltInWidth, kBuiltInHeight);
 
-    createImageList();
     createControls();
     createActions();
     createMainMenu();
@@ -178,12 +176,6 @@ TfmMain::~TfmMain()
 {
     FormDestroy();
     SetMessageWindowFactory(nullptr);
-}
-
-void TfmMain::createImageList()
-{
-    for (const char *file : kImageFiles)
-        m_imageList.emplace_back(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)));
 }
 
 void TfmMain::createControls()
@@ -270,69 +262,142 @@ void TfmMain::createControls()
     connect(sbDBAusVerzeichnis, &QToolButton::clicked, this, &TfmMain::sbDBAusVerzeichnisClick);
 }
 
+QAction *TfmMain::newAction(const char *name, const char *caption, const char *hint,
+                            const char *category, const char *picture, const char *shortcut)
+{
+    auto *action
+        = new QAction(pictureIcon(QLatin1String(picture)), QString::fromUtf8(caption), this);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(QString::fromUtf8(hint));
+    action->setStatusTip(QString::fromUtf8(hint));
+    if (const QKeySequence key(QLatin1String(shortcut), QKeySequence::PortableText);
+        !key.isEmpty()) {
+        // The menus show the shortcut beside the caption, the tooltips behind the hint.
+        action->setShortcut(key);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(hint).trimmed(),
+                                                         key.toString(QKeySequence::NativeText)));
+    }
+    action->setProperty("category", QString::fromUtf8(category));
+    action->setProperty("picture", QLatin1String(picture));
+    return action;
+}
+
 void TfmMain::createActions()
 {
-    const ActionRow rows[] = {
-        {&TfmMain::AcSweepOff, "AcSweepOff", "Autom. Aufräumen (Sweep) &deaktivieren",
-         "Automatisches Aufräumen (Sweep) der Datenbank(en) deaktivieren", "Aktionen", 2,
-         &TfmMain::AcSweepOffExecute},
-        {&TfmMain::acSweepOn, "acSweepOn", "Autom. Aufräumen (Sweep) &aktivieren",
-         "Automatisches Aufräumen (Sweep) der Datenbank(en) aktivieren", "Aktionen", 3,
-         &TfmMain::acSweepOnExecute},
-        {&TfmMain::acDoSweep, "acDoSweep", "Manueller &Sweep",
-         "Manuellen Sweep der Datenbank(en) durchführen", "Aktionen", 4,
-         &TfmMain::acDoSweepExecute},
-        {&TfmMain::acDoShutdown, "acDoShutdown", "&Alle Benutzer trennen",
-         "Alle Benutzer von der/den Datenbank(en) trennen ", "Aktionen", 1,
-         &TfmMain::acDoShutdownExecute},
-        {&TfmMain::acDoOnline, "acDoOnline", "Frei&geben",
-         "Datenbank wieder für alle Benutzer freigeben", "Datenbank", 15,
-         &TfmMain::acDoOnlineExecute},
-        {&TfmMain::acDoHealth, "acDoHealth", "&Zustand", "Zustand der Datenbank anzeigen",
-         "Datenbank", 14, &TfmMain::acDoHealthExecute, QKeySequence(Qt::CTRL | Qt::Key_T)},
-        {&TfmMain::acDoValidate, "acDoValidate", "Auf &Fehler prüfen",
-         "Datenbank(en) auf eventuelle Fehler überprüften", "Aktionen", 0,
-         &TfmMain::acDoValidateExecute, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {&TfmMain::acDoRestruct, "acDoRestruct", "&Neuaufbau",
-         "Neuaufbau (Sichern und Wiederherstellen) der Datenbank(en) durchführen", "Aktionen", 5,
-         &TfmMain::acDoRestructExecute},
-        {&TfmMain::acStopServer, "acStopServer", "Interbase Dienst beenden (nur NT)",
-         "Interbase Dienst stoppen (nur NT)", "Aktionen", 10, &TfmMain::acStopServerExecute},
-        {&TfmMain::acStartServer, "acStartServer", "Interbase Dienst starten (nur NT)",
-         "Interbase Dienst starten (nur NT)", "Aktionen", 11, &TfmMain::acStartServerExecute},
-        {&TfmMain::acRepair, "acRepair", "&Reparieren", "Reparatur der Datenbank(en) durchführen",
-         "Aktionen", 6, &TfmMain::acRepairExecute},
-        {&TfmMain::acDoBackup, "acDoBackup", "&Sichern", "Sicherung der Datenbank(en) druchführen",
-         "Aktionen", 12, &TfmMain::acDoBackupExecute, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {&TfmMain::acDoRestore, "acDoRestore", "&Wiederherstellen",
-         "Wiederherstellung einer Datenbank mit Hilfe einer Sicherung", "Aktionen", 13,
-         &TfmMain::acDoRestoreExecute, QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {&TfmMain::acViewLog, "acViewLog", "&Anzeigen", "Interbase Logdatei anzeigen", "Logfile",
-         16, &TfmMain::acViewLogExecute, QKeySequence(Qt::CTRL | Qt::Key_L)},
-        {&TfmMain::acDeleteLog, "acDeleteLog", "&Löschen", "Interbase Logdatei löschen", "Logfile",
-         17, &TfmMain::acDeleteLogExecute},
-        {&TfmMain::acInfo, "acInfo", "&Info", "Programminformationen anzeigen", "Hilfe", 7,
+    const WindowActionRow rows[] = {
+        {&TfmMain::acDoHealth,
+         "acDoHealth",
+         "&Zustand",
+         "Zustand der Datenbank anzeigen",
+         "Datenbank",
+         "14-health",
+         {5, "&Datenbank", 0, 3},
+         &TfmMain::acDoHealthExecute,
+         "Ctrl+T"},
+        {&TfmMain::acStopServer,
+         "acStopServer",
+         "Interbase Dienst beenden (nur NT)",
+         "Interbase Dienst stoppen (nur NT)",
+         "Aktionen",
+         "10-service-stop",
+         {8, nullptr, 0, 0},
+         &TfmMain::acStopServerExecute},
+        {&TfmMain::acStartServer,
+         "acStartServer",
+         "Interbase Dienst starten (nur NT)",
+         "Interbase Dienst starten (nur NT)",
+         "Aktionen",
+         "11-service-start",
+         {9, nullptr, 0, 0},
+         &TfmMain::acStartServerExecute},
+        {&TfmMain::acDoBackup,
+         "acDoBackup",
+         "&Sichern",
+         "Sicherung der Datenbank(en) druchführen",
+         "Aktionen",
+         "12-backup",
+         {11, "&Datenbank", 1, 2},
+         &TfmMain::acDoBackupExecute,
+         "Ctrl+S"},
+        {&TfmMain::acDoRestore,
+         "acDoRestore",
+         "&Wiederherstellen",
+         "Wiederherstellung einer Datenbank mit Hilfe einer Sicherung",
+         "Aktionen",
+         "13-restore",
+         {12, "&Datenbank", 1, 3},
+         &TfmMain::acDoRestoreExecute,
+         "Ctrl+R"},
+        {&TfmMain::acViewLog,
+         "acViewLog",
+         "&Anzeigen",
+         "Interbase Logdatei anzeigen",
+         "Logfile",
+         "16-log-view",
+         {13, "&Logdatei", 0, 0},
+         &TfmMain::acViewLogExecute,
+         "Ctrl+L"},
+        {&TfmMain::acDeleteLog,
+         "acDeleteLog",
+         "&Löschen",
+         "Interbase Logdatei löschen",
+         "Logfile",
+         "17-log-delete",
+         {14, "&Logdatei", 0, 1},
+         &TfmMain::acDeleteLogExecute},
+        {&TfmMain::acInfo,
+         "acInfo",
+         "&Info",
+         "Programminformationen anzeigen",
+         "Hilfe",
+         "07-info",
+         {15, nullptr, 0, 0},
          &TfmMain::acInfoExecute},
     };
-    for (const ActionRow &row : rows) {
-        auto *action = new QAction(m_imageList[static_cast<std::size_t>(row.picture)],
-                                   QString::fromUtf8(row.caption), this);
-        action->setObjectName(QLatin1String(row.name));
-        action->setToolTip(QString::fromUtf8(row.hint));
-        action->setStatusTip(QString::fromUtf8(row.hint));
-        if (!row.shortcut.isEmpty()) {
-            // The menus show the shortcut beside the caption, the tooltips behind the hint.
-            action->setShortcut(row.shortcut);
-            action->setToolTip(
-                QStringLiteral("%1 (%2)").arg(QString::fromUtf8(row.hint).trimmed(),
-                                              row.shortcut.toString(QKeySequence::NativeText)));
-        }
-        action->setProperty("category", QString::fromUtf8(row.category));
-        action->setProperty("imageIndex", row.picture);
+    std::vector<std::pair<int, QAction *>> listed;
+    const auto place = [&](QAction *action, const ActionPlace &where) {
+        listed.emplace_back(where.listPlace, action);
+        if (where.menu)
+            m_menuEntries.push_back({where, action});
+    };
+    for (const WindowActionRow &row : rows) {
+        QAction *action
+            = newAction(row.name, row.caption, row.hint, row.category, row.picture, row.shortcut);
         connect(action, &QAction::triggered, this, row.handler);
         this->*row.member = action;
-        m_actionList.push_back(action);
+        place(action, row.place);
     }
+    // Every per-database action runs through one handler.
+    for (const DatabaseAction &row : DatabaseActions()) {
+        QAction *action
+            = newAction(row.name, row.caption, row.hint, row.category, row.picture, row.shortcut);
+        connect(action, &QAction::triggered, this, [this, &row] { runDatabaseAction(row); });
+        place(action, row.place);
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[listPlace, action] : listed)
+        m_actionList.push_back(action);
+}
+
+// The menu's actions by group, a separator between two groups, and by entry within a group.
+QMenu *TfmMain::addListedMenu(const char *caption)
+{
+    QMenu *menu = menuBar()->addMenu(QString::fromUtf8(caption));
+    std::vector<MenuEntry> entries;
+    for (const MenuEntry &entry : m_menuEntries)
+        if (std::string_view(entry.place.menu) == caption)
+            entries.push_back(entry);
+    std::stable_sort(entries.begin(), entries.end(), [](const MenuEntry &a, const MenuEntry &b) {
+        return std::pair(a.place.menuGroup, a.place.menuEntry)
+               < std::pair(b.place.menuGroup, b.place.menuEntry);
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].place.menuGroup != entries[i - 1].place.menuGroup)
+            menu->addSeparator();
+        menu->addAction(entries[i].action);
+    }
+    return menu;
 }
 
 void TfmMain::createMainMenu()
@@ -340,10 +405,7 @@ void TfmMain::createMainMenu()
     QMenuBar *MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
 
-    QMenu *database = MainMenu->addMenu(QStringLiteral("&Datenbank"));
-    database->addActions({acDoValidate, acDoShutdown, acDoOnline, acDoHealth});
-    database->addSeparator();
-    database->addActions({acDoRestruct, acRepair, acDoBackup, acDoRestore});
+    addListedMenu("&Datenbank");
 
     // The service entries carry captions of their own but run the actions.
     QMenu *service = MainMenu->addMenu(QStringLiteral("Dien&st"));
@@ -355,16 +417,12 @@ void TfmMain::createMainMenu()
         connect(action, &QAction::enabledChanged, entry, &QAction::setEnabled);
     }
 
-    QMenu *sweep = MainMenu->addMenu(QStringLiteral("S&weep"));
-    sweep->addActions({AcSweepOff, acSweepOn});
-    sweep->addSeparator();
-    sweep->addAction(acDoSweep);
-
-    QMenu *log = MainMenu->addMenu(QStringLiteral("&Logdatei"));
-    log->addActions({acViewLog, acDeleteLog});
+    addListedMenu("S&weep");
+    addListedMenu("&Logdatei");
 
     QMenu *help = MainMenu->addMenu(QStringLiteral("&Hilfe"));
-    Konfiguration1 = help->addAction(m_imageList[8], QStringLiteral("&Konfiguration"));
+    Konfiguration1 = help->addAction(pictureIcon(QStringLiteral("08-configuration")),
+                                     QStringLiteral("&Konfiguration"));
     Konfiguration1->setObjectName(QStringLiteral("Konfiguration1"));
     connect(Konfiguration1, &QAction::triggered, this, &TfmMain::Konfiguration1Click);
     help->addSeparator();
@@ -580,7 +638,7 @@ void TfmMain::Konfiguration1Click()
     std::vector<ConfigAction> actions;
     for (const QAction *action : m_actionList)
         actions.push_back({action->objectName().toStdString(), action->text(),
-                           action->property("imageIndex").toInt() >= 0});
+                           !action->property("picture").toString().isEmpty()});
 
     int result = TfmConfig::mrCancel;
     {
@@ -606,33 +664,16 @@ void TfmMain::Konfiguration1Click()
     }
 }
 
-void TfmMain::AcSweepOffExecute()
+// The handler of every per-database action. Those that throw every other user off ask first when
+// someone is attached.
+void TfmMain::runDatabaseAction(const DatabaseAction &action)
 {
-    runExclusively([this] { RunOnSelection(*m_context, *this, SweepOff); });
-}
-
-void TfmMain::acSweepOnExecute()
-{
-    runExclusively([this] { RunOnSelection(*m_context, *this, SweepOn); });
-}
-
-void TfmMain::acDoSweepExecute()
-{
-    runExclusively([this] { RunOnSelection(*m_context, *this, DoSweep); });
-}
-
-// The three actions that throw every other user off ask first when someone is attached.
-void TfmMain::acDoShutdownExecute()
-{
-    runExclusively([this] {
-        if (ConfirmDisconnect(*m_context, "Alle Benutzer trennen", SelectedDatabases(*this)))
-            RunOnSelection(*m_context, *this, DoShutdown);
+    runExclusively([this, &action] {
+        if (action.asksBeforeDisconnecting
+            && !ConfirmDisconnect(*m_context, DisconnectStepName(action), SelectedDatabases(*this)))
+            return;
+        RunOnSelection(*m_context, *this, action.operation);
     });
-}
-
-void TfmMain::acDoOnlineExecute()
-{
-    runExclusively([this] { RunOnSelection(*m_context, *this, DoOnline); });
 }
 
 void TfmMain::acDoHealthExecute()
@@ -661,27 +702,6 @@ void TfmMain::acDoHealthExecute()
                 return ReadDatabaseHealth(user, password, database, thresholds);
             });
         window->SetHistoryFile(history);
-    });
-}
-
-void TfmMain::acDoValidateExecute()
-{
-    runExclusively([this] { RunOnSelection(*m_context, *this, DoValidate); });
-}
-
-void TfmMain::acDoRestructExecute()
-{
-    runExclusively([this] {
-        if (ConfirmDisconnect(*m_context, "Neuaufbau", SelectedDatabases(*this)))
-            RunOnSelection(*m_context, *this, DoRestruct);
-    });
-}
-
-void TfmMain::acRepairExecute()
-{
-    runExclusively([this] {
-        if (ConfirmDisconnect(*m_context, "Reparieren", SelectedDatabases(*this)))
-            RunOnSelection(*m_context, *this, DoRepair);
     });
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/MainWindowRules.h"
 #include "app/MainWindowSettings.h"
+#include "operations/DatabaseActions.h"
 #include "runs/DatabaseSelection.h"
 #include "runs/MaintenanceContext.h"
 #include "server/gui/QtMessageWindowFactory.h"
 
-#include <QIcon>
 #include <QMainWindow>
 
 #include <functional>
@@ -18,6 +18,7 @@ class MemoMessagesList;
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
@@ -59,8 +60,6 @@ public:
 
     // The actions in the order of the action list (the configuration dialog offers them so).
     const std::vector<QAction *> &ActionList() const { return m_actionList; }
-    // The pictures of the actions, by index.
-    const std::vector<QIcon> &ImageList() const { return m_imageList; }
 
     // Rebuilds the toolbar from section Buttons; the settings store must be open.
     void BuildToolbar();
@@ -77,17 +76,9 @@ public slots:
     void sbDBAusVerzeichnisClick();
     void Konfiguration1Click();
 
-    void AcSweepOffExecute();
-    void acSweepOnExecute();
-    void acDoSweepExecute();
-    void acDoShutdownExecute();
-    void acDoOnlineExecute();
     void acDoHealthExecute();
-    void acDoValidateExecute();
-    void acDoRestructExecute();
     void acStopServerExecute();
     void acStartServerExecute();
-    void acRepairExecute();
     void acDoBackupExecute();
     void acDoRestoreExecute();
     void acViewLogExecute();
@@ -106,9 +97,12 @@ private:
     void FormDestroy();
 
     void createControls();
-    void createImageList();
+    QAction *newAction(const char *name, const char *caption, const char *hint,
+                       const char *category, const char *picture, const char *shortcut);
     void createActions();
+    QMenu *addListedMenu(const char *caption);
     void createMainMenu();
+    void runDatabaseAction(const DatabaseAction &action);
     void setDatabaseEntries(std::vector<std::string> names);
     void restoreSelection(const RememberedSelection &selection);
     void forgetFailedEntry();
@@ -133,8 +127,13 @@ private:
     bool m_closeQuestionOpen = false;
     std::string m_addedEntry; // the name the run in progress added to the database box
 
-    std::vector<QIcon> m_imageList;
+    struct MenuEntry
+    {
+        ActionPlace place;
+        QAction *action;
+    };
     std::vector<QAction *> m_actionList;
+    std::vector<MenuEntry> m_menuEntries;
     ToolbarPlan m_toolbarPlan;
     std::vector<QToolButton *> m_toolbarButtons; // one for each button of the plan
 
@@ -150,17 +149,9 @@ private:
     QAction *Konfiguration1 = nullptr;
     QPlainTextEdit *meInfo = nullptr;
 
-    QAction *AcSweepOff = nullptr;
-    QAction *acSweepOn = nullptr;
-    QAction *acDoSweep = nullptr;
-    QAction *acDoShutdown = nullptr;
-    QAction *acDoOnline = nullptr;
     QAction *acDoHealth = nullptr;
-    QAction *acDoValidate = nullptr;
-    QAction *acDoRestruct = nullptr;
     QAction *acStopServer = nullptr;
     QAction *acStartServer = nullptr;
-    QAction *acRepair = nullptr;
     QAction *acDoBackup = nullptr;
     QAction *acDoRestore = nullptr;
     QAction *acViewLog = nullptr;

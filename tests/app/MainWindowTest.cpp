@@ -2,6 +2,7 @@
 
 #include "discovery/gui/TfmDBsFromDirectories.h"
 #include "logview/gui/TfmLogView.h"
+#include "operations/DatabaseActions.h"
 #include "platform/ServerLogFile.h"
 #include "platform/TemporaryFolder.h"
 #include "settings/gui/TextBytes.h"
@@ -9,8 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -465,61 +468,86 @@ TEST_F(MainWindow, WithoutTheProgramIniFileNothingIsRead)
     EXPECT_EQ(window->Context().State().toolsFolder, "");
 }
 
+// The window's own actions as the design gives them; the per-database actions as their table
+// gives them (WalksTheDatabaseActionTable), in the design's order between them.
 TEST_F(MainWindow, HasTheActionsInTheirOrder)
 {
     install("[interbase]\r\nPath=/usr/bin\r\n");
     auto window = open();
     const struct
     {
-        const char *name, *caption, *category;
-        int picture;
-    } expected[] = {
-        {"AcSweepOff", "Autom. Aufräumen (Sweep) &deaktivieren", "Aktionen", 2},
-        {"acSweepOn", "Autom. Aufräumen (Sweep) &aktivieren", "Aktionen", 3},
-        {"acDoSweep", "Manueller &Sweep", "Aktionen", 4},
-        {"acDoShutdown", "&Alle Benutzer trennen", "Aktionen", 1},
-        {"acDoOnline", "Frei&geben", "Datenbank", 15},
-        {"acDoHealth", "&Zustand", "Datenbank", 14},
-        {"acDoValidate", "Auf &Fehler prüfen", "Aktionen", 0},
-        {"acDoRestruct", "&Neuaufbau", "Aktionen", 5},
-        {"acStopServer", "Interbase Dienst beenden (nur NT)", "Aktionen", 10},
-        {"acStartServer", "Interbase Dienst starten (nur NT)", "Aktionen", 11},
-        {"acRepair", "&Reparieren", "Aktionen", 6},
-        {"acDoBackup", "&Sichern", "Aktionen", 12},
-        {"acDoRestore", "&Wiederherstellen", "Aktionen", 13},
-        {"acViewLog", "&Anzeigen", "Logfile", 16},
-        {"acDeleteLog", "&Löschen", "Logfile", 17},
-        {"acInfo", "&Info", "Hilfe", 7},
+        const char *name, *caption, *category, *picture;
+    } own[] = {
+        {"acDoHealth", "&Zustand", "Datenbank", "14-health"},
+        {"acStopServer", "Interbase Dienst beenden (nur NT)", "Aktionen", "10-service-stop"},
+        {"acStartServer", "Interbase Dienst starten (nur NT)", "Aktionen", "11-service-start"},
+        {"acDoBackup", "&Sichern", "Aktionen", "12-backup"},
+        {"acDoRestore", "&Wiederherstellen", "Aktionen", "13-restore"},
+        {"acViewLog", "&Anzeigen", "Logfile", "16-log-view"},
+        {"acDeleteLog", "&Löschen", "Logfile", "17-log-delete"},
+        {"acInfo", "&Info", "Hilfe", "07-info"},
     };
+    const char *order[] = {"AcSweepOff",   "acSweepOn",     "acDoSweep",    "acDoShutdown",
+                           "acDoOnline",   "acDoHealth",    "acDoValidate", "acDoRestruct",
+                           "acStopServer", "acStartServer", "acRepair",     "acDoBackup",
+                           "acDoRestore",  "acViewLog",     "acDeleteLog",  "acInfo"};
     const auto &actions = window->ActionList();
-    ASSERT_EQ(actions.size(), std::size(expected));
-    ASSERT_EQ(window->ImageList().size(), 18u);
+    ASSERT_EQ(actions.size(), std::size(order));
+    ASSERT_EQ(actions.size(), std::size(own) + DatabaseActions().size());
     std::set<QByteArray> pictures; // every action shows a picture of its own
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const QImage picture = actions[i]->icon().pixmap(32, 32).toImage();
+        EXPECT_FALSE(picture.isNull()) << order[i];
         pictures.insert(QByteArray(reinterpret_cast<const char *>(picture.constBits()),
                                    static_cast<int>(picture.sizeInBytes())));
-        EXPECT_EQ(actions[i]->objectName(), expected[i].name);
-        EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].caption));
-        EXPECT_EQ(actions[i]->property("category").toString(),
-                  QString::fromUtf8(expected[i].category));
-        EXPECT_EQ(actions[i]->property("imageIndex").toInt(), expected[i].picture);
+        EXPECT_EQ(actions[i]->objectName(), order[i]);
         EXPECT_FALSE(actions[i]->toolTip().isEmpty());
-        EXPECT_FALSE(window->ImageList()[static_cast<std::size_t>(expected[i].picture)]
-                         .pixmap(32, 32)
-                         .isNull());
     }
     EXPECT_EQ(pictures.size(), actions.size());
+    for (const auto &expected : own) {
+        SCOPED_TRACE(expected.name);
+        const auto *action = window->findChild<QAction *>(expected.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(expected.caption));
+        EXPECT_EQ(action->property("category").toString(), QString::fromUtf8(expected.category));
+        EXPECT_EQ(action->property("picture").toString(), expected.picture);
+    }
     EXPECT_EQ(actions[3]->toolTip(), "Alle Benutzer von der/den Datenbank(en) trennen ");
     EXPECT_EQ(actions[4]->toolTip(), "Datenbank wieder für alle Benutzer freigeben");
     EXPECT_EQ(actions[5]->toolTip(),
               QStringLiteral("Zustand der Datenbank anzeigen (%1)")
                   .arg(QKeySequence(Qt::CTRL | Qt::Key_T).toString(QKeySequence::NativeText)));
-    // The health look has a picture of its own.
-    for (std::size_t i = 0; i < window->ImageList().size(); ++i)
-        if (i != 14)
-            EXPECT_NE(window->ImageList()[i].pixmap(32, 32).toImage(),
-                      window->ImageList()[14].pixmap(32, 32).toImage());
+    EXPECT_EQ(actions[6]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
+// Every row of the per-database table is an action of the window with its caption, hint,
+// category and a picture of its own from the program's resources, listed in its menu.
+TEST_F(MainWindow, WalksTheDatabaseActionTable)
+{
+    install("[interbase]\r\nPath=/usr/bin\r\n");
+    auto window = open();
+    std::set<std::string> pictures;
+    for (const DatabaseAction &row : DatabaseActions()) {
+        SCOPED_TRACE(row.name);
+        const auto *action = window->findChild<QAction *>(row.name);
+        ASSERT_NE(action, nullptr);
+        const auto &listed = window->ActionList();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), action), listed.end());
+        EXPECT_EQ(action->text(), QString::fromUtf8(row.caption));
+        EXPECT_EQ(action->statusTip(), QString::fromUtf8(row.hint));
+        EXPECT_EQ(action->property("category").toString(), QString::fromUtf8(row.category));
+        EXPECT_EQ(action->property("picture").toString(), row.picture);
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(row.picture)));
+        EXPECT_TRUE(pictures.insert(row.picture).second) << "a picture of its own";
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut)));
+
+        QMenu *menu = nullptr;
+        for (QAction *entry : window->menuBar()->actions())
+            if (entry->text() == QString::fromUtf8(row.place.menu))
+                menu = entry->menu();
+        ASSERT_NE(menu, nullptr) << row.place.menu;
+        EXPECT_TRUE(menu->actions().contains(action)) << row.place.menu;
+    }
 }
 
 TEST_F(MainWindow, HasTheMainMenu)

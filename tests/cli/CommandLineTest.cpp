@@ -1,6 +1,13 @@
 #include "cli/CommandLine.h"
+#include "cli/WartungTool.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -17,7 +24,9 @@ TEST(CommandLine, ReadsCommandsOptionsAndDatabases)
 {
     const CommandLine validate
         = parsed({"--einstellungen", "/etc/wk", "pruefen", "a.fdb", "host:/b.fdb"});
-    EXPECT_EQ(validate.command, Command::Validate);
+    EXPECT_EQ(validate.command, Command::OnDatabases);
+    ASSERT_NE(validate.action, nullptr);
+    EXPECT_STREQ(validate.action->name, "acDoValidate");
     EXPECT_EQ(validate.settingsFolder, "/etc/wk");
     EXPECT_EQ(validate.databases, (std::vector<std::string> {"a.fdb", "host:/b.fdb"}));
 
@@ -91,6 +100,72 @@ TEST(CommandLine, RefusesWhatItCannotRunWithAGermanReason)
         const ParseResult result = ParseCommandLine(c.arguments);
         EXPECT_FALSE(result.commandLine.has_value());
         EXPECT_EQ(result.error, c.error);
+    }
+}
+
+// A command that the tool's dispatch does not know runs nothing in its place: a usage error.
+TEST(CommandLine, ACommandTheToolDoesNotKnowIsAUsageError)
+{
+    CommandLine unknown;
+    unknown.command = static_cast<Command>(1000);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    WartungTool tool(in, out, err, false);
+    EXPECT_EQ(tool.Run(unknown), WartungTool::kUsageOrSettings);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str().rfind("wartung: Unbekannter Befehl\n\nAufruf: wartung", 0), 0u)
+        << err.str();
+}
+
+std::string sourceFile(const std::string &path)
+{
+    const char *source = std::getenv("WK_SOURCE_DIR");
+    EXPECT_NE(source, nullptr) << "WK_SOURCE_DIR names the source folder";
+    std::ifstream file(std::string(source ? source : ".") + "/" + path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The words of the man page's bold lines (".B", ".BR"), "\-" read as "-".
+std::set<std::string> boldWordsOfManPage()
+{
+    std::set<std::string> words;
+    std::istringstream page(sourceFile("cli/wartung.1"));
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".B ", 0) != 0 && line.rfind(".BR ", 0) != 0)
+            continue;
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
+            line.replace(at, 2, "-");
+        std::istringstream parts(line.substr(line.find(' ') + 1));
+        for (std::string word; parts >> word;)
+            words.insert(word);
+    }
+    return words;
+}
+
+// Every row of the per-database table is a command of wartung that runs on databases with its
+// row's operation, has its line in the usage text and its entry in the man page, and names a
+// picture the program's resources hold; no two rows share a command word or a picture.
+TEST(CommandLine, WalksTheDatabaseActionTable)
+{
+    const std::string usage = UsageText();
+    const std::set<std::string> manPage = boldWordsOfManPage();
+    const std::string icons = sourceFile("resources/icons.qrc");
+    std::set<std::string> commands;
+    std::set<std::string> pictures;
+    for (const DatabaseAction &row : DatabaseActions()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(commands.insert(row.command).second);
+        EXPECT_TRUE(pictures.insert(row.picture).second);
+        const CommandLine line = parsed({row.command, "a.fdb"});
+        EXPECT_EQ(line.action, &row);
+        EXPECT_TRUE(line.RunsOnDatabases());
+        EXPECT_TRUE(row.operation);
+        EXPECT_NE(usage.find("\n" + UsageLine(row)), std::string::npos) << usage;
+        EXPECT_EQ(manPage.count(row.command), 1u) << "not in cli/wartung.1";
+        EXPECT_NE(icons.find(std::string("<file>icons/") + row.picture + ".svg</file>"),
+                  std::string::npos);
     }
 }
 
