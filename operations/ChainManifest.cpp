@@ -168,7 +168,8 @@ std::string ChainManifestText(const ChainManifest &manifest)
         text.append(file.firebirdVersion).append("\t");
         text.append(std::to_string(file.time)).append("\n");
     }
-    text.append(kChecksumKey).append("\t").append(ChecksumText(textChecksum(text))).append("\n");
+    const std::string checksum = ChecksumText(textChecksum(text));
+    text.append(kChecksumKey).append("\t").append(checksum).append("\n");
     return text;
 }
 

@@ -147,8 +147,16 @@ RotationPlan PlanRotation(const std::vector<ChainOnDisk> &chainsOldestFirst, int
         if (newest == nullptr || row.backupId > newest->backupId)
             newest = &row;
     }
-    for (const auto &[level, row] : newestByLevel)
-        needed.insert(row->guid);
+    // A level's newest row is what its next level builds on, as long as no lower level was taken
+    // after it.
+    for (const auto &[level, row] : newestByLevel) {
+        const bool current
+            = std::none_of(history.begin(), history.end(), [row](const BackupHistoryRow &other) {
+                  return other.level < row->level && other.backupId > row->backupId;
+              });
+        if (current)
+            needed.insert(row->guid);
+    }
     for (std::size_t i = 0; i < *oldestKept; ++i) {
         const ChainManifest &manifest = chainsOldestFirst[i].manifest;
         const bool holdsNeeded

@@ -70,7 +70,8 @@ inline constexpr int kHighestChainLevel = 99;
 
 // Rotation by chains: keeps the newest `keep` complete chains (every file fine by the look) and
 // everything newer than the oldest of them; deletes older chains as a whole, except one holding a
-// file that the history's next increment needs (the newest history row of any level). Deletes
+// file that the history's next increment needs (the newest history row of a level when no lower
+// level was taken after it: what DecideLevel lets the next level build on). Deletes
 // nothing when any manifest cannot be read or any file is eUnreadable (`refusal` says which), and
 // nothing when fewer than `keep` chains are complete. `keep` below 1 is refused.
 struct RotationPlan
