@@ -9,6 +9,7 @@ REQUIRED_PACKAGES=(
     qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
     firebird-dev libfbclient2 firebird3.0-utils firebird3.0-server
+    libxxhash-dev
     xvfb xauth time desktop-file-utils appstream dpkg-dev systemd man-db
     prometheus prometheus-node-exporter curl
     clang-14 libclang-rt-14-dev
