@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsMessages.h"
 
 #include <string>
@@ -13,7 +14,7 @@
 // again:
 //
 //     if (OpenSettings()) {
-//         const std::string user = ReadSharedString("interbase", "AdminUser", "sysdba");
+//         const std::string user = ReadSetting(kAdminUserKey);
 //         CloseSettings();
 //     }
 //
@@ -67,6 +68,22 @@ void EraseProgramSection(const std::string &section);
 // should the file not be writable, the old section stays whole.
 void ReplaceProgramSection(const std::string &section,
                            const std::vector<std::pair<std::string, std::string>> &entries);
+
+// The rows of settings/SettingsKeys.h, each in its own file: a read returns, and writes, the row's
+// default when the key is missing (SettingDefaultOf; a Boolean's as ReadSharedBool does).
+std::string SettingDefaultOf(const SettingKey &key);
+std::string ReadSetting(const SettingKey &key);
+bool ReadSettingBool(const SettingKey &key);
+void WriteSetting(const SettingKey &key, const std::string &value);
+// The sections of key families, as the Shared and Program functions above do.
+void ReadSettingSection(const SettingSection &section, std::vector<std::string> &list);
+void EraseSettingSection(const SettingSection &section);
+void ReplaceSettingSection(const SettingSection &section,
+                           const std::vector<std::pair<std::string, std::string>> &entries);
+// One key of a family; a missing one reads as, and is written, empty.
+std::string ReadSettingEntry(const SettingSection &section, const std::string &key);
+void WriteSettingEntry(const SettingSection &section, const std::string &key,
+                       const std::string &value);
 
 // The error callback of the value access: an error box with the message.
 void ShowSettingsError(const std::string &message);

@@ -28,8 +28,6 @@ static void initConfigResources()
 
 namespace {
 
-constexpr const char *kButtonsSection = "Buttons";
-constexpr const char *kInterbaseSection = "interbase";
 constexpr const char *kSeparatorValue = "-";
 // Where an entry keeps the name of its action (bytes); the separator has none.
 constexpr int kActionNameRole = Qt::UserRole;
@@ -133,7 +131,7 @@ void TfmConfig::FormCreate(const std::vector<ConfigAction> &actionList)
     try {
         if (OpenSettings()) {
             std::vector<std::string> entries;
-            ReadSharedSection(kButtonsSection, entries);
+            ReadSettingSection(kToolbarSection, entries);
             placeUsedButtons(EntryValues(entries));
             CloseSettings();
         }
@@ -263,12 +261,12 @@ void TfmConfig::sbOKClick()
         if (OpenSettings()) {
             writeButtonsSection();
             if (m_ui->cbTemp->isChecked())
-                WriteSharedString(kInterbaseSection, "TempPath", m_folders.tempFolder);
+                WriteSetting(kTempFolderKey, m_folders.tempFolder);
             if (m_ui->cbOutput->isChecked())
-                WriteSharedString(kInterbaseSection, "OutputText", m_folders.outputFile);
-            WriteSharedString(kInterbaseSection, "Path", m_folders.toolsFolder);
-            WriteSharedString(kInterbaseSection, "Logfile", m_folders.logFile);
-            WriteSharedString(kInterbaseSection, "BackupPath", m_folders.backupFolder);
+                WriteSetting(kOutputFileKey, m_folders.outputFile);
+            WriteSetting(kToolsFolderKey, m_folders.toolsFolder);
+            WriteSetting(kServerLogFileKey, m_folders.logFile);
+            WriteSetting(kBackupFolderKey, m_folders.backupFolder);
             CloseSettings();
         }
         // Otherwise the store has shown its warning and nothing is saved.
@@ -280,17 +278,17 @@ void TfmConfig::sbOKClick()
 
 void TfmConfig::writeButtonsSection() const
 {
-    EraseSharedSection(kButtonsSection);
+    EraseSettingSection(kToolbarSection);
     const QListWidget &used = *m_ui->lbUse;
     for (int row = 0; row < used.count(); ++row) {
         const QListWidgetItem &entry = *used.item(row);
-        WriteSharedString(kButtonsSection, std::to_string(row + 1),
+        WriteSettingEntry(kToolbarSection, std::to_string(row + 1),
                           isSeparator(entry) ? kSeparatorValue : actionName(entry));
     }
     if (used.count() == 0) {
         // No toolbar at all is kept as an empty section, not as a missing one.
         std::vector<std::string> none;
-        ReadSharedSection(kButtonsSection, none);
+        ReadSettingSection(kToolbarSection, none);
     }
 }
 

@@ -696,18 +696,17 @@ public:
 
     bool AskBackupTarget(std::string &folder, bool &mirrorFolders) override
     {
-        return ask("Sicherungsordner", folder,
+        return ask(kLastBackupFolderKey, folder,
                    [&] { return m_dialogs.AskBackupTarget(folder, mirrorFolders); });
     }
     bool AskRestoreSource(std::string &folder, bool &mirrorFolders) override
     {
-        return ask("Wiederherstellungsordner", folder,
+        return ask(kLastRestoreFolderKey, folder,
                    [&] { return m_dialogs.AskRestoreSource(folder, mirrorFolders); });
     }
 
 private:
-    static bool ask(const std::string &key, std::string &folder,
-                    const std::function<bool()> &dialog)
+    static bool ask(const SettingKey &key, std::string &folder, const std::function<bool()> &dialog)
     {
         try {
             if (OpenSettings()) {
