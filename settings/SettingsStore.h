@@ -11,11 +11,12 @@
 // settings file "Setting.Ini" (working folder first, then program folder; held in memory and
 // written back whole) and the program INI file named after the executable (in the folder that key
 // [INI-DATEI] Global names; changed in place). Users open the store, read or write, and close it
-// again:
+// again, best through a session (settings/SettingsSession.h) that closes it when it ends:
 //
-//     if (OpenSettings()) {
+//     SettingsSession settings;
+//     if (settings.IsOpen()) {
 //         const std::string user = ReadSetting(kAdminUserKey);
-//         CloseSettings();
+//         settings.Close();
 //     }
 //
 // While a file is not open its reads return their default and its writes are skipped. A missing key

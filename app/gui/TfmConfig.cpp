@@ -4,6 +4,7 @@
 #include "platform/FolderText.h"
 #include "platform/TextRules.h"
 #include "settings/IniValues.h"
+#include "settings/SettingsSession.h"
 #include "settings/SettingsStore.h"
 #include "settings/gui/CaptionFit.h"
 #include "settings/gui/DialogKeys.h"
@@ -129,11 +130,11 @@ void TfmConfig::FormCreate(const std::vector<ConfigAction> &actionList)
 
     fillAvailableList(actionList);
     try {
-        if (OpenSettings()) {
+        if (SettingsSession settings; settings.IsOpen()) {
             std::vector<std::string> entries;
             ReadSettingSection(kToolbarSection, entries);
             placeUsedButtons(EntryValues(entries));
-            CloseSettings();
+            settings.Close();
         }
         // Otherwise the store has shown its warning: nothing is in use, everything available.
     } catch (const std::exception &failure) {
@@ -258,7 +259,7 @@ void TfmConfig::sbOKClick()
     AddTrailingBackslash(m_folders.toolsFolder);
 
     try {
-        if (OpenSettings()) {
+        if (SettingsSession settings; settings.IsOpen()) {
             writeButtonsSection();
             if (m_ui->cbTemp->isChecked())
                 WriteSetting(kTempFolderKey, m_folders.tempFolder);
@@ -267,7 +268,7 @@ void TfmConfig::sbOKClick()
             WriteSetting(kToolsFolderKey, m_folders.toolsFolder);
             WriteSetting(kServerLogFileKey, m_folders.logFile);
             WriteSetting(kBackupFolderKey, m_folders.backupFolder);
-            CloseSettings();
+            settings.Close();
         }
         // Otherwise the store has shown its warning and nothing is saved.
     } catch (const std::exception &failure) {
