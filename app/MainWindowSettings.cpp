@@ -27,7 +27,7 @@ std::vector<std::string> trimmedNames(const std::vector<std::string> &names)
 std::vector<std::string> ReadDatabaseNames()
 {
     std::vector<std::string> entries;
-    ReadProgramSection("Datenbanken", entries);
+    ReadSettingSection(kDatabaseNamesSection, entries);
     return trimmedNames(EntryValues(entries));
 }
 
@@ -37,51 +37,42 @@ void WriteDatabaseNames(const std::vector<std::string> &names)
     const std::vector<std::string> kept = trimmedNames(names);
     for (std::size_t index = 0; index < kept.size(); ++index)
         entries.emplace_back(std::to_string(index), kept[index]);
-    ReplaceProgramSection("Datenbanken", entries);
+    ReplaceSettingSection(kDatabaseNamesSection, entries);
 }
-
-namespace {
-
-constexpr const char *kWindowSection = "Hauptfenster";
-constexpr const char *kListSection = "Datenbankliste";
-
-} // namespace
 
 RememberedSelection ReadRememberedSelection()
 {
     RememberedSelection selection;
-    selection.listMode = ReadProgramBool(kWindowSection, "Listenmodus", false);
+    selection.listMode = ReadSettingBool(kListModeKey);
     std::vector<std::string> entries;
-    ReadProgramSection(kListSection, entries);
+    ReadSettingSection(kDatabaseListSection, entries);
     selection.listLines = EntryValues(entries);
     return selection;
 }
 
 void WriteRememberedSelection(const RememberedSelection &selection)
 {
-    WriteProgramString(kWindowSection, "Listenmodus", selection.listMode ? "1" : "0");
+    WriteSetting(kListModeKey, selection.listMode ? "1" : "0");
     std::vector<std::pair<std::string, std::string>> entries;
     for (std::size_t index = 0; index < selection.listLines.size(); ++index)
         entries.emplace_back(std::to_string(index), selection.listLines[index]);
     if (entries.empty())
-        EraseProgramSection(kListSection);
+        EraseSettingSection(kDatabaseListSection);
     else
-        ReplaceProgramSection(kListSection, entries);
+        ReplaceSettingSection(kDatabaseListSection, entries);
 }
 
-std::string ReadLastFolder(const std::string &key)
+std::string ReadLastFolder(const SettingKey &key)
 {
-    return ReadProgramString(kWindowSection, key, "");
+    return ReadSetting(key);
 }
 
-void WriteLastFolder(const std::string &key, const std::string &folder)
+void WriteLastFolder(const SettingKey &key, const std::string &folder)
 {
-    WriteProgramString(kWindowSection, key, folder);
+    WriteSetting(key, folder);
 }
 
 namespace {
-
-constexpr const char *kDurationSection = "Laufzeiten";
 
 std::optional<std::string> durationKey(const std::string &action, const std::string &database)
 {
@@ -97,7 +88,7 @@ std::optional<std::int64_t> ReadLastDuration(const std::string &action, const st
     const std::optional<std::string> key = durationKey(action, database);
     if (!key)
         return std::nullopt;
-    const std::string value = platform::Trimmed(ReadProgramString(kDurationSection, *key, ""));
+    const std::string value = platform::Trimmed(ReadSettingEntry(kRunDurationsSection, *key));
     std::int64_t milliseconds = 0;
     const auto [end, error]
         = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
@@ -111,12 +102,12 @@ void WriteLastDuration(const std::string &action, const std::string &database,
                        std::int64_t milliseconds)
 {
     if (const std::optional<std::string> key = durationKey(action, database))
-        WriteProgramString(kDurationSection, *key, std::to_string(milliseconds));
+        WriteSettingEntry(kRunDurationsSection, *key, std::to_string(milliseconds));
 }
 
 std::vector<std::string> ReadToolbarValues()
 {
     std::vector<std::string> entries;
-    ReadSharedSection("Buttons", entries);
+    ReadSettingSection(kToolbarSection, entries);
     return EntryValues(entries);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsKeys.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,10 +26,10 @@ struct RememberedSelection
 RememberedSelection ReadRememberedSelection();
 void WriteRememberedSelection(const RememberedSelection &selection);
 
-// The folder the backup (key Sicherungsordner) or restore dialog (key Wiederherstellungsordner)
-// was last confirmed with, in section Hauptfenster of the program INI file; empty when none.
-std::string ReadLastFolder(const std::string &key);
-void WriteLastFolder(const std::string &key, const std::string &folder);
+// The folder the backup (kLastBackupFolderKey) or restore dialog (kLastRestoreFolderKey) was last
+// confirmed with, in section Hauptfenster of the program INI file; empty when none.
+std::string ReadLastFolder(const SettingKey &key);
+void WriteLastFolder(const SettingKey &key, const std::string &folder);
 
 // The duration in milliseconds of the last successful single run of an action (its name,
 // "acDoBackup") on a database, in section Laufzeiten of the program INI file under the key

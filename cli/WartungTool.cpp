@@ -32,6 +32,7 @@
 #include "server/InstallationDiscovery.h"
 #include "settings/IniText.h"
 #include "settings/SettingsMessages.h"
+#include "settings/SettingsSession.h"
 #include "settings/SettingsStore.h"
 
 #include <algorithm>
@@ -170,12 +171,13 @@ public:
     bool ReadSettings(std::string *programIniFile = nullptr)
     {
         try {
-            if (!OpenSettings())
+            SettingsSession settings;
+            if (!settings.IsOpen())
                 return false;
             ReadInterbaseSettings(m_context.State(), [] { return FindGbakExe(); });
             if (programIniFile)
                 *programIniFile = OpenProgramIniFile();
-            CloseSettings();
+            settings.Close();
             return true;
         } catch (const std::exception &failure) {
             m_err << failure.what() << '\n';
@@ -575,10 +577,11 @@ int WartungTool::checkHealth(const CommandLine &commandLine)
         return kUsageOrSettings;
     HealthThresholds thresholds;
     try {
-        if (!OpenSettings())
+        SettingsSession settings;
+        if (!settings.IsOpen())
             return kUsageOrSettings;
         thresholds = ReadHealthThresholds();
-        CloseSettings();
+        settings.Close();
     } catch (const std::exception &failure) {
         m_err << failure.what() << '\n';
         return kUsageOrSettings;

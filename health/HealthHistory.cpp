@@ -98,5 +98,5 @@ std::vector<HistoryPoint> HistoryOf(const std::string &text, const std::string &
 
 std::string ReadHealthHistoryFile()
 {
-    return ReadProgramString("Zustand", "Verlauf", kDefaultHealthHistory);
+    return ReadSetting(kHealthHistoryKey);
 }

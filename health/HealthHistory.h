@@ -1,6 +1,7 @@
 #pragma once
 
 #include "health/DatabaseHealth.h"
+#include "settings/SettingsKeys.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,4 +50,4 @@ std::int64_t ParseUtcTimeStamp(const std::string &text);
 // The history file of the health window: section Zustand, key Verlauf of the program INI file,
 // written with its default, the file of the hourly timer. The settings store must be open.
 std::string ReadHealthHistoryFile();
-inline constexpr const char *kDefaultHealthHistory = "/var/lib/wartungskonsole/zustand.tsv";
+inline constexpr const char *kDefaultHealthHistory = kHealthHistoryKey.defaultText.data();

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::uint64_t kMaximumThreshold = 1000000000000000ULL;
-constexpr const char *kSection = "Zustand";
 
 struct Finding
 {
@@ -93,13 +92,15 @@ void judgeState(const DatabaseFigures &figures, const HealthThresholds &threshol
                                                        + number(thresholds.gap) + ")"});
 }
 
-std::uint64_t readThreshold(const char *key, std::uint64_t defaultValue)
+std::uint64_t readThreshold(const SettingKey &key)
 {
-    const std::string text = ReadProgramString(kSection, key, number(defaultValue));
+    const std::uint64_t defaultValue = SettingNumber(key);
+    const std::string text = ReadSetting(key);
     if (const auto value = ParseThreshold(text))
         return *value;
-    ShowSettingsError(std::string("Ungültiger Wert \"") + text + "\" für " + key
-                      + " im Abschnitt [Zustand]; es gilt " + number(defaultValue));
+    ShowSettingsError(std::string("Ungültiger Wert \"") + text + "\" für " + std::string(key.key)
+                      + " im Abschnitt [" + std::string(key.section) + "]; es gilt "
+                      + number(defaultValue));
     return defaultValue;
 }
 
@@ -148,9 +149,8 @@ void JudgeHealth(DatabaseHealth &health, const HealthThresholds &thresholds)
 HealthThresholds ReadHealthThresholds()
 {
     HealthThresholds thresholds;
-    thresholds.gap = readThreshold("Abstand", thresholds.gap);
-    thresholds.ageMinutes = static_cast<std::int64_t>(
-        readThreshold("Alter", static_cast<std::uint64_t>(thresholds.ageMinutes)));
+    thresholds.gap = readThreshold(kHealthGapKey);
+    thresholds.ageMinutes = static_cast<std::int64_t>(readThreshold(kHealthAgeKey));
     return thresholds;
 }
 

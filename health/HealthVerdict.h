@@ -1,6 +1,7 @@
 #pragma once
 
 #include "health/DatabaseHealth.h"
+#include "settings/SettingsKeys.h"
 
 #include <cstdint>
 #include <string>
@@ -9,10 +10,10 @@
 struct HealthThresholds
 {
     // Next − OAT (and OAT − OIT) from which a database gets a warning; ten times it is critical.
-    std::uint64_t gap = 100000;
+    std::uint64_t gap = SettingNumber(kHealthGapKey);
     // Age in minutes of the oldest active transaction from which it is a warning; ten times it is
     // critical.
-    std::int64_t ageMinutes = 60;
+    std::int64_t ageMinutes = static_cast<std::int64_t>(SettingNumber(kHealthAgeKey));
 };
 
 // The highest transaction number a database of this on-disk structure can reach.

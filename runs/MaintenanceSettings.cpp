@@ -1,7 +1,6 @@
 #include "runs/MaintenanceSettings.h"
 
 #include "platform/FolderText.h"
-#include "platform/ProgramPaths.h"
 #include "platform/ServerLogFile.h"
 #include "platform/TemporaryFolder.h"
 #include "server/InstallationDiscovery.h"
@@ -9,35 +8,27 @@
 
 #include <filesystem>
 
-namespace {
-
-constexpr const char *kSection = "interbase";
-
-} // namespace
-
 void ReadInterbaseSettings(MaintenanceState &state, const GbakSearch &findGbak)
 {
-    const std::string programFolder = platform::CurrentProgramPaths().programFolder;
-
-    state.outputFile = ReadSharedString(kSection, "OutputText", "");
+    state.outputFile = ReadSetting(kOutputFileKey);
     // Beside the program only root could write it; the user's private folder holds it instead.
     if (state.outputFile.empty())
         state.outputFile = platform::PrivateTemporaryFolderName() + "Output.Txt";
-    state.tempFolder = ReadSharedString(kSection, "TempPath", "");
+    state.tempFolder = ReadSetting(kTempFolderKey);
     if (state.tempFolder.empty())
         state.tempFolder = platform::PrivateTemporaryFolderName();
-    state.backupFolder = ReadSharedString(kSection, "BackupPath", programFolder);
-    state.toolsFolder = ReadSharedString(kSection, "Path", "");
-    state.isVersion7 = ReadSharedBool(kSection, "isVersion7", true);
+    state.backupFolder = ReadSetting(kBackupFolderKey);
+    state.toolsFolder = ReadSetting(kToolsFolderKey);
+    state.isVersion7 = ReadSettingBool(kIsVersion7Key);
     if (state.toolsFolder.empty() && findGbak)
         state.toolsFolder = FolderOf(findGbak());
     AddTrailingBackslash(state.toolsFolder);
 
-    state.logFile = ReadSharedString(kSection, "Logfile", "");
+    state.logFile = ReadSetting(kServerLogFileKey);
     if (state.logFile.empty())
         state.logFile = platform::DefaultServerLogFile(state.toolsFolder);
-    state.adminUser = ReadSharedString(kSection, "AdminUser", "sysdba");
-    state.adminPassword = ReadSharedString(kSection, "AdminPassword", "");
+    state.adminUser = ReadSetting(kAdminUserKey);
+    state.adminPassword = ReadSetting(kAdminPasswordKey);
     // The backups on other servers that the service was seen to finish live beside the program
     // INI file, the program's own state.
     const std::string programIni = OpenProgramIniFile();

@@ -86,6 +86,22 @@ SettingsStore &store()
     return SettingsStore::Instance();
 }
 
+std::string textOf(std::string_view text)
+{
+    return std::string(text);
+}
+
+bool readBool(IniFile *file, const SettingKey &key)
+{
+    return ReadIniBool(file, errorCallback(), textOf(key.section), textOf(key.key),
+                       ParseIniBool(textOf(key.defaultText)));
+}
+
+IniFile *fileOf(SettingsFileKind kind)
+{
+    return kind == SettingsFileKind::eShared ? store().SharedFile() : store().ProgramFile();
+}
+
 } // namespace
 
 void StandardErrorMessages::ShowWarning(const std::string &text)
@@ -123,26 +139,23 @@ void SettingsStore::warnUnlessEnding(const std::string &text)
 
 void SettingsStore::setUpLogging()
 {
-    const auto read = [this](const char *key, bool defaultValue) {
-        return ReadIniBool(m_shared.get(), errorCallback(), "CodeSite", key, defaultValue);
-    };
-    if (!read("EinstellungenSetzen", false))
+    const auto read = [this](const SettingKey &key) { return readBool(m_shared.get(), key); };
+    if (!read(kLoggingOverrideKey))
         return;
     auto &facility = LogFacility::Instance();
     const auto &paths = platform::CurrentProgramPaths();
-    facility.SetEnabled(read("Aktiv", false));
-    facility.SetViewerActive(read("LiveViewer", false));
-    facility.SetLogFileActive(read("LogFile", true));
+    facility.SetEnabled(read(kLoggingActiveKey));
+    facility.SetViewerActive(read(kLoggingLiveViewerKey));
+    facility.SetLogFileActive(read(kLoggingLogFileKey));
     facility.SetLogFile(paths.programFolder, paths.executableName + ".csl");
-    if (read("VerbindeÜberTPC", false))
+    if (read(kLoggingDispatcherKey))
         facility.ConnectToDispatcher();
     facility.LogMessage("CodeSite Einstellungen überschrieben", facility.DescribeOutputs());
 }
 
 void SettingsStore::settleFormats()
 {
-    if (ReadIniBool(m_program.get(), errorCallback(), "System", "DatumsformatDeutschErzwingen",
-                    false))
+    if (readBool(m_program.get(), kGermanDateFormatKey))
         platform::SetFormatSettings(platform::GermanFormatSettings());
 }
 
@@ -185,7 +198,8 @@ bool SettingsStore::Open()
     m_shared = std::make_unique<MemIniFile>(sharedPath);
 
     std::string folder
-        = ReadIniString(m_shared.get(), errorCallback(), "INI-DATEI", "Global", programFolder());
+        = ReadIniString(m_shared.get(), errorCallback(), textOf(kProgramIniFolderKey.section),
+                        textOf(kProgramIniFolderKey.key), SettingDefaultOf(kProgramIniFolderKey));
     if (folder == ".")
         folder = m_workingFolder;
     folder = withTrailingSeparator(folder);
@@ -340,6 +354,54 @@ void ReplaceProgramSection(const std::string &section,
                            const std::vector<std::pair<std::string, std::string>> &entries)
 {
     ReplaceIniSection(store().ProgramFile(), errorCallback(), section, entries);
+}
+
+std::string SettingDefaultOf(const SettingKey &key)
+{
+    return key.rule == SettingDefault::eProgramFolder ? programFolder() : textOf(key.defaultText);
+}
+
+std::string ReadSetting(const SettingKey &key)
+{
+    return ReadIniString(fileOf(key.file), errorCallback(), textOf(key.section), textOf(key.key),
+                         SettingDefaultOf(key));
+}
+
+bool ReadSettingBool(const SettingKey &key)
+{
+    return readBool(fileOf(key.file), key);
+}
+
+void WriteSetting(const SettingKey &key, const std::string &value)
+{
+    WriteIniString(fileOf(key.file), errorCallback(), textOf(key.section), textOf(key.key), value);
+}
+
+void ReadSettingSection(const SettingSection &section, std::vector<std::string> &list)
+{
+    ReadIniSection(fileOf(section.file), errorCallback(), textOf(section.section), list);
+}
+
+void EraseSettingSection(const SettingSection &section)
+{
+    EraseIniSection(fileOf(section.file), errorCallback(), textOf(section.section));
+}
+
+void ReplaceSettingSection(const SettingSection &section,
+                           const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    ReplaceIniSection(fileOf(section.file), errorCallback(), textOf(section.section), entries);
+}
+
+std::string ReadSettingEntry(const SettingSection &section, const std::string &key)
+{
+    return ReadIniString(fileOf(section.file), errorCallback(), textOf(section.section), key, "");
+}
+
+void WriteSettingEntry(const SettingSection &section, const std::string &key,
+                       const std::string &value)
+{
+    WriteIniString(fileOf(section.file), errorCallback(), textOf(section.section), key, value);
 }
 
 void ShowSettingsError(const std::string &message)

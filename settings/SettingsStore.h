@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsMessages.h"
 
 #include <string>
@@ -10,11 +11,12 @@
 // settings file "Setting.Ini" (working folder first, then program folder; held in memory and
 // written back whole) and the program INI file named after the executable (in the folder that key
 // [INI-DATEI] Global names; changed in place). Users open the store, read or write, and close it
-// again:
+// again, best through a session (settings/SettingsSession.h) that closes it when it ends:
 //
-//     if (OpenSettings()) {
-//         const std::string user = ReadSharedString("interbase", "AdminUser", "sysdba");
-//         CloseSettings();
+//     SettingsSession settings;
+//     if (settings.IsOpen()) {
+//         const std::string user = ReadSetting(kAdminUserKey);
+//         settings.Close();
 //     }
 //
 // While a file is not open its reads return their default and its writes are skipped. A missing key
@@ -67,6 +69,22 @@ void EraseProgramSection(const std::string &section);
 // should the file not be writable, the old section stays whole.
 void ReplaceProgramSection(const std::string &section,
                            const std::vector<std::pair<std::string, std::string>> &entries);
+
+// The rows of settings/SettingsKeys.h, each in its own file: a read returns, and writes, the row's
+// default when the key is missing (SettingDefaultOf; a Boolean's as ReadSharedBool does).
+std::string SettingDefaultOf(const SettingKey &key);
+std::string ReadSetting(const SettingKey &key);
+bool ReadSettingBool(const SettingKey &key);
+void WriteSetting(const SettingKey &key, const std::string &value);
+// The sections of key families, as the Shared and Program functions above do.
+void ReadSettingSection(const SettingSection &section, std::vector<std::string> &list);
+void EraseSettingSection(const SettingSection &section);
+void ReplaceSettingSection(const SettingSection &section,
+                           const std::vector<std::pair<std::string, std::string>> &entries);
+// One key of a family; a missing one reads as, and is written, empty.
+std::string ReadSettingEntry(const SettingSection &section, const std::string &key);
+void WriteSettingEntry(const SettingSection &section, const std::string &key,
+                       const std::string &value);
 
 // The error callback of the value access: an error box with the message.
 void ShowSettingsError(const std::string &message);

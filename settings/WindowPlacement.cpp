@@ -4,6 +4,7 @@
 #include "settings/IniLine.h"
 #include "settings/IniText.h"
 #include "settings/IniValues.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsStore_p.h"
 
@@ -14,8 +15,8 @@
 
 namespace {
 
-const char *const PositionsSection = "Fensterpositionen";
-const char *const GridLayoutsSection = "GridLayouts";
+const std::string PositionsSection {kWindowPositionsSection.section};
+const std::string GridLayoutsSection {kGridLayoutsSection.section};
 
 // Entries "name=value"; names compared ignoring letter case.
 using LayoutList = std::vector<std::string>;

@@ -4,6 +4,7 @@
 #include "platform/FolderText.h"
 #include "platform/TextRules.h"
 #include "settings/IniValues.h"
+#include "settings/SettingsSession.h"
 #include "settings/SettingsStore.h"
 #include "settings/gui/CaptionFit.h"
 #include "settings/gui/DialogKeys.h"
@@ -28,8 +29,6 @@ static void initConfigResources()
 
 namespace {
 
-constexpr const char *kButtonsSection = "Buttons";
-constexpr const char *kInterbaseSection = "interbase";
 constexpr const char *kSeparatorValue = "-";
 // Where an entry keeps the name of its action (bytes); the separator has none.
 constexpr int kActionNameRole = Qt::UserRole;
@@ -131,11 +130,11 @@ void TfmConfig::FormCreate(const std::vector<ConfigAction> &actionList)
 
     fillAvailableList(actionList);
     try {
-        if (OpenSettings()) {
+        if (SettingsSession settings; settings.IsOpen()) {
             std::vector<std::string> entries;
-            ReadSharedSection(kButtonsSection, entries);
+            ReadSettingSection(kToolbarSection, entries);
             placeUsedButtons(EntryValues(entries));
-            CloseSettings();
+            settings.Close();
         }
         // Otherwise the store has shown its warning: nothing is in use, everything available.
     } catch (const std::exception &failure) {
@@ -260,16 +259,16 @@ void TfmConfig::sbOKClick()
     AddTrailingBackslash(m_folders.toolsFolder);
 
     try {
-        if (OpenSettings()) {
+        if (SettingsSession settings; settings.IsOpen()) {
             writeButtonsSection();
             if (m_ui->cbTemp->isChecked())
-                WriteSharedString(kInterbaseSection, "TempPath", m_folders.tempFolder);
+                WriteSetting(kTempFolderKey, m_folders.tempFolder);
             if (m_ui->cbOutput->isChecked())
-                WriteSharedString(kInterbaseSection, "OutputText", m_folders.outputFile);
-            WriteSharedString(kInterbaseSection, "Path", m_folders.toolsFolder);
-            WriteSharedString(kInterbaseSection, "Logfile", m_folders.logFile);
-            WriteSharedString(kInterbaseSection, "BackupPath", m_folders.backupFolder);
-            CloseSettings();
+                WriteSetting(kOutputFileKey, m_folders.outputFile);
+            WriteSetting(kToolsFolderKey, m_folders.toolsFolder);
+            WriteSetting(kServerLogFileKey, m_folders.logFile);
+            WriteSetting(kBackupFolderKey, m_folders.backupFolder);
+            settings.Close();
         }
         // Otherwise the store has shown its warning and nothing is saved.
     } catch (const std::exception &failure) {
@@ -280,17 +279,17 @@ void TfmConfig::sbOKClick()
 
 void TfmConfig::writeButtonsSection() const
 {
-    EraseSharedSection(kButtonsSection);
+    EraseSettingSection(kToolbarSection);
     const QListWidget &used = *m_ui->lbUse;
     for (int row = 0; row < used.count(); ++row) {
         const QListWidgetItem &entry = *used.item(row);
-        WriteSharedString(kButtonsSection, std::to_string(row + 1),
+        WriteSettingEntry(kToolbarSection, std::to_string(row + 1),
                           isSeparator(entry) ? kSeparatorValue : actionName(entry));
     }
     if (used.count() == 0) {
         // No toolbar at all is kept as an empty section, not as a missing one.
         std::vector<std::string> none;
-        ReadSharedSection(kButtonsSection, none);
+        ReadSettingSection(kToolbarSection, none);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "runs/gui/ProgressWindow.h"
 #include "runs/gui/QtUserInterface.h"
 #include "server/InstallationDiscovery.h"
+#include "settings/SettingsSession.h"
 #include "settings/SettingsStore.h"
 #include "settings/WindowPlacement.h"
 #include "settings/gui/FormFont.h"
@@ -437,7 +438,8 @@ void TfmMain::FormCreate()
     m_context->State().outputLines.clear();
 
     try {
-        if (!OpenSettings())
+        SettingsSession settings;
+        if (!settings.IsOpen())
             return; // the store told the user why; the window works with empty settings
         LoadLayoutLists();
         WidgetPlacement placement(*this, kFormName, WidgetPlacement::Border::Resizable);
@@ -446,7 +448,7 @@ void TfmMain::FormCreate()
         ReadInterbaseSettings(m_context->State(), [] { return FindGbakExe(); });
         setDatabaseEntries(ReadDatabaseNames());
         restoreSelection(ReadRememberedSelection());
-        CloseSettings();
+        settings.Close();
     } catch (const std::exception &failure) {
         showSettingsFailure(failure);
     }
@@ -457,13 +459,13 @@ void TfmMain::FormDestroy()
     m_context->State().outputLines.clear();
     SetProgramEnding(true);
     try {
-        if (OpenSettings()) {
+        if (SettingsSession settings; settings.IsOpen()) {
             SaveWindowBounds(WidgetPlacement(*this, kFormName, WidgetPlacement::Border::Resizable));
             SaveLayoutLists();
             WriteDatabaseNames(DatabaseEntries());
             WriteRememberedSelection(
                 {!IsSingleDatabaseMode(), platform::SplitLines(DatabaseListText())});
-            CloseSettings();
+            settings.Close();
         }
     } catch (const std::exception &failure) {
         showSettingsFailure(failure);
@@ -655,9 +657,9 @@ void TfmMain::Konfiguration1Click()
         return;
 
     try {
-        if (OpenSettings()) {
+        if (SettingsSession settings; settings.IsOpen()) {
             BuildToolbar();
-            CloseSettings();
+            settings.Close();
         }
     } catch (const std::exception &failure) {
         showSettingsFailure(failure);
@@ -682,10 +684,10 @@ void TfmMain::acDoHealthExecute()
         HealthThresholds thresholds;
         std::string history = kDefaultHealthHistory;
         try {
-            if (OpenSettings()) {
+            if (SettingsSession settings; settings.IsOpen()) {
                 thresholds = ReadHealthThresholds();
                 history = ReadHealthHistoryFile();
-                CloseSettings();
+                settings.Close();
             }
         } catch (const std::exception &failure) {
             showSettingsFailure(failure);
@@ -716,24 +718,23 @@ public:
 
     bool AskBackupTarget(std::string &folder, bool &mirrorFolders) override
     {
-        return ask("Sicherungsordner", folder,
+        return ask(kLastBackupFolderKey, folder,
                    [&] { return m_dialogs.AskBackupTarget(folder, mirrorFolders); });
     }
     bool AskRestoreSource(std::string &folder, bool &mirrorFolders) override
     {
-        return ask("Wiederherstellungsordner", folder,
+        return ask(kLastRestoreFolderKey, folder,
                    [&] { return m_dialogs.AskRestoreSource(folder, mirrorFolders); });
     }
 
 private:
-    static bool ask(const std::string &key, std::string &folder,
-                    const std::function<bool()> &dialog)
+    static bool ask(const SettingKey &key, std::string &folder, const std::function<bool()> &dialog)
     {
         try {
-            if (OpenSettings()) {
+            if (SettingsSession settings; settings.IsOpen()) {
                 if (const std::string last = ReadLastFolder(key); !last.empty())
                     folder = last;
-                CloseSettings();
+                settings.Close();
             }
         } catch (const std::exception &) {
             // The configured folder is offered; the store has said what went wrong.
@@ -742,9 +743,9 @@ private:
         if (!confirmed)
             return false;
         try {
-            if (OpenSettings()) {
+            if (SettingsSession settings; settings.IsOpen()) {
                 WriteLastFolder(key, folder);
-                CloseSettings();
+                settings.Close();
             }
         } catch (const std::exception &) {
             // Not remembered; the run goes on.
@@ -879,10 +880,11 @@ MaintenanceContext::RunDurations keptDurations(const std::string &action)
 {
     return {[action](const std::string &database) -> std::optional<std::int64_t> {
                 try {
-                    if (!OpenSettings())
+                    SettingsSession settings;
+                    if (!settings.IsOpen())
                         return std::nullopt;
                     const std::optional<std::int64_t> last = ReadLastDuration(action, database);
-                    CloseSettings();
+                    settings.Close();
                     return last;
                 } catch (const std::exception &) {
                     return std::nullopt;
@@ -890,9 +892,9 @@ MaintenanceContext::RunDurations keptDurations(const std::string &action)
             },
             [action](const std::string &database, std::int64_t milliseconds) {
                 try {
-                    if (OpenSettings()) {
+                    if (SettingsSession settings; settings.IsOpen()) {
                         WriteLastDuration(action, database, milliseconds);
-                        CloseSettings();
+                        settings.Close();
                     }
                 } catch (const std::exception &) {
                     // Not kept; the next run shows a busy bar.
