@@ -30,6 +30,10 @@ struct ProcessRequest
     // program (with its process group) is asked to end with SIGTERM, and killed with SIGKILL when
     // it has not ended kStopGraceMilliseconds later.
     std::function<bool()> stopRequested;
+    // Once stopRequested answered true: SIGTERM only, and then the program's own end is awaited,
+    // however long it takes; it is never killed. For a tool whose stop must finish its own work
+    // (nbackup unlocks the database on SIGTERM; SIGKILL would leave it locked).
+    bool awaitOwnEndAfterStop = false;
 };
 
 inline constexpr int kStopGraceMilliseconds = 3000;

@@ -19,8 +19,10 @@ void MaintenanceContext::runRestoringTool(const std::string &commandLine)
     m_ui.ShowProgressStep(lastLine(m_messages));
     const auto deadline
         = std::chrono::steady_clock::now() + std::chrono::seconds(kRestoringToolSeconds);
-    const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui,
-                            [deadline] { return std::chrono::steady_clock::now() >= deadline; });
+    const bool ownEnd = m_ownEnd > 0;
+    const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui, [deadline, ownEnd] {
+        return !ownEnd && std::chrono::steady_clock::now() >= deadline;
+    });
     m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
 }
 
@@ -49,8 +51,10 @@ void MaintenanceContext::RunTool(const std::string &commandLine)
         m_stepListener(step);
     if (m_nextToolLeaves)
         m_databaseState = *std::exchange(m_nextToolLeaves, std::nullopt);
-    const ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui,
-                            [this] { return CancelRequested(); });
+    ToolRunner runner(m_state.outputFile, m_state.adminPassword, m_ui,
+                      [this] { return CancelRequested(); });
+    if (m_ownEnd > 0)
+        runner.AwaitOwnEndAfterStop();
     m_state.toolExitCode = runner.Run(commandLine, m_state.outputLines);
     const bool endedCleanly = m_state.toolExitCode == 0 && m_state.outputLines.empty();
     if (CancelRequested() && !endedCleanly && !m_cancelledStep)

@@ -157,6 +157,26 @@ public:
     };
     static constexpr int kRestoringToolSeconds = 30;
 
+    // Tools that must finish their own work when they are stopped (nbackup removes its partial
+    // file and unlocks the database on SIGTERM; SIGKILL would leave the database in backup lock).
+    // While an object of this class exists, a cancel stops the tool RunTool runs with SIGTERM only
+    // and waits for its own end, however long it takes; a tool of a RestoringState is not stopped
+    // at all then.
+    class OwnEndState
+    {
+    public:
+        explicit OwnEndState(MaintenanceContext &context) : m_context(context)
+        {
+            ++m_context.m_ownEnd;
+        }
+        ~OwnEndState() { --m_context.m_ownEnd; }
+        OwnEndState(const OwnEndState &) = delete;
+        OwnEndState &operator=(const OwnEndState &) = delete;
+
+    private:
+        MaintenanceContext &m_context;
+    };
+
     // The step a cancel ended, once there is one: the step whose tool was running and did not end
     // cleanly by itself, or else the step whose tool was no longer started.
     struct CancelledStepInfo
@@ -221,6 +241,7 @@ private:
     std::string m_databaseState;
     std::optional<std::string> m_nextToolLeaves;
     int m_restoring = 0;
+    int m_ownEnd = 0;
     bool m_warningNoted = false;
     bool m_summaryAsMessage = false;
     RunDurations m_durations;

@@ -91,6 +91,7 @@ std::optional<int> ToolRunner::runOrThrow(const std::string &commandLine,
     request.afterStart = [this] { m_ui.ProcessPendingMessages(); };
     request.whileWaiting = [this] { m_ui.RepaintWhileWaiting(); };
     request.stopRequested = m_cancelRequested;
+    request.awaitOwnEndAfterStop = m_awaitOwnEnd;
 
     const platform::ProcessOutcome outcome = platform::RunProcess(request);
     const bool copied = outputCopy.Commit(error);

@@ -30,6 +30,10 @@ public:
     ToolRunner(const std::string &outputFile, const std::string &password, UserInterface &ui,
                std::function<bool()> cancelRequested = {});
 
+    // A stop then sends SIGTERM only and waits for the tool's own end, however long it takes; the
+    // tool is never killed.
+    void AwaitOwnEndAfterStop() { m_awaitOwnEnd = true; }
+
     // Runs the command line to its end and replaces outputLines with the tool's output (trailing
     // blank lines removed) or with one line saying why there is none. An output file that cannot
     // be created starts no tool. A tool whose output could not be written into the output file
@@ -69,4 +73,5 @@ private:
     std::string m_password;
     UserInterface &m_ui;
     std::function<bool()> m_cancelRequested;
+    bool m_awaitOwnEnd = false;
 };

@@ -335,7 +335,7 @@ private:
             m_stopping = true;
             m_stopDeadline = Clock::now() + std::chrono::milliseconds(kStopGraceMilliseconds);
             signalProgram(SIGTERM);
-        } else if (!m_killed && Clock::now() >= m_stopDeadline) {
+        } else if (!m_killed && !m_request.awaitOwnEndAfterStop && Clock::now() >= m_stopDeadline) {
             m_killed = true;
             signalProgram(SIGKILL);
         }
