@@ -1,6 +1,6 @@
 #include "health/HealthReader.h"
 
-#include "runs/LocalRoute.h"
+#include "health/OpenOnRoute.h"
 #include "server/FirebirdConnection.h"
 
 #include <utility>
@@ -145,32 +145,6 @@ void readMonitoringTables(FirebirdConnection &connection, DatabaseFigures &figur
     });
 }
 
-// Opens the database on its route (runs/LocalRoute.h), the same as every step of a run takes: the
-// attachment that decides it is the one that reads, where the local server opens the database.
-// Gives the name through the local server where the route leads through it, else empty.
-std::string openDatabase(FirebirdConnection &connection, const std::string &user,
-                         const std::string &password, const std::string &database)
-{
-    const RouteDecision route = DecideLocalRoute(user, password, database, &connection);
-    switch (route.route) {
-    case LocalRoute::eLocalServer:
-        if (!connection.IsOpen())
-            connection.Open(route.served); // the server refused at first: its answer is the error
-        return route.served;
-    case LocalRoute::eRefused: {
-        std::string text;
-        for (const std::string &line : route.refusal)
-            text += (text.empty() ? "" : " ") + line;
-        throw FirebirdError(text);
-    }
-    case LocalRoute::eAsNamed:
-    case LocalRoute::eOwnEngine:
-        connection.Open(database);
-        return {};
-    }
-    return {};
-}
-
 } // namespace
 
 HealthReader::HealthReader(FirebirdLibrary &library, std::string user, std::string password)
@@ -184,7 +158,7 @@ DatabaseHealth HealthReader::Read(const std::string &database)
     health.database = database;
     FirebirdConnection connection(m_library, m_user, m_password);
     try {
-        health.served = openDatabase(connection, m_user, m_password, database);
+        health.served = OpenOnRoute(connection, m_user, m_password, database);
         DatabaseFigures figures;
         readInfoItems(connection, figures);
         connection.StartReadOnlyTransaction();

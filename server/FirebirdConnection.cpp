@@ -107,11 +107,46 @@ private:
     std::vector<short> m_nulls;
 };
 
-// Prepares and opens the query and hands each fetched row's output area to `row`.
+// The input area of a statement's parameters: whole numbers of 64 bits, none of them NULL.
+class NumberParameters
+{
+public:
+    explicit NumberParameters(const std::vector<std::int64_t> &values) : m_values(values)
+    {
+        const auto count = static_cast<short>(m_values.size());
+        m_descriptor.assign(XSQLDA_LENGTH(std::max<short>(count, 1)), 0);
+        auto *descriptor = reinterpret_cast<XSQLDA *>(m_descriptor.data());
+        descriptor->version = SQLDA_VERSION1;
+        descriptor->sqln = std::max<short>(count, 1);
+        descriptor->sqld = count;
+        for (short i = 0; i < count; ++i) {
+            XSQLVAR &parameter = descriptor->sqlvar[i];
+            parameter.sqltype = SQL_INT64;
+            parameter.sqlscale = 0;
+            parameter.sqllen = sizeof(std::int64_t);
+            parameter.sqldata = reinterpret_cast<char *>(&m_values[static_cast<size_t>(i)]);
+            parameter.sqlind = nullptr;
+        }
+    }
+
+    // None where there are no parameters.
+    XSQLDA *Descriptor()
+    {
+        return m_values.empty() ? nullptr : reinterpret_cast<XSQLDA *>(m_descriptor.data());
+    }
+
+private:
+    std::vector<std::int64_t> m_values;
+    std::vector<char> m_descriptor;
+};
+
+// Prepares and opens the query with its parameters and hands each fetched row's output area to
+// `row`.
 void FetchRows(FirebirdLibrary &library, isc_db_handle &database, isc_tr_handle &transaction,
-               const std::string &sql, bool allAsText,
+               const std::string &sql, bool allAsText, const std::vector<std::int64_t> &parameters,
                const std::function<void(const OutputArea &)> &row)
 {
+    NumberParameters input(parameters);
     Statement statement(library, database);
     OutputArea output(1);
     ISC_STATUS_ARRAY status {};
@@ -125,7 +160,7 @@ void FetchRows(FirebirdLibrary &library, isc_db_handle &database, isc_tr_handle 
         library.Check(status);
     }
     output.Bind(allAsText);
-    library.execute(status, &transaction, statement.Handle(), SQLDA_VERSION1, nullptr);
+    library.execute(status, &transaction, statement.Handle(), SQLDA_VERSION1, input.Descriptor());
     library.Check(status);
     if (columns == 0)
         return;
@@ -257,20 +292,39 @@ void FirebirdConnection::ForEachFirstColumn(const std::string &sql,
                                             const std::function<void(const std::string &)> &row)
 {
     requireTransaction();
-    FetchRows(m_library, m_database, m_transaction, sql, false,
+    FetchRows(m_library, m_database, m_transaction, sql, false, {},
               [&row](const OutputArea &output) { row(output.FirstColumnText()); });
 }
 
 void FirebirdConnection::ForEachRow(const std::string &sql,
                                     const std::function<void(const Row &)> &row)
 {
+    ForEachRow(sql, {}, row);
+}
+
+void FirebirdConnection::Execute(const std::string &sql,
+                                 const std::vector<std::int64_t> &parameters)
+{
     requireTransaction();
-    FetchRows(m_library, m_database, m_transaction, sql, true, [&row](const OutputArea &output) {
-        Row columns;
-        for (size_t index = 0; index < output.Columns(); ++index)
-            columns.push_back(output.ColumnText(index));
-        row(columns);
-    });
+    NumberParameters input(parameters);
+    ISC_STATUS_ARRAY status {};
+    m_library.executeImmediate(status, &m_database, &m_transaction, 0, sql.c_str(), kDialect,
+                               input.Descriptor());
+    m_library.Check(status);
+}
+
+void FirebirdConnection::ForEachRow(const std::string &sql,
+                                    const std::vector<std::int64_t> &parameters,
+                                    const std::function<void(const Row &)> &row)
+{
+    requireTransaction();
+    FetchRows(m_library, m_database, m_transaction, sql, true, parameters,
+              [&row](const OutputArea &output) {
+                  Row columns;
+                  for (size_t index = 0; index < output.Columns(); ++index)
+                      columns.push_back(output.ColumnText(index));
+                  row(columns);
+              });
 }
 
 std::vector<unsigned char> FirebirdConnection::DatabaseInfo(const std::vector<unsigned char> &items)

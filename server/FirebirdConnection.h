@@ -3,6 +3,7 @@
 #include "server/DatabaseConnection.h"
 #include "server/FirebirdLibrary.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ public:
     using Row = std::vector<std::optional<std::string>>;
     // Opens a query in the active transaction and hands every row to `row`.
     void ForEachRow(const std::string &sql, const std::function<void(const Row &)> &row);
+    // The same with whole numbers for the statement's parameters (`?`), in their order: a value
+    // goes to the server as a parameter, never as part of the statement's text.
+    void ForEachRow(const std::string &sql, const std::vector<std::int64_t> &parameters,
+                    const std::function<void(const Row &)> &row);
+    // Runs a statement without a result in the active transaction, with whole numbers for its
+    // parameters (`?`) in their order.
+    void Execute(const std::string &sql, const std::vector<std::int64_t> &parameters);
+    using DatabaseConnection::Execute;
 
 private:
     void requireTransaction() const;
