@@ -200,12 +200,7 @@ constexpr unsigned kPublicFileMode = 0644;
 // Now in UTC as ISO 8601, "2026-12-16T20:05:00Z".
 std::string UtcTimeStamp()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts {};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
+    return UtcTimeStampOf(std::time(nullptr));
 }
 
 BackupRecord startRecord(const std::string &database)

@@ -1,5 +1,7 @@
 #include "health/AttachmentColumns.h"
 
+#include "health/ColumnTable.h"
+
 #include <algorithm>
 
 namespace {
@@ -42,13 +44,6 @@ const std::vector<AttachmentColumnInfo> &columns()
 }
 
 // Tabs and line breaks would break the table's lines: each becomes a blank.
-std::string oneLine(std::string text)
-{
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return text;
-}
-
 } // namespace
 
 const std::vector<AttachmentColumnInfo> &AttachmentColumns()
@@ -63,10 +58,7 @@ const AttachmentColumnInfo &AttachmentColumnOf(AttachmentColumn column)
 
 std::vector<std::string> AttachmentColumnNames()
 {
-    std::vector<std::string> names;
-    for (const AttachmentColumnInfo &column : columns())
-        names.emplace_back(column.name);
-    return names;
+    return ColumnNamesOf(columns());
 }
 
 std::string AttachmentColumnText(const AttachmentColumnInfo &column,
@@ -80,8 +72,5 @@ std::string AttachmentColumnText(const AttachmentColumnInfo &column,
 
 std::vector<std::string> AttachmentCells(const AttachmentInfo &attachment)
 {
-    std::vector<std::string> cells;
-    for (const AttachmentColumnInfo &column : columns())
-        cells.push_back(oneLine(AttachmentColumnText(column, attachment)));
-    return cells;
+    return CellsOf(columns(), attachment, AttachmentColumnText);
 }

@@ -1,5 +1,7 @@
 #include "health/HealthColumns.h"
 
+#include "health/ColumnTable.h"
+
 #include <algorithm>
 
 namespace {
@@ -70,13 +72,6 @@ const std::vector<HealthColumnInfo> &columns()
 }
 
 // Tabs and line breaks would break the table's and the history's lines: each becomes a blank.
-std::string oneLine(std::string text)
-{
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return text;
-}
-
 } // namespace
 
 std::string HealthColumnText(const HealthColumnInfo &column, const DatabaseHealth &health)
@@ -98,10 +93,7 @@ const HealthColumnInfo &HealthColumnOf(HealthColumn column)
 
 std::vector<std::string> HealthColumnNames()
 {
-    std::vector<std::string> names;
-    for (const HealthColumnInfo &column : columns())
-        names.emplace_back(column.name);
-    return names;
+    return ColumnNamesOf(columns());
 }
 
 int HealthColumnIndex(const std::string &name)
@@ -115,8 +107,5 @@ int HealthColumnIndex(const std::string &name)
 
 std::vector<std::string> HealthCells(const DatabaseHealth &health)
 {
-    std::vector<std::string> cells;
-    for (const HealthColumnInfo &column : columns())
-        cells.push_back(oneLine(HealthColumnText(column, health)));
-    return cells;
+    return CellsOf(columns(), health, HealthColumnText);
 }

@@ -39,6 +39,16 @@ std::int64_t ParseUtcTimeStamp(const std::string &text)
     return static_cast<std::int64_t>(timegm(&parts));
 }
 
+std::string UtcTimeStampOf(std::int64_t seconds)
+{
+    const std::time_t value = static_cast<std::time_t>(seconds);
+    std::tm parts {};
+    gmtime_r(&value, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
 std::string HealthHistoryLines(const std::vector<DatabaseHealth> &databases,
                                const std::string &timeStamp)
 {

@@ -46,6 +46,8 @@ std::vector<HistoryPoint> HistoryOf(const std::string &text, const std::string &
 
 // Unix time of "2026-12-16T20:05:00Z"; -1 for anything else.
 std::int64_t ParseUtcTimeStamp(const std::string &text);
+// The Unix time in UTC as ISO 8601, the history's first column: "2026-12-16T20:05:00Z".
+std::string UtcTimeStampOf(std::int64_t seconds);
 
 // The history file of the health window: section Zustand, key Verlauf of the program INI file,
 // written with its default, the file of the hourly timer. The settings store must be open.

@@ -166,39 +166,6 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
     return true;
 }
 
-// A restore does not disconnect users: the database is shut down only when nobody is attached
-// (gfix -shut full -attach 0), so that no engine holds it while the restored file takes its place.
-// False with gfix's answer and a line saying so when others use it; `tookDown` tells whether it was
-// online before.
-bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
-                            bool &tookDown)
-{
-    context.NextToolLeaves(kDatabaseMaybeDisconnected);
-    RunToolOnDatabase(context, database, [&context](const std::string &name) {
-        return GfixCommandLine(context.State(), "-shut full -attach 0", name);
-    });
-    if (context.CancelRequested()
-        && !(ToolPrintedNothing(context) && ToolEndedWithoutError(context))) {
-        // Stopped half-way, gfix may have taken the database down already.
-        AppendToolOutput(context);
-        const auto &cancelled = context.CancelledStep();
-        if (cancelled && cancelled->started)
-            BringBackToModeBefore(context, database, {});
-        return false;
-    }
-    if (DisconnectDone(context)) {
-        tookDown = ToolPrintedNothing(context);
-        return true;
-    }
-    const Diagnosis diagnosis = ExplainToolFailure(context, database, kRestoreStep);
-    context.Messages().Add("Die Datenbank " + database
-                           + (diagnosis.inUse ? " wird noch benutzt und wird nicht "
-                                                "wiederhergestellt; sie ist unverändert."
-                                              : " wird nicht wiederhergestellt; sie ist "
-                                                "unverändert."));
-    return false;
-}
-
 // How the restore reads its backup, decided before anything changes: through the service with the
 // isVersion7 flag on when the backup is proven complete, by the gbak tool otherwise. Refused: the
 // output lines hold the reason.

@@ -56,37 +56,6 @@ bool validate(MaintenanceContext &context, const std::string &name)
     return false;
 }
 
-// A restore does not disconnect users: the database is shut down fully only when nobody is
-// attached, so that no engine holds it while the restored file takes its place. False with gfix's
-// answer and a line when others use it; `tookDown` tells whether it was online before.
-bool takeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
-                            bool &tookDown)
-{
-    context.NextToolLeaves(kDatabaseMaybeDisconnected);
-    RunToolOnDatabase(context, database, [&context](const std::string &name) {
-        return GfixCommandLine(context.State(), "-shut full -attach 0", name);
-    });
-    if (context.CancelRequested()
-        && !(ToolPrintedNothing(context) && ToolEndedWithoutError(context))) {
-        AppendToolOutput(context);
-        const auto &cancelled = context.CancelledStep();
-        if (cancelled && cancelled->started)
-            BringBackToModeBefore(context, database, {});
-        return false;
-    }
-    if (DisconnectDone(context)) {
-        tookDown = ToolPrintedNothing(context);
-        return true;
-    }
-    const Diagnosis diagnosis = ExplainToolFailure(context, database, kRestoreStep);
-    context.Messages().Add("Die Datenbank " + database
-                           + (diagnosis.inUse ? " wird noch benutzt und wird nicht "
-                                                "wiederhergestellt; sie ist unverändert."
-                                              : " wird nicht wiederhergestellt; sie ist "
-                                                "unverändert."));
-    return false;
-}
-
 } // namespace
 
 bool RestorePointInto(MaintenanceContext &context, const std::vector<ChainOnDisk> &chains,
@@ -210,7 +179,7 @@ bool DoLevelRestore(MaintenanceContext &context, const std::string &database,
     std::string modeBefore;
     if (std::filesystem::exists(path)) {
         modeBefore = ShutdownModeBefore(state, path);
-        if (!takeDownWithoutForcing(context, path, tookDown))
+        if (!TakeDownWithoutForcing(context, path, tookDown))
             return false;
     }
     if (tookDown)

@@ -1,6 +1,8 @@
 #include "operations/RestoreShutdown.h"
 
+#include "operations/DatabaseInUse.h"
 #include "operations/DatabaseNames.h"
+#include "operations/FailureGuidance.h"
 #include "operations/LocalServer.h"
 #include "operations/ToolCommands.h"
 #include "operations/UserDisconnect.h"
@@ -119,4 +121,33 @@ std::optional<bool> BringBackAfterStop(MaintenanceContext &context, const std::s
     if (!tookDown && !(cancelled && cancelled->started))
         return true; // the disconnect never began: nothing changed
     return BringBackToModeBefore(context, database, modeBefore);
+}
+
+bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
+                            bool &tookDown)
+{
+    context.NextToolLeaves(kDatabaseMaybeDisconnected);
+    RunToolOnDatabase(context, database, [&context](const std::string &name) {
+        return GfixCommandLine(context.State(), "-shut full -attach 0", name);
+    });
+    if (context.CancelRequested()
+        && !(ToolPrintedNothing(context) && ToolEndedWithoutError(context))) {
+        // Stopped half-way, gfix may have taken the database down already.
+        AppendToolOutput(context);
+        const auto &cancelled = context.CancelledStep();
+        if (cancelled && cancelled->started)
+            BringBackToModeBefore(context, database, {});
+        return false;
+    }
+    if (DisconnectDone(context)) {
+        tookDown = ToolPrintedNothing(context);
+        return true;
+    }
+    const Diagnosis diagnosis = ExplainToolFailure(context, database, kRestoreStep);
+    context.Messages().Add("Die Datenbank " + database
+                           + (diagnosis.inUse ? " wird noch benutzt und wird nicht "
+                                                "wiederhergestellt; sie ist unverändert."
+                                              : " wird nicht wiederhergestellt; sie ist "
+                                                "unverändert."));
+    return false;
 }

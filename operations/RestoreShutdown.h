@@ -44,6 +44,13 @@ bool BringBackToModeBefore(MaintenanceContext &context, const std::string &datab
 std::optional<bool> BringBackAfterStop(MaintenanceContext &context, const std::string &database,
                                        const std::string &modeBefore, bool tookDown);
 
+// A restore does not disconnect users: the database is shut down fully only when nobody is
+// attached ("gfix -shut full -attach 0"), so that no engine holds it while the restored file takes
+// its place. False with gfix's answer and a line saying so when others use it (a stop half-way
+// brings it back to online); `tookDown` tells whether it was online before.
+bool TakeDownWithoutForcing(MaintenanceContext &context, const std::string &database,
+                            bool &tookDown);
+
 // The step's line in the messages.
 inline constexpr const char *kFullShutdownStep
     = "Die Datenbank wird für die Wiederherstellung vollständig abgeschaltet";

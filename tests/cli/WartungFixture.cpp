@@ -1,6 +1,7 @@
 #include "WartungFixture.h"
 
 #include "platform/TextRules.h"
+#include "support/FileContents.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <spawn.h>
@@ -58,12 +59,6 @@ namespace {
 
 std::atomic<int> g_calls {0};
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 } // namespace
 
 std::string WartungRun::command(const std::string &arguments, const std::string &input,
@@ -92,7 +87,7 @@ WartungRun::Result WartungRun::run(const std::string &command, const std::string
         result.out.append(buffer.data(), read);
     const int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = readFile(err);
+    result.err = ReadWholeFile(err);
     return result;
 }
 
@@ -131,8 +126,8 @@ WartungRun::Result WartungRun::Finish(const Started &started) const
     int status = 0;
     while (::waitpid(started.pid, &status, 0) < 0 && errno == EINTR) { }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(started.out);
-    result.err = readFile(started.err);
+    result.out = ReadWholeFile(started.out);
+    result.err = ReadWholeFile(started.err);
     return result;
 }
 

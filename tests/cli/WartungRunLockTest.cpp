@@ -1,6 +1,7 @@
 #include "WartungFixture.h"
 
 #include "runs/LocalRoute.h"
+#include "support/FileContents.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <chrono>
@@ -50,12 +51,6 @@ bool waitFor(const std::function<bool()> &condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // A run held back at its restore: the tools folder's gbak says when the restore begins and waits
@@ -179,8 +174,8 @@ TEST(WartungRunLock, ASecondRunOnTheSameDatabaseIsRefusedOrWaits)
     const auto waiting = wartung.Start("pruefen --warten 120 '" + database + "'");
     ASSERT_GT(waiting.pid, 0);
     ASSERT_TRUE(waitFor([&] {
-        return fileText(waiting.out).find("gewartet, bis er endet") != std::string::npos;
-    })) << fileText(waiting.out);
+        return ReadWholeFile(waiting.out).find("gewartet, bis er endet") != std::string::npos;
+    })) << ReadWholeFile(waiting.out);
     held.Release();
     const auto rebuilt = wartung.Finish(rebuild);
     const auto checked = wartung.Finish(waiting);
@@ -215,7 +210,7 @@ std::string recordOf(const std::string &database)
     for (const auto &entry : std::filesystem::directory_iterator("/var/tmp")) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("wartungskonsole-", 0) == 0 && entry.path().extension() == ".lauf"
-            && fileText(entry.path().string()).find("\ndatei=" + database + "\n")
+            && ReadWholeFile(entry.path().string()).find("\ndatei=" + database + "\n")
                    != std::string::npos)
             return entry.path().string();
     }
@@ -293,13 +288,13 @@ TEST(WartungRunRecord, WhatAKilledRestoreLeftTheNextRunMends)
         if (c.afterExchange) {
             ASSERT_TRUE(killAtExchange(folder.Folder(), "kunde.fdb", restore.pid));
         } else {
-            ASSERT_TRUE(waitFor([&] { return !fileText(marker).empty(); }));
+            ASSERT_TRUE(waitFor([&] { return !ReadWholeFile(marker).empty(); }));
             ::kill(restore.pid, SIGKILL);
         }
         const auto killed = wartung.Finish(restore);
         EXPECT_EQ(killed.status, -1) << killed.out;
-        if (!fileText(marker).empty())
-            ::kill(std::stol(fileText(marker)), SIGKILL);
+        if (!ReadWholeFile(marker).empty())
+            ::kill(std::stol(ReadWholeFile(marker)), SIGKILL);
         wartung.UseToolsFolder("/usr/bin/");
         const std::vector<std::string> left = sideFilesOf(database);
         ASSERT_EQ(left.size(), 1u) << "the killed run left its side file";
@@ -376,16 +371,16 @@ TEST(WartungRunRecord, WhatAKilledRebuildOfAnotherServersDatabaseLeftTheNextRunM
             + marker + "'; sleep 600;;\nesac\nexit $status\n");
     const auto rebuild = wartung.Start("neuaufbau '" + remote + "'");
     ASSERT_GT(rebuild.pid, 0);
-    ASSERT_TRUE(waitFor([&] { return !fileText(marker).empty(); }))
+    ASSERT_TRUE(waitFor([&] { return !ReadWholeFile(marker).empty(); }))
         << "the rebuild never reached its restore";
     ::kill(rebuild.pid, SIGKILL);
     const auto killed = wartung.Finish(rebuild);
     EXPECT_EQ(killed.status, -1) << killed.out;
-    ::kill(std::stol(fileText(marker)), SIGKILL);
+    ::kill(std::stol(ReadWholeFile(marker)), SIGKILL);
     wartung.UseToolsFolder("/usr/bin/");
     const std::string record = recordOf(remote);
     ASSERT_FALSE(record.empty()) << "no record of the killed run in /var/tmp";
-    const std::string recorded = fileText(record);
+    const std::string recorded = ReadWholeFile(record);
     EXPECT_THAT(recorded, HasSubstr("\nabschaltung=0\n"));
     EXPECT_THAT(recorded, HasSubstr("\nzwischendatei1="));
 

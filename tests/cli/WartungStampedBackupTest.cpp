@@ -1,5 +1,6 @@
 #include "WartungFixture.h"
 
+#include "support/FileContents.h"
 #include "support/FirebirdTestDatabase.h"
 
 #include <gmock/gmock.h>
@@ -18,15 +19,6 @@ using ::testing::Not;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> FileNamesIn(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The file each backup's closing line names: "Sicherungsdatei <file>: <size>, Dauer <time>".
 std::string ReportedFile(const std::string &out)

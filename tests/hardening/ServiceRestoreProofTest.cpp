@@ -4,6 +4,7 @@
 // program refuses such a restore before it calls the service, and every database stays whole.
 #include "cli/WartungFixture.h"
 #include "hardening/PrivateFirebirdServer.h"
+#include "support/FileContents.h"
 #include "support/FirebirdTestDatabase.h"
 #include "support/IsqlSession.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string fileBytes(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // Where the process's descriptor points, or what went wrong.
 std::string descriptorTarget(pid_t pid, int descriptor)
@@ -69,7 +64,7 @@ TEST(ServiceRestoreProof,
     const std::string backupFile = folder.File("ziel.Bak");
     const auto half = std::filesystem::file_size(backupFile) / 2;
     std::filesystem::resize_file(backupFile, half);
-    const std::string targetBefore = fileBytes(target);
+    const std::string targetBefore = ReadWholeFile(target);
 
     const auto refused = wartung.Run("wiederherstellen '" + servedTarget + "'");
     EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
@@ -80,7 +75,7 @@ TEST(ServiceRestoreProof,
     EXPECT_THAT(refused.out, HasSubstr("Die Datenbank " + servedTarget + " ist unverändert."));
     EXPECT_THAT(refused.out, Not(HasSubstr("GBak meldete")));
     EXPECT_EQ(sideFilesIn(folder.Folder()), std::vector<std::string> {});
-    EXPECT_TRUE(fileBytes(target) == targetBefore) << "the target changed";
+    EXPECT_TRUE(ReadWholeFile(target) == targetBefore) << "the target changed";
 
     application.End();
     EXPECT_EQ(firebird_test::QueryValue(server.Prefix() + held, "select count(*) from ITEMS"),

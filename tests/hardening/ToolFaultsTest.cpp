@@ -8,6 +8,7 @@
 #include "runs/LocalRoute.h"
 #include "runs/ToolRunner.h"
 #include "settings/SettingsTestSupport.h"
+#include "support/FileContents.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,12 +22,6 @@ namespace {
 using Kind = UserInterface::MessageKind;
 
 const std::string kSeparator(61, '-');
-
-std::string ReadBytes(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // No core files while a tool is killed by a signal whose default is to dump one.
 class NoCoreFiles
@@ -172,7 +167,7 @@ TEST_F(ToolFaults, ABackupKilledPartWayOverAnExistingBackupLeavesItByteForByte)
     const std::string target = folder.File("sicherung");
     const OperationTexts texts {target + "/", "0"};
     ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
-    const std::string before = ReadBytes(target + "/gross.Bak");
+    const std::string before = ReadWholeFile(target + "/gross.Bak");
     ASSERT_GT(before.size(), 256u * 1024);
     {
         NoCoreFiles noCore;
@@ -180,7 +175,7 @@ TEST_F(ToolFaults, ABackupKilledPartWayOverAnExistingBackupLeavesItByteForByte)
         EXPECT_FALSE(DoBackup(context, database, texts));
     }
     EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGXFSZ)));
-    EXPECT_TRUE(ReadBytes(target + "/gross.Bak") == before) << "the old backup is untouched";
+    EXPECT_TRUE(ReadWholeFile(target + "/gross.Bak") == before) << "the old backup is untouched";
     std::vector<std::string> files;
     for (const auto &entry : std::filesystem::directory_iterator(target))
         files.push_back(entry.path().filename().string());

@@ -26,22 +26,12 @@
 
 namespace {
 
-std::string Stamp(std::int64_t time)
-{
-    const std::time_t value = static_cast<std::time_t>(time);
-    std::tm parts {};
-    gmtime_r(&value, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
 // A history line as `wartung zustand --verlauf` writes it.
 std::string Line(std::int64_t time, const std::string &database, int next, int oat)
 {
-    return Stamp(time) + "\t" + database + "\tOK\t8192\t12.0\t1474560\t" + std::to_string(next)
-           + "\t1\t" + std::to_string(oat) + "\t" + std::to_string(oat) + "\t"
-           + std::to_string(next - oat) + "\t20000\tan\tonline\t0\t\t\n";
+    return UtcTimeStampOf(time) + "\t" + database + "\tOK\t8192\t12.0\t1474560\t"
+           + std::to_string(next) + "\t1\t" + std::to_string(oat) + "\t" + std::to_string(oat)
+           + "\t" + std::to_string(next - oat) + "\t20000\tan\tonline\t0\t\t\n";
 }
 
 DatabaseHealth Health(const std::string &database)
@@ -99,7 +89,7 @@ TEST(HealthChart, AHistoryOfThreeDaysDrawsTheThreeSeriesOfTheSelectedDatabase)
                                     + Line(now - 3 * day, "/db/a.fdb", 100, 90)
                                     + Line(now - 3 * day, "/db/b.fdb", 7, 7)
                                     + Line(now - 2 * day, "/db/a.fdb", 300, 95) + "kaputt\tzeile\n"
-                                    + Stamp(now - day) + "\t/db/a.fdb\tFehler"
+                                    + UtcTimeStampOf(now - day) + "\t/db/a.fdb\tFehler"
                                     + std::string(14, '\t') + "nicht lesbar\n"
                                     + Line(now - day, "/db/a.fdb", 900, 880));
     TfmHealth window({Health("/db/a.fdb"), Health("/db/c.fdb")}, {});
@@ -145,6 +135,7 @@ TEST(HealthHistory, TimeStampsAreUtcInTheirOneForm)
 {
     EXPECT_EQ(ParseUtcTimeStamp("1970-01-02T00:00:00Z"), 86400);
     EXPECT_EQ(ParseUtcTimeStamp("2026-12-16T20:05:00Z"), 1797451500);
+    EXPECT_EQ(UtcTimeStampOf(1797451500), "2026-12-16T20:05:00Z");
     for (const char *bad : {"", "2026-12-16 20:05:00", "2026-12-16T20:05:00+01", "x"})
         EXPECT_EQ(ParseUtcTimeStamp(bad), -1) << bad;
 }

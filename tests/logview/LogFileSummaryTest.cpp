@@ -4,6 +4,7 @@
 #include "logview/LogDocument.h"
 #include "logview/LogLines.h"
 #include "logview/LogSummarizer.h"
+#include "support/FileContents.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,6 @@ std::string FixturePath(const std::string &name)
 {
     const char *source = std::getenv("WK_SOURCE_DIR");
     return std::string(source ? source : ".") + "/tests/fixtures/logview/" + name;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -60,7 +55,7 @@ TEST(LogFileSummary, Firebird3LogGivesOneRowPerDistinctError)
 TEST(LogFileSummary, SmallPiecesGiveTheSameRowsAsTheWholeText)
 {
     const std::string path = FixturePath("firebird3.log");
-    const std::string text = ReadFile(path);
+    const std::string text = ReadWholeFile(path);
     ASSERT_FALSE(text.empty());
     for (const SummaryOptions options : {SummaryOptions {}, SummaryOptions {false, false, false}}) {
         const auto whole = Values(SummarizeText(text, options));
@@ -88,7 +83,7 @@ TEST(LogFileSummary, PartsGiveTheSameRowsAsTheWholeText)
     for (int i = 0; i < 3; ++i)
         longHeaders += longHost + " (Server)\tTue Jan 02 10:11:12 2007\n\tPage 4 is bad\n\tmore\n";
     const std::vector<std::pair<std::string, std::string>> logs {
-        {"firebird3", ReadFile(FixturePath("firebird3.log"))},
+        {"firebird3", ReadWholeFile(FixturePath("firebird3.log"))},
         {"classic", repeated},
         {"blank lines first", std::string(300, '\n') + repeated},
         {"one long entry, then more", longEntry + repeated},
@@ -191,7 +186,7 @@ TEST(LogDocument, MissingUnreadableAndEmptyFiles)
 
 TEST(DocumentSummary, SlicesGiveTheRowsOfTheWholeTextAndCanBeStopped)
 {
-    const std::string text = ReadFile(FixturePath("firebird3.log"));
+    const std::string text = ReadWholeFile(FixturePath("firebird3.log"));
     LogDocument document;
     document.SetText(text);
     std::size_t stepped = 0;

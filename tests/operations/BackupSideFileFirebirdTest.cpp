@@ -12,6 +12,7 @@
 #include "operations/ToolCommands.h"
 #include "platform/FileOwnership.h"
 #include "server/BackupServiceRunner.h"
+#include "support/FileContents.h"
 
 #include <gmock/gmock.h>
 
@@ -66,12 +67,6 @@ protected:
         fs::remove(scratch);
         return rows;
     }
-
-    static std::string Bytes(const std::string &path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
 };
 
 // One database, backed up into the same backup file twice: through gbak into a backup folder
@@ -99,7 +94,7 @@ TEST_F(BackupSideFileTest, AFailedBackupLeavesThePreviousBackupByteForByte)
             = c.isVersion7 ? folder.File(sub + "/kunde.Bak") : target + "/kunde.Bak";
 
         ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
-        const std::string before = Bytes(backupFile);
+        const std::string before = ReadWholeFile(backupFile);
         ASSERT_GT(before.size(), 100000u);
         // The local name goes through the running server, whose service manager opens the path,
         // for gbak as for the backup service.
@@ -110,7 +105,7 @@ TEST_F(BackupSideFileTest, AFailedBackupLeavesThePreviousBackupByteForByte)
         EXPECT_FALSE(DoBackup(context, database, texts));
         const Lines lines = messages.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kBackupDone), 0);
-        EXPECT_TRUE(Bytes(backupFile) == before) << "the previous backup is untouched";
+        EXPECT_TRUE(ReadWholeFile(backupFile) == before) << "the previous backup is untouched";
         EXPECT_EQ(SideFilesIn(FolderPart(backupFile)), Lines {}) << "no side file stays";
         ExpectNoPasswordShown();
     }
@@ -124,13 +119,13 @@ TEST_F(BackupSideFileTest, ARebuildWhoseBackupFailsKeepsTheBackupOfTheLastRebuil
     const std::string database = CreateDatabaseIn("db", "kunde.fdb", 3000);
     const std::string backupFile = context.State().tempFolder + "kunde.Bak";
     ASSERT_TRUE(DoRestruct(context, database, {})) << messages.Lines().back();
-    const std::string before = Bytes(backupFile);
+    const std::string before = ReadWholeFile(backupFile);
 
     firebird_test::DamageDataPages(database, 8);
     messages.Clear();
     EXPECT_FALSE(DoRestruct(context, database, {}));
     EXPECT_EQ(messages.Lines().back(), kStaysDisconnected);
-    EXPECT_TRUE(Bytes(backupFile) == before) << "the last rebuild's backup is untouched";
+    EXPECT_TRUE(ReadWholeFile(backupFile) == before) << "the last rebuild's backup is untouched";
     EXPECT_EQ(SideFilesIn(context.State().tempFolder), Lines {});
 }
 
@@ -182,12 +177,12 @@ TEST_F(BackupSideFileTest, TheServiceBackupIsProvenByItsClosingLineAndReplacesTh
                 ContainsRegex("^gbak:closing file, committing, and finishing\\. [0-9]+ bytes "
                               "written *$"));
     EXPECT_TRUE(ServiceBackupProven(output));
-    const std::string first = Bytes(backupFile);
+    const std::string first = ReadWholeFile(backupFile);
 
     firebird_test::QueryValue(database, "delete from ITEMS where ID > 700");
     ASSERT_TRUE(DoBackup(context, database, {})) << messages.Lines().back();
     EXPECT_TRUE(context.commandLines.empty()) << "the service did the work";
-    EXPECT_TRUE(Bytes(backupFile) != first);
+    EXPECT_TRUE(ReadWholeFile(backupFile) != first);
     EXPECT_EQ(SideFilesIn(folder.File("db")), Lines {});
     EXPECT_EQ(RowsInBackup(backupFile), "700");
 }

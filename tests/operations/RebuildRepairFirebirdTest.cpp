@@ -11,6 +11,7 @@
 #include "support/OtherUser.h"
 
 #include "platform/TemporaryFolder.h"
+#include "support/FileContents.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,16 +37,6 @@ mode_t modeOf(const std::string &path)
     {
     };
     return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
-
-// The names in the folder, sorted.
-Lines filesIn(const std::string &folderPath)
-{
-    Lines names;
-    for (const auto &entry : std::filesystem::directory_iterator(folderPath))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool contains(const Lines &lines, const std::string &line)
@@ -175,7 +166,7 @@ TEST_F(RebuildRepairTest, ARebuildKeepsTheDataAndLeavesTheBackupInTheTempFolder)
                       "/usr/bin/gfix -shut full -force 0" + credentials() + " \"" + served + "\"",
                       "/usr/bin/gbak -rep " + service + "\"" + backup + "\" \"" + database
                           + ".wiederherstellung-*\" " + credentials()}));
-    EXPECT_EQ(filesIn(folder.Folder()), (Lines {"Output.Txt", "neu aufbauen.fdb", "temp"}))
+    EXPECT_EQ(FileNamesIn(folder.Folder()), (Lines {"Output.Txt", "neu aufbauen.fdb", "temp"}))
         << "the restored file took the database's place";
     EXPECT_EQ(firebird_test::QueryValue(database, "select MON$SHUTDOWN_MODE from MON$DATABASE"),
               "0")
@@ -206,7 +197,8 @@ TEST_F(RebuildRepairTest, ARebuildThroughTheLocalServerUsesItsServiceManager)
                           + "\" \"" + path + ".wiederherstellung-*\" " + credentials(),
                       "/usr/bin/gbak -rep  -se localhost:service_mgr \"" + folder.File("dienst.Bak")
                           + "\" \"" + path + "\" " + credentials()}));
-    EXPECT_EQ(filesIn(folder.Folder()), (Lines {"Output.Txt", "dienst.Bak", "dienst.fdb", "temp"}))
+    EXPECT_EQ(FileNamesIn(folder.Folder()),
+              (Lines {"Output.Txt", "dienst.Bak", "dienst.fdb", "temp"}))
         << "the side database was dropped";
     EXPECT_EQ(messages.Lines().back(), "Der Neuaufbau wurde erfolgreich abgeschlossen");
     ExpectNoPasswordShown();
@@ -716,7 +708,7 @@ TEST_F(RebuildRepairTest, ARunThatCannotShutTheDatabaseDownFullyRestoresNothing)
 Lines sideFilesIn(const std::string &folderPath)
 {
     Lines names;
-    for (const std::string &name : filesIn(folderPath))
+    for (const std::string &name : FileNamesIn(folderPath))
         if (name.find(".wiederherstellung-") != std::string::npos
             || name.find(".unfertig-") != std::string::npos)
             names.push_back(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsMessages.h"
+#include "support/FileContents.h"
 #include "support/TempFolder.h"
 
 #include <string>
@@ -30,9 +31,6 @@ public:
 private:
     unsigned long m_previousSoft;
 };
-
-// The names of the files in a folder, sorted (to show that no temporary file was left behind).
-std::vector<std::string> FileNamesIn(const std::string &folder);
 
 // Permission bits of a file.
 unsigned PermissionBits(const std::string &path);
