@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 bool call(const Operation &operation, MaintenanceContext &context, const std::string &database)
 {
-    return operation(context, database, {});
+    return operation(context, database);
 }
 
 std::string sweepInterval(const std::string &database)
