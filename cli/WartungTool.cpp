@@ -76,11 +76,17 @@ private:
 };
 
 // The operation of a command that runs on databases apart from backup and restore: the table's
-// row's, or clean-up.
-Operation operationOf(const CommandLine &commandLine)
+// row's, or clean-up. A row whose operation reports findings (a validation that found damage)
+// sets `findings` through it.
+Operation operationOf(const CommandLine &commandLine, bool &findings)
 {
     switch (commandLine.command) {
     case Command::OnDatabases:
+        if (const auto &reporting = commandLine.action->operationWithFindings)
+            return
+                [&reporting, &findings](MaintenanceContext &context, const std::string &database) {
+                    return reporting(context, database, findings);
+                };
         return commandLine.action->operation;
     case Command::CleanUp:
         return DoCleanUp;
@@ -451,11 +457,6 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
         const auto started = std::chrono::steady_clock::now();
         const bool succeeded = tally.Count(operation(runContext, database));
         records.push_back(endRecord(std::move(record), started, succeeded, std::nullopt));
-        // A validation that printed gfix's findings still succeeded, but a night job must see it.
-        if (succeeded && commandLine.action
-            && std::string_view(commandLine.action->name) == "acDoValidate"
-            && !runContext.State().outputLines.empty())
-            findings = true;
         return succeeded;
     };
     if (isBackupOrRestore(commandLine.command)) {
@@ -473,7 +474,8 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
                                                });
                             });
     } else {
-        const Operation operation = operationOf(commandLine);
+        // A validation that reported gfix's findings still succeeded, but a night job must see it.
+        const Operation operation = operationOf(commandLine, findings);
         RunOnSelection(context, selection,
                        [&](MaintenanceContext &runContext, const std::string &database) {
                            return counted(runContext, database, operation);

@@ -101,6 +101,13 @@ std::string connectionsText(int count)
 
 bool DoValidate(MaintenanceContext &context, const std::string &database)
 {
+    bool damageFound = false;
+    return ValidateReportingFindings(context, database, damageFound);
+}
+
+bool ValidateReportingFindings(MaintenanceContext &context, const std::string &database,
+                               bool &damageFound)
+{
     if (refused(context, database))
         return false;
     context.Messages().Add("Überprüfe " + database);
@@ -113,6 +120,7 @@ bool DoValidate(MaintenanceContext &context, const std::string &database)
         return true;
     }
     if (ran) {
+        damageFound = true;
         context.Messages().Add(DamageFoundGuidance(database));
         AppendToolOutput(context);
         return true;
