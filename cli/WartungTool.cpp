@@ -76,17 +76,19 @@ private:
     std::ostream &m_err;
 };
 
-// The operation of a command that runs on databases: the table's row's, or backup, restore and
-// clean-up.
-Operation operationOf(const CommandLine &commandLine)
+// The operation of a command that runs on databases apart from backup and restore: the table's
+// row's, or clean-up. A row whose operation reports findings (a validation that found damage)
+// sets `findings` through it.
+Operation operationOf(const CommandLine &commandLine, bool &findings)
 {
     switch (commandLine.command) {
     case Command::OnDatabases:
+        if (const auto &reporting = commandLine.action->operationWithFindings)
+            return
+                [&reporting, &findings](MaintenanceContext &context, const std::string &database) {
+                    return reporting(context, database, findings);
+                };
         return commandLine.action->operation;
-    case Command::Backup:
-        return DoBackup;
-    case Command::Restore:
-        return DoRestore;
     case Command::CleanUp:
         return DoCleanUp;
     default:
@@ -446,27 +448,35 @@ int WartungTool::runOnDatabases(const CommandLine &commandLine)
     RunTally tally;
     bool findings = false;
     std::vector<BackupRecord> records;
-    const Operation operation = operationOf(commandLine);
-    const Operation counted = [&](MaintenanceContext &runContext, const std::string &database,
-                                  const OperationTexts &texts) {
+    const auto counted = [&](MaintenanceContext &runContext, const std::string &database,
+                             const Operation &operation) {
         BackupRecord record = startRecord(database);
         const auto started = std::chrono::steady_clock::now();
-        const bool succeeded = tally.Count(operation(runContext, database, texts));
+        const bool succeeded = tally.Count(operation(runContext, database));
         records.push_back(endRecord(std::move(record), started, succeeded, std::nullopt));
-        // A validation that printed gfix's findings still succeeded, but a night job must see it.
-        if (succeeded && commandLine.action
-            && std::string_view(commandLine.action->name) == "acDoValidate"
-            && !runContext.State().outputLines.empty())
-            findings = true;
         return succeeded;
     };
     if (isBackupOrRestore(commandLine.command)) {
         CommandLineBackupDialogs dialogs(commandLine);
         const auto direction = commandLine.command == Command::Backup ? BackupDirection::Backup
                                                                       : BackupDirection::Restore;
-        ExecuteBackupAction(context, selection, dialogs, direction, counted);
+        const BackupOperation operation
+            = direction == BackupDirection::Backup ? BackupOperation(DoBackup) : DoRestore;
+        ExecuteBackupAction(context, selection, dialogs, direction,
+                            [&](MaintenanceContext &runContext, const std::string &database,
+                                const BackupTarget &target) {
+                                return counted(runContext, database,
+                                               [&](MaintenanceContext &c, const std::string &d) {
+                                                   return operation(c, d, target);
+                                               });
+                            });
     } else {
-        RunOnSelection(context, selection, counted);
+        // A validation that reported gfix's findings still succeeded, but a night job must see it.
+        const Operation operation = operationOf(commandLine, findings);
+        RunOnSelection(context, selection,
+                       [&](MaintenanceContext &runContext, const std::string &database) {
+                           return counted(runContext, database, operation);
+                       });
     }
     // The local server refused the configured login: a settings error, before any step.
     if (context.State().loginRefused)
@@ -518,8 +528,7 @@ int WartungTool::backUpStamped(const CommandLine &commandLine, MaintenanceContex
     RunTally tally;
     std::vector<BackupRecord> records;
     std::set<std::string> bases; // two databases of one run never share their backups' pattern
-    const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
-                                  const OperationTexts &) {
+    const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database) {
         const std::string base = StampedBackupBase(database, options.target);
         if (!bases.insert(base).second) {
             runContext.Messages().Add("Die Sicherungen von " + database

@@ -7,12 +7,18 @@
 
 void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,
                          BackupDialogs &dialogs, BackupDirection direction,
-                         const Operation &operation, bool askBeforeRestore)
+                         const BackupOperation &operation, bool askBeforeRestore)
 {
     const bool ask = askBeforeRestore && direction == BackupDirection::Restore;
+    const auto runWith = [&](const BackupTarget &target) {
+        RunOnSelection(context, selection,
+                       [&](MaintenanceContext &runContext, const std::string &database) {
+                           return operation(runContext, database, target);
+                       });
+    };
     if (context.State().isVersion7) {
         if (!ask || ConfirmRestore(context, selection, {}))
-            RunOnSelection(context, selection, operation);
+            runWith({});
         return;
     }
     std::string folder = context.State().backupFolder;
@@ -23,9 +29,10 @@ void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selecti
     if (!confirmed)
         return;
     AddTrailingBackslash(folder);
-    if (ask && !ConfirmRestore(context, selection, {folder, mirror}))
+    const BackupTarget target {folder, mirror};
+    if (ask && !ConfirmRestore(context, selection, target))
         return;
-    RunOnSelection(context, selection, operation, folder, mirror ? "1" : "0");
+    runWith(target);
 }
 
 void acDoBackupExecute(MaintenanceContext &context, DatabaseSelection &selection,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/BackupRestore.h"
 #include "runs/DatabaseSelection.h"
 #include "runs/MaintenanceContext.h"
 
@@ -21,17 +22,18 @@ public:
 
 // The handlers of the main window's actions acDoBackup and acDoRestore: with the isVersion7 flag
 // off they ask for the folder and the mirror choice (a cancelled dialog starts no run), then hand
-// DoBackup or DoRestore with the folder (through AddTrailingBackslash) and "1" or "0" to the run
-// driver. Before a restore that would replace databases, acDoRestoreExecute asks (ConfirmRestore);
-// No starts no run.
+// the run driver DoBackup or DoRestore with that target captured: the folder through
+// AddTrailingBackslash and the mirror choice. Before a restore that would replace databases,
+// acDoRestoreExecute asks (ConfirmRestore); No starts no run.
 void acDoBackupExecute(MaintenanceContext &context, DatabaseSelection &selection,
                        BackupDialogs &dialogs);
 // The steps of those handlers with the operation given (DoBackup or DoRestore, or one that watches
-// it), for callers that need each database's result. The restore question is asked only when
-// askBeforeRestore is set: the command-line tool's restore is explicit already.
+// it), for callers that need each database's result; it is called with the target chosen (an empty
+// one with the isVersion7 flag on). The restore question is asked only when askBeforeRestore is
+// set: the command-line tool's restore is explicit already.
 enum class BackupDirection { Backup, Restore };
 void ExecuteBackupAction(MaintenanceContext &context, DatabaseSelection &selection,
                          BackupDialogs &dialogs, BackupDirection direction,
-                         const Operation &operation, bool askBeforeRestore = false);
+                         const BackupOperation &operation, bool askBeforeRestore = false);
 void acDoRestoreExecute(MaintenanceContext &context, DatabaseSelection &selection,
                         BackupDialogs &dialogs);

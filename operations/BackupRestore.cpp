@@ -227,13 +227,13 @@ std::string RestoreFileName(const MaintenanceState &state, const std::string &da
     return ReplaceExtension(BackupFileBase(state, database, target), "") + kBackupExtension;
 }
 
-bool DoBackup(MaintenanceContext &context, const std::string &database, const OperationTexts &texts)
+bool DoBackup(MaintenanceContext &context, const std::string &database, const BackupTarget &target)
 {
     MaintenanceState &state = context.State();
     if (RefuseUnusableDatabaseFile(context, database))
         return false;
     SetRightsReportingFailure(context, database);
-    const std::string backupFile = BackupFileName(state, database, ReadBackupTarget(texts));
+    const std::string backupFile = BackupFileName(state, database, target);
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
     if (RefuseBackupFileOfRun(context, database, backupFile, true))
         return false;
@@ -258,14 +258,13 @@ bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
                                served ? GetServerPrefix(database) + backupFile : backupFile);
 }
 
-bool DoRestore(MaintenanceContext &context, const std::string &database,
-               const OperationTexts &texts)
+bool DoRestore(MaintenanceContext &context, const std::string &database, const BackupTarget &target)
 {
     MaintenanceState &state = context.State();
     // A restore may create the database; over an existing file, only over a Firebird database.
     if (RefuseUnusableDatabaseFile(context, database, AbsentDatabase::eAllowed))
         return false;
-    const std::string backupFile = RestoreFileName(state, database, ReadBackupTarget(texts));
+    const std::string backupFile = RestoreFileName(state, database, target);
     context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
     if (RefuseBackupFileOfRun(context, database, backupFile, false)
         || RefuseQuotedName(context, database))

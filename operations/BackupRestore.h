@@ -3,6 +3,7 @@
 #include "operations/BackupTarget.h"
 #include "runs/MaintenanceContext.h"
 
+#include <functional>
 #include <string>
 
 // Backing databases up into a folder and restoring them from it. With the isVersion7 flag on the
@@ -18,12 +19,13 @@ std::string BackupFileName(const MaintenanceState &state, const std::string &dat
 std::string RestoreFileName(const MaintenanceState &state, const std::string &database,
                             const BackupTarget &target);
 
-// Per-database operations: they read their BackupTarget from the texts once (ReadBackupTarget:
-// text1 the folder, text2 the mirror flag; both empty with the isVersion7 flag on). A database
-// whose backup file an earlier database of the same run used already is refused with a line and
-// fails; nothing is overwritten.
-bool DoBackup(MaintenanceContext &context, const std::string &database,
-              const OperationTexts &texts);
+// Per-database operations with the target the action chose (unused with the isVersion7 flag on);
+// the action captures it in the run's operation. A database whose backup file an earlier database
+// of the same run used already is refused with a line and fails; nothing is overwritten.
+bool DoBackup(MaintenanceContext &context, const std::string &database, const BackupTarget &target);
+// DoBackup, DoRestore, or an operation that watches one of them.
+using BackupOperation = std::function<bool(MaintenanceContext &context, const std::string &database,
+                                           const BackupTarget &target)>;
 // The steps of DoBackup for a backup file given as a full path on this machine: the access rights,
 // the report lines, the file's folder created, then the backup. With the isVersion7 flag on, the
 // server's service manager writes the file (the service first, then gbak -se), so the path must be
@@ -37,7 +39,7 @@ bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
 // off; when others are attached the restore is refused and nothing changes. After a failed restore
 // a database it shut down is released again.
 bool DoRestore(MaintenanceContext &context, const std::string &database,
-               const OperationTexts &texts);
+               const BackupTarget &target);
 
 inline constexpr const char *kRightsFailed = "Fehler beim Setzen der Rechte für Interbase XE";
 inline constexpr const char *kBackupDone = "Sicherung abgeschlossen";

@@ -99,7 +99,14 @@ std::string connectionsText(int count)
 
 } // namespace
 
-bool DoValidate(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool DoValidate(MaintenanceContext &context, const std::string &database)
+{
+    bool damageFound = false;
+    return ValidateReportingFindings(context, database, damageFound);
+}
+
+bool ValidateReportingFindings(MaintenanceContext &context, const std::string &database,
+                               bool &damageFound)
 {
     if (refused(context, database))
         return false;
@@ -113,6 +120,7 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
         return true;
     }
     if (ran) {
+        damageFound = true;
         context.Messages().Add(DamageFoundGuidance(database));
         AppendToolOutput(context);
         return true;
@@ -126,7 +134,7 @@ bool DoValidate(MaintenanceContext &context, const std::string &database, const 
     return false;
 }
 
-bool DoShutdown(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool DoShutdown(MaintenanceContext &context, const std::string &database)
 {
     if (refused(context, database))
         return false;
@@ -143,7 +151,7 @@ bool DoShutdown(MaintenanceContext &context, const std::string &database, const 
                         + stateNowText(context.State(), database) + ".");
 }
 
-bool DoOnline(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool DoOnline(MaintenanceContext &context, const std::string &database)
 {
     if (refused(context, database))
         return false;
@@ -164,7 +172,7 @@ bool DoOnline(MaintenanceContext &context, const std::string &database, const Op
                         + stateNowText(context.State(), database) + ".");
 }
 
-bool SweepOn(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool SweepOn(MaintenanceContext &context, const std::string &database)
 {
     if (refused(context, database))
         return false;
@@ -177,7 +185,7 @@ bool SweepOn(MaintenanceContext &context, const std::string &database, const Ope
         "Das Umstellen des automatischen Sweeps für " + database + " ist fehlgeschlagen.");
 }
 
-bool SweepOff(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool SweepOff(MaintenanceContext &context, const std::string &database)
 {
     if (refused(context, database))
         return false;
@@ -188,7 +196,7 @@ bool SweepOff(MaintenanceContext &context, const std::string &database, const Op
                         + " ist fehlgeschlagen.");
 }
 
-bool DoSweep(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool DoSweep(MaintenanceContext &context, const std::string &database)
 {
     if (refused(context, database))
         return false;

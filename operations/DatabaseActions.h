@@ -2,6 +2,7 @@
 
 #include "runs/MaintenanceContext.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct DatabaseAction
     // the step by the caption without its "&" (DisconnectStepName). `wartung` never asks.
     bool asksBeforeDisconnecting;
     Operation operation;
+    // For an action whose operation can succeed and still find something the administrator must
+    // look at (a validation that found damage): the same operation, which also sets `found` then
+    // and never clears it. `wartung` ends such a run with its own status. Empty for the others.
+    std::function<bool(MaintenanceContext &context, const std::string &database, bool &found)>
+        operationWithFindings;
 };
 
 // The per-database actions in the order of wartung's usage text.

@@ -89,7 +89,7 @@ std::string RebuildRestoreCommandLine(const MaintenanceState &state, const std::
            + GbakFilesOnRoute(database, backupFile, false, state.isVersion7) + credentials(state);
 }
 
-bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool DoRestruct(MaintenanceContext &context, const std::string &database)
 {
     const MaintenanceState &state = context.State();
     std::optional<SideRestore> restore;

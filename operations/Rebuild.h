@@ -10,7 +10,7 @@
 // rebuild with false, the database unchanged and the backup file in place; the last line says the
 // state the database is in. A rebuild that is stopped before the exchange brings the database back
 // to the state it found.
-bool DoRestruct(MaintenanceContext &context, const std::string &database, const OperationTexts &);
+bool DoRestruct(MaintenanceContext &context, const std::string &database);
 
 // Where the rebuild keeps its backup: with isVersion7 beside the database on the server (extension
 // ".Bak"; the run holds the lock on that file's name, so that a run of another database of the

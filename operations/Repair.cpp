@@ -102,7 +102,7 @@ bool BackupOutputOk(MaintenanceContext &context)
            && !ToolRunner::IsRunnerLine(last) && ToolEndedWithoutError(context);
 }
 
-bool DoRepair(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool DoRepair(MaintenanceContext &context, const std::string &database)
 {
     return DoRepairAt(context, database, platform::LocalNow());
 }

@@ -13,7 +13,7 @@
 // printed nothing. The time-stamped backup file stays in
 // place: it is named when it has been written, and again at the end: as the last line after a
 // successful restore, by the failed restore's report where it lies then otherwise.
-bool DoRepair(MaintenanceContext &context, const std::string &database, const OperationTexts &);
+bool DoRepair(MaintenanceContext &context, const std::string &database);
 
 // The same with the local clock's reading given.
 bool DoRepairAt(MaintenanceContext &context, const std::string &database,

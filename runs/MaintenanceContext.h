@@ -2,7 +2,6 @@
 
 #include "runs/LocalRoute.h"
 #include "runs/MessagesList.h"
-#include "runs/OperationTexts.h"
 #include "runs/UserInterface.h"
 
 #include <cstdint>
@@ -247,7 +246,7 @@ private:
     RunDurations m_durations;
 };
 
-// A per-database operation: the database name and the five texts the action handed to the run
-// driver.
-using Operation = std::function<bool(MaintenanceContext &context, const std::string &database,
-                                     const OperationTexts &texts)>;
+// A per-database operation: it runs on the one database named and says whether it succeeded. What
+// else an action chooses before the run (the backup folder, ...) the caller captures in the
+// callable; what else an operation finds it tells the caller through what the caller captured.
+using Operation = std::function<bool(MaintenanceContext &context, const std::string &database)>;

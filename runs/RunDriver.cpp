@@ -45,7 +45,7 @@ private:
 // operation starts only under the lock on its database: another run on it is waited for or
 // refuses this one.
 bool runOperation(MaintenanceContext &context, const Operation &operation,
-                  const std::string &database, const OperationTexts &texts)
+                  const std::string &database)
 {
     context.BeginOperation();
     context.Ui().ShowProgressStep(database);
@@ -61,7 +61,7 @@ bool runOperation(MaintenanceContext &context, const Operation &operation,
         DatabaseRunLock &lock = *context.State().runLocks.back();
         MendKilledRun(context, database, lock);
         RecordRun(context, database, lock);
-        return operation(context, database, texts);
+        return operation(context, database);
     } catch (const std::exception &error) {
         context.Messages().Add(std::string(kUnexpectedFailure) + ": " + error.what());
     } catch (...) {
@@ -117,7 +117,7 @@ void reportCancel(MaintenanceContext &context, const std::string &database, bool
 }
 
 void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selection,
-                         const Operation &operation, const OperationTexts &texts)
+                         const Operation &operation)
 {
     // Blanks around a typed name are no part of it: gbak would look for a file named with them.
     const std::string database = platform::Trimmed(selection.DatabaseText());
@@ -141,7 +141,7 @@ void runOnSingleDatabase(MaintenanceContext &context, DatabaseSelection &selecti
             ui.ExpectProgressDuration(*last);
     const auto firstLine = static_cast<std::size_t>(context.Messages().Count());
     const auto started = std::chrono::steady_clock::now();
-    const bool succeeded = runOperation(context, operation, database, texts);
+    const bool succeeded = runOperation(context, operation, database);
     if (succeeded && !context.CancelRequested() && durations.record)
         durations.record(database, std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - started)
@@ -170,7 +170,7 @@ std::string nextDatabaseAfter(const std::vector<std::string> &lines, std::size_t
 }
 
 void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
-               const Operation &operation, const OperationTexts &texts)
+               const Operation &operation)
 {
     const std::string listText = selection.DatabaseListText();
     if (platform::Trimmed(listText).empty()) {
@@ -196,7 +196,7 @@ void runOnList(MaintenanceContext &context, DatabaseSelection &selection,
             if (const std::string next = nextDatabaseAfter(lines, index);
                 !next.empty() && RunKeyOf(next) != RunKeyOf(database))
                 DecideRouteAhead(context.State(), next);
-            if (!runOperation(context, operation, database, texts)) {
+            if (!runOperation(context, operation, database)) {
                 ++failures;
             } else {
                 ++succeeded;
@@ -261,8 +261,7 @@ std::string MissingToolLine(const std::string &toolsFolder)
 }
 
 void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
-                    const Operation &operation, const std::string &text1, const std::string &text2,
-                    const std::string &text3, const std::string &text4, const std::string &text5)
+                    const Operation &operation)
 {
     context.Messages().Clear();
     context.State().outputLines.clear();
@@ -274,9 +273,8 @@ void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
     // A login the local server refuses stops the run before its first step.
     if (!LoginAcceptedForRun(context, selectedNames(selection)))
         return;
-    const OperationTexts texts {text1, text2, text3, text4, text5};
     if (selection.IsSingleDatabaseMode())
-        runOnSingleDatabase(context, selection, operation, texts);
+        runOnSingleDatabase(context, selection, operation);
     else
-        runOnList(context, selection, operation, texts);
+        runOnList(context, selection, operation);
 }

@@ -9,8 +9,8 @@
 // line of the database list, separates the reports, moves the progress window and ends a list run
 // with a summary box that counts what happened (ListSummary); with the context's
 // SummaryAsMessage it is the last line of the messages list instead. Database names are trimmed
-// before they are used or remembered; a name that is empty then counts as blank. The five texts are
-// bundled once into OperationTexts and handed to the operation unchanged. The progress window is
+// before they are used or remembered; a name that is empty then counts as blank. What the action
+// chose before the run (a backup target) is captured in the operation. The progress window is
 // opened for one database too (it appears only once the run has taken about a second) and shows
 // each database as its step; for one database it follows the duration of the last run the
 // context's RunDurations keep, and a run that succeeded leaves its own there.
@@ -24,9 +24,7 @@
 // cancel from outside (the program is told to end) gives the same line for the database whose step
 // it ended, and kStopped before the next.
 void RunOnSelection(MaintenanceContext &context, DatabaseSelection &selection,
-                    const Operation &operation, const std::string &text1 = {},
-                    const std::string &text2 = {}, const std::string &text3 = {},
-                    const std::string &text4 = {}, const std::string &text5 = {});
+                    const Operation &operation);
 
 // The summary of a list run: "3 erfolgreich, davon 1 mit Warnung, 1 fehlgeschlagen".
 std::string ListSummary(int succeeded, int withWarning, int failed);

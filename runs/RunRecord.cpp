@@ -386,7 +386,7 @@ bool MendKilledRun(MaintenanceContext &context, const std::string &database,
     return true;
 }
 
-bool DoCleanUp(MaintenanceContext &context, const std::string &database, const OperationTexts &)
+bool DoCleanUp(MaintenanceContext &context, const std::string &database)
 {
     const std::string about = ") an der Datenbank " + database;
     for (const std::string &line : context.Messages().Lines()) {

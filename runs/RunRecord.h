@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "runs/OperationTexts.h"
-
 class MaintenanceContext;
 class DatabaseRunLock;
 struct MaintenanceState;
@@ -66,7 +64,7 @@ std::optional<int> ShutdownStateOfFile(const std::string &path);
 
 // The operation of "wartung aufraeumen": the run driver has mended already; it says when there was
 // nothing to mend, and fails when the mending did not succeed.
-bool DoCleanUp(MaintenanceContext &context, const std::string &database, const OperationTexts &);
+bool DoCleanUp(MaintenanceContext &context, const std::string &database);
 
 inline constexpr const char *kKilledRunMended = "Aufgeräumt nach dem abgebrochenen Lauf ";
 inline constexpr const char *kKilledRunNotMended = "Nicht aufgeräumt nach dem abgebrochenen Lauf ";

@@ -47,7 +47,7 @@ TEST_F(BadDatabaseNames, AListOfStrangeNamesRunsEachAndCountsTheFailures)
 TEST_F(BadDatabaseNames, ValidationShowsTheToolsAnswerForANameTooLongForTheFileSystem)
 {
     const std::string longName = folder.Folder() + std::string(4096, 'k') + ".fdb";
-    EXPECT_FALSE(DoValidate(context, longName, {}));
+    EXPECT_FALSE(DoValidate(context, longName));
     const auto lines = messages.Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Überprüfe " + longName);

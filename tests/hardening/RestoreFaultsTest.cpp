@@ -87,21 +87,20 @@ protected:
 struct Operation
 {
     const char *name;
-    std::function<bool(MaintenanceContext &, const std::string &, const OperationTexts &)> run;
+    std::function<bool(MaintenanceContext &, const std::string &, const BackupTarget &)> run;
 };
 
 const Operation kOperations[] = {
     {"rebuild", [](MaintenanceContext &c, const std::string &d,
-                   const OperationTexts &t) { return DoRestruct(c, d, t); }},
+                   const BackupTarget &) { return DoRestruct(c, d); }},
     {"repair", [](MaintenanceContext &c, const std::string &d,
-                  const OperationTexts &) { return DoRepairAt(c, d, kNow); }},
-    {"restore", [](MaintenanceContext &c, const std::string &d,
-                   const OperationTexts &t) { return DoRestore(c, d, t); }},
+                  const BackupTarget &) { return DoRepairAt(c, d, kNow); }},
+    {"restore", DoRestore},
 };
 
 TEST_F(RestoreFaults, ARestoreKilledOrFailingAfterWritingLeavesTheDatabaseWhole)
 {
-    const OperationTexts backupTexts {folder.File("sicherung") + "/", "0"};
+    const BackupTarget backupTarget {folder.File("sicherung") + "/", false};
     for (const bool kill : {true, false}) {
         for (const Operation &operation : kOperations) {
             SCOPED_TRACE(std::string(operation.name) + (kill ? ", killed" : ", error"));
@@ -111,7 +110,7 @@ TEST_F(RestoreFaults, ARestoreKilledOrFailingAfterWritingLeavesTheDatabaseWhole)
             context.State().toolsFolder = "/usr/bin/";
             ui.whileToolRuns = nullptr;
             const std::string database = CreateDatabase("kunde.fdb", 4000);
-            ASSERT_TRUE(DoBackup(context, database, backupTexts));
+            ASSERT_TRUE(DoBackup(context, database, backupTarget));
             messages.Clear();
 
             bool killed = false;
@@ -119,7 +118,7 @@ TEST_F(RestoreFaults, ARestoreKilledOrFailingAfterWritingLeavesTheDatabaseWhole)
                 KillRestoreOnceItWrote(killed);
             else
                 UseGbakThatFailsAfterRestoring();
-            EXPECT_FALSE(operation.run(context, database, backupTexts));
+            EXPECT_FALSE(operation.run(context, database, backupTarget));
             if (kill) {
                 EXPECT_TRUE(killed) << "gbak was killed while it wrote the restored file";
             }
@@ -236,7 +235,7 @@ TEST_F(RestoreFaults, AStopDuringTheFullShutdownLeavesTheDatabaseAsTheRunFoundIt
             context.RequestCancel();
     };
 
-    EXPECT_FALSE(DoRestruct(context, database, {}));
+    EXPECT_FALSE(DoRestruct(context, database));
     EXPECT_TRUE(context.CancelRequested());
     EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
     EXPECT_EQ(messages.Lines().back(), "Die Datenbank " + database + " ist wieder freigegeben.");
@@ -254,8 +253,8 @@ TEST_F(RestoreFaults, ADatabaseTheServerKeepsOpenIsTheRestoredOneAfterwards)
     const std::string path = CreateDatabase("verweilt.fdb", 3000);
     const std::string database = "localhost:" + path;
     firebird_test::QueryValue(path, "alter database set linger to 120");
-    const OperationTexts backupTexts {folder.File("sicherung") + "/", "0"};
-    ASSERT_TRUE(DoBackup(context, path, backupTexts)) << testing::PrintToString(messages.Lines());
+    const BackupTarget backupTarget {folder.File("sicherung") + "/", false};
+    ASSERT_TRUE(DoBackup(context, path, backupTarget)) << testing::PrintToString(messages.Lines());
 
     for (const std::string &restored : {path, database}) {
         SCOPED_TRACE(restored);
@@ -264,7 +263,7 @@ TEST_F(RestoreFaults, ADatabaseTheServerKeepsOpenIsTheRestoredOneAfterwards)
         ASSERT_EQ(rowCount(database), "0");
         context.State().backupFilesOfRun.clear();
         messages.Clear();
-        EXPECT_TRUE(DoRestore(context, restored, backupTexts))
+        EXPECT_TRUE(DoRestore(context, restored, backupTarget))
             << testing::PrintToString(messages.Lines());
         EXPECT_EQ(rowCount(database), "3000");
         EXPECT_EQ(ShutdownMode(database), "0");
@@ -276,15 +275,15 @@ TEST_F(RestoreFaults, ARestoreOverADatabaseSomeoneUsesIsRefusedAndChangesNothing
 {
     ASSERT_TRUE(firebird_test::ServerRunning()) << "the local Firebird server does not answer";
     const std::string database = CreateDatabase("benutzt.fdb", 2500);
-    const OperationTexts backupTexts {folder.File("sicherung") + "/", "0"};
-    ASSERT_TRUE(DoBackup(context, database, backupTexts));
+    const BackupTarget backupTarget {folder.File("sicherung") + "/", false};
+    ASSERT_TRUE(DoBackup(context, database, backupTarget));
     firebird_test::QueryValue(database, "delete from ITEMS where ID > 100");
     messages.Clear();
     context.commandLines.clear();
     {
         FirebirdConnection user(SharedFirebirdLibrary(), "SYSDBA", context.State().adminPassword);
         user.Open("localhost:" + database);
-        EXPECT_FALSE(DoRestore(context, database, backupTexts));
+        EXPECT_FALSE(DoRestore(context, database, backupTarget));
     }
     EXPECT_TRUE(MessagesContain("Die Datenbank " + database
                                 + " wird noch benutzt und wird nicht wiederhergestellt; sie ist "
@@ -306,7 +305,7 @@ TEST_F(RestoreFaults, OnAServerAFailedFinalRestoreKeepsTheProvenCopy)
     context.State().tempFolder = folder.File("temp") + "/";
     UseGbakThatFailsAfterRestoring(database);
 
-    EXPECT_FALSE(DoRestruct(context, database, {}));
+    EXPECT_FALSE(DoRestruct(context, database));
     const Lines sides = SideFilesIn(folder.Folder());
     ASSERT_EQ(sides.size(), 1u);
     const std::string side = "localhost:" + folder.File(sides.front());

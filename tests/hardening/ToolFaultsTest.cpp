@@ -80,7 +80,7 @@ TEST_F(ToolFaults, ABackupWhoseAnswerIsLostWithItsFolderIsNoSuccess)
     const std::string database = CreateDatabase("kunde.fdb");
     ui.whileToolRuns = [&] { std::filesystem::remove_all(outputFolder); };
 
-    EXPECT_FALSE(DoBackup(context, database, {folder.Folder() + "sicherung/", "0"}));
+    EXPECT_FALSE(DoBackup(context, database, {folder.Folder() + "sicherung/", false}));
     EXPECT_EQ(messages.Lines().back(), ToolRunner::NotWrittenLine("Der Ordner existiert nicht"));
     EXPECT_FALSE(MessagesContain(kBackupDone));
 }
@@ -128,14 +128,14 @@ TEST_F(ToolFaults, ABackupOntoAFullDiskFailsAndTheRebuildKeepsTheDatabase)
     {
         // gbak asks for a further volume when the disk is full; it must get no chance to wait.
         SilentInput terminal;
-        EXPECT_FALSE(DoBackup(context, database, {small + "/", "0"}));
+        EXPECT_FALSE(DoBackup(context, database, {small + "/", false}));
     }
     EXPECT_FALSE(MessagesContain(kBackupDone));
     EXPECT_TRUE(MessagesMention("ERROR")) << "gbak's own report of the failed write is shown";
 
     messages.Clear();
     context.State().tempFolder = small + "/";
-    EXPECT_FALSE(DoRestruct(context, database, {}));
+    EXPECT_FALSE(DoRestruct(context, database));
     EXPECT_TRUE(MessagesContain("Die Sicherung wird erstellt"));
     EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
     EXPECT_FALSE(MessagesContain("Der Neuaufbau wurde erfolgreich abgeschlossen"));
@@ -151,7 +151,7 @@ TEST_F(ToolFaults, ABackupStoppedByTheFileSizeLimitFailsAndTheRebuildKeepsTheDat
     {
         NoCoreFiles noCore;
         FileSizeLimit limit(64 * 1024);
-        EXPECT_FALSE(DoRestruct(context, database, {}));
+        EXPECT_FALSE(DoRestruct(context, database));
     }
     EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGXFSZ)));
     EXPECT_FALSE(MessagesContain("Die Datenbank wird neu erstellt"));
@@ -165,14 +165,14 @@ TEST_F(ToolFaults, ABackupKilledPartWayOverAnExistingBackupLeavesItByteForByte)
     // Through the local server, so that gbak itself writes the backup file and meets the limit.
     const std::string database = "localhost:" + CreateDatabase("gross.fdb", 20000);
     const std::string target = folder.File("sicherung");
-    const OperationTexts texts {target + "/", "0"};
-    ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
+    const BackupTarget backupTarget {target + "/", false};
+    ASSERT_TRUE(DoBackup(context, database, backupTarget)) << messages.Lines().back();
     const std::string before = ReadWholeFile(target + "/gross.Bak");
     ASSERT_GT(before.size(), 256u * 1024);
     {
         NoCoreFiles noCore;
         FileSizeLimit limit(64 * 1024);
-        EXPECT_FALSE(DoBackup(context, database, texts));
+        EXPECT_FALSE(DoBackup(context, database, backupTarget));
     }
     EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGXFSZ)));
     EXPECT_TRUE(ReadWholeFile(target + "/gross.Bak") == before) << "the old backup is untouched";
@@ -216,7 +216,7 @@ TEST_F(ToolFaults, AKilledBackupEndsTheRebuildBeforeTheRestore)
             killed = SignalChildTool("gbak", SIGKILL);
     };
 
-    EXPECT_FALSE(DoRestruct(context, database, {}));
+    EXPECT_FALSE(DoRestruct(context, database));
 
     ASSERT_TRUE(killed);
     EXPECT_TRUE(MessagesContain(ToolRunner::SignalLine(SIGKILL)));

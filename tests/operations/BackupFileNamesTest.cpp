@@ -1,5 +1,8 @@
+#include "operations/BackupActions.h"
 #include "operations/BackupRestore.h"
 #include "operations/BackupSideFile.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,45 +14,127 @@ TEST(BackupFileNames, FollowTheFlagTheFolderAndTheMirrorChoice)
     struct Case
     {
         bool isVersion7;
-        std::string database, folder, mirror, backupFile;
+        std::string database, folder;
+        bool mirror;
+        std::string backupFile;
     } cases[] = {
-        {true, "srv01:C:\\Daten\\kunde.gdb", "", "", "srv01:C:\\Daten\\kunde.Bak"},
-        {true, "localhost:/data/kunde.fdb", "", "", "localhost:/data/kunde.Bak"},
-        {true, "/data/kunde", "", "", "/data/kunde.Bak"},
-        {false, "srv01:C:\\Daten\\Kunden\\kunde.gdb", "D:\\Sicherung\\", "1",
+        {true, "srv01:C:\\Daten\\kunde.gdb", "", true, "srv01:C:\\Daten\\kunde.Bak"},
+        {true, "localhost:/data/kunde.fdb", "", false, "localhost:/data/kunde.Bak"},
+        {true, "/data/kunde", "", true, "/data/kunde.Bak"},
+        {false, "srv01:C:\\Daten\\Kunden\\kunde.gdb", "D:\\Sicherung\\", true,
          "D:\\Sicherung\\Daten\\Kunden\\kunde.Bak"},
-        {false, "srv01:C:\\Daten\\Kunden\\kunde.gdb", "D:\\Sicherung\\", "0",
+        {false, "srv01:C:\\Daten\\Kunden\\kunde.gdb", "D:\\Sicherung\\", false,
          "D:\\Sicherung\\kunde.Bak"},
-        {false, "srv01:C:\\Daten\\Andere\\kunde.gdb", "D:\\Sicherung\\", "0",
+        {false, "srv01:C:\\Daten\\Andere\\kunde.gdb", "D:\\Sicherung\\", false,
          "D:\\Sicherung\\kunde.Bak"},
-        {false, "localhost:/data/kunden/kunde.fdb", "/sicherung/", "1",
+        {false, "localhost:/data/kunden/kunde.fdb", "/sicherung/", true,
          "/sicherung/data/kunden/kunde.Bak"},
-        {false, "/data/kunde.v2.fdb", "/sicherung/", "", "/sicherung/data/kunde.v2.Bak"},
-        {false, "/data/kunde.fdb", "", "0", "kunde.Bak"},
+        {false, "/data/kunde.v2.fdb", "/sicherung/", true, "/sicherung/data/kunde.v2.Bak"},
+        {false, "/data/kunde.fdb", "", false, "kunde.Bak"},
     };
     for (const auto &c : cases) {
         MaintenanceState state;
         state.isVersion7 = c.isVersion7;
-        const BackupTarget target = ReadBackupTarget({c.folder, c.mirror});
+        const BackupTarget target {c.folder, c.mirror};
         EXPECT_EQ(BackupFileName(state, c.database, target), c.backupFile) << c.database;
         EXPECT_EQ(RestoreFileName(state, c.database, target), c.backupFile) << c.database;
     }
 }
 
-// The folder is taken as it stands; the mirror flag is off only for exactly "0".
-TEST(BackupFileNames, TheTargetIsReadFromTheFirstTwoTexts)
+namespace {
+
+// Answers the backup and restore dialogs with one folder and mirror choice, counting the questions.
+class AnsweringDialogs : public BackupDialogs
+{
+public:
+    AnsweringDialogs(std::string folder, bool mirror)
+        : m_folder(std::move(folder)), m_mirror(mirror)
+    {
+    }
+    bool AskBackupTarget(std::string &folder, bool &mirrorFolders) override
+    {
+        return answer(folder, mirrorFolders);
+    }
+    bool AskRestoreSource(std::string &folder, bool &mirrorFolders) override
+    {
+        return answer(folder, mirrorFolders);
+    }
+    int asked = 0;
+
+private:
+    bool answer(std::string &folder, bool &mirrorFolders)
+    {
+        ++asked;
+        folder = m_folder;
+        mirrorFolders = m_mirror;
+        return true;
+    }
+
+    std::string m_folder;
+    bool m_mirror;
+};
+
+// Nothing answers for the local server: the run asks it for no login.
+class ContextWithoutServer : public MaintenanceContext
+{
+public:
+    using MaintenanceContext::MaintenanceContext;
+    LocalServerLogin AskLocalServerLogin(std::vector<std::string> &) override
+    {
+        return LocalServerLogin::eNoServer;
+    }
+};
+
+} // namespace
+
+// The backup and restore actions hand each database's operation the target the dialog chose, as
+// it was chosen: the folder with a separator at its end, the mirror choice as it stands; with the
+// isVersion7 flag on nobody is asked and the target is the empty one.
+TEST(BackupFileNames, TheActionHandsTheOperationTheChosenTarget)
 {
     const struct
     {
-        std::string mirror;
-        bool mirrorFolders;
+        bool isVersion7;
+        std::string folder;
+        bool mirror;
+        std::string expectedFolder;
+        bool expectedMirror;
     } cases[] = {
-        {"0", false}, {"1", true}, {"", true}, {" 0", true}, {"00", true}, {"nein", true},
+        {false, "/sicherung", false, "/sicherung/", false},
+        {false, "/sicherung/", true, "/sicherung/", true},
+        {false, " /sicherung ", true, " /sicherung /", true},
+        {true, "/sicherung", true, "", false},
     };
+    TempFolder tools;
+    tools.Write("gfix", "");
+    tools.Write("gbak", "");
     for (const auto &c : cases) {
-        const BackupTarget target = ReadBackupTarget({" /sicherung ", c.mirror, "x", "y", "z"});
-        EXPECT_EQ(target.folder, " /sicherung ");
-        EXPECT_EQ(target.mirrorFolders, c.mirrorFolders) << '"' << c.mirror << '"';
+        for (const auto direction : {BackupDirection::Backup, BackupDirection::Restore}) {
+            SCOPED_TRACE(c.folder
+                         + (direction == BackupDirection::Backup ? ", backup" : ", restore"));
+            MemoryMessagesList messages;
+            RecordingUserInterface ui;
+            ContextWithoutServer context(messages, ui);
+            context.State().toolsFolder = tools.Folder();
+            context.State().isVersion7 = c.isVersion7;
+            MemoryDatabaseSelection selection;
+            selection.singleDatabaseMode = false;
+            selection.databaseListText = "a.fdb\nb.fdb";
+            AnsweringDialogs dialogs(c.folder, c.mirror);
+            std::vector<std::pair<std::string, BackupTarget>> calls;
+            ExecuteBackupAction(
+                context, selection, dialogs, direction,
+                [&](MaintenanceContext &, const std::string &database, const BackupTarget &target) {
+                    calls.emplace_back(database, target);
+                    return true;
+                });
+            EXPECT_EQ(dialogs.asked, c.isVersion7 ? 0 : 1);
+            ASSERT_EQ(calls.size(), 2u) << testing::PrintToString(messages.Lines());
+            for (const auto &[database, target] : calls) {
+                EXPECT_EQ(target.folder, c.expectedFolder) << database;
+                EXPECT_EQ(target.mirrorFolders, c.expectedMirror) << database;
+            }
+        }
     }
 }
 

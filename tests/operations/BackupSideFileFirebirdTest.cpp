@@ -89,11 +89,11 @@ TEST_F(BackupSideFileTest, AFailedBackupLeavesThePreviousBackupByteForByte)
         const std::string database = c.serverName ? "localhost:" + path : path;
         context.State().isVersion7 = c.isVersion7;
         const std::string target = folder.File(sub + "/sicherung");
-        const OperationTexts texts {target + "/", "0"};
+        const BackupTarget backupTarget {target + "/", false};
         const std::string backupFile
             = c.isVersion7 ? folder.File(sub + "/kunde.Bak") : target + "/kunde.Bak";
 
-        ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
+        ASSERT_TRUE(DoBackup(context, database, backupTarget)) << messages.Lines().back();
         const std::string before = ReadWholeFile(backupFile);
         ASSERT_GT(before.size(), 100000u);
         // The local name goes through the running server, whose service manager opens the path,
@@ -102,7 +102,7 @@ TEST_F(BackupSideFileTest, AFailedBackupLeavesThePreviousBackupByteForByte)
 
         firebird_test::DamageDataPages(path, 8);
         messages.Clear();
-        EXPECT_FALSE(DoBackup(context, database, texts));
+        EXPECT_FALSE(DoBackup(context, database, backupTarget));
         const Lines lines = messages.Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kBackupDone), 0);
         EXPECT_TRUE(ReadWholeFile(backupFile) == before) << "the previous backup is untouched";
@@ -118,12 +118,12 @@ TEST_F(BackupSideFileTest, ARebuildWhoseBackupFailsKeepsTheBackupOfTheLastRebuil
     context.State().isVersion7 = false;
     const std::string database = CreateDatabaseIn("db", "kunde.fdb", 3000);
     const std::string backupFile = context.State().tempFolder + "kunde.Bak";
-    ASSERT_TRUE(DoRestruct(context, database, {})) << messages.Lines().back();
+    ASSERT_TRUE(DoRestruct(context, database)) << messages.Lines().back();
     const std::string before = ReadWholeFile(backupFile);
 
     firebird_test::DamageDataPages(database, 8);
     messages.Clear();
-    EXPECT_FALSE(DoRestruct(context, database, {}));
+    EXPECT_FALSE(DoRestruct(context, database));
     EXPECT_EQ(messages.Lines().back(), kStaysDisconnected);
     EXPECT_TRUE(ReadWholeFile(backupFile) == before) << "the last rebuild's backup is untouched";
     EXPECT_EQ(SideFilesIn(context.State().tempFolder), Lines {});
@@ -135,17 +135,17 @@ TEST_F(BackupSideFileTest, ASuccessfulBackupReplacesTheOldFileAndKeepsItsOwnersh
 {
     const std::string database = CreateDatabaseIn("db", "kunde.fdb", 2000);
     const std::string target = folder.File("sicherung");
-    const OperationTexts texts {target + "/", "0"};
+    const BackupTarget backupTarget {target + "/", false};
     const std::string backupFile = target + "/kunde.Bak";
     context.State().isVersion7 = false;
-    ASSERT_TRUE(DoBackup(context, database, texts));
+    ASSERT_TRUE(DoBackup(context, database, backupTarget));
     firebird_test::GiveToServer(backupFile);
     fs::permissions(backupFile, fs::perms(0640));
     const auto before = platform::ReadFileOwnership(backupFile);
     firebird_test::QueryValue(database, "delete from ITEMS where ID > 1500");
 
     context.commandLines.clear();
-    ASSERT_TRUE(DoBackup(context, database, texts)) << messages.Lines().back();
+    ASSERT_TRUE(DoBackup(context, database, backupTarget)) << messages.Lines().back();
     ASSERT_EQ(context.commandLines.size(), 1u);
     EXPECT_THAT(context.commandLines[0],
                 ContainsRegex("^/usr/bin/gbak -b -User SYSDBA -Password .*  -se "

@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 bool call(const Operation &operation, MaintenanceContext &context, const std::string &database)
 {
-    return operation(context, database, {});
+    return operation(context, database);
 }
 
 std::string sweepInterval(const std::string &database)
@@ -57,6 +57,31 @@ TEST_F(CheckOperationsTest, ValidatingADamagedDatabaseShowsTheFindingsAndStillSu
                            }),
               lines.end());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Es wurden keine Fehler gefunden"), 0);
+}
+
+// What a validation found reaches its caller: set only by a validation that ran to its end and
+// reported findings, never cleared, so that one flag collects a whole list run.
+TEST_F(CheckOperationsTest, TheValidationTellsItsCallerWhetherItFoundDamage)
+{
+    const std::string healthy = CreateDatabase("gesund.fdb");
+    const std::string damaged = CreateDatabase("kaputt.fdb", 2000);
+    ASSERT_EQ(firebird_test::DamageDataPages(damaged, 2), 2);
+    bool found = false;
+    EXPECT_TRUE(ValidateReportingFindings(context, healthy, found));
+    EXPECT_FALSE(found) << "a healthy database";
+    EXPECT_TRUE(ValidateReportingFindings(context, damaged, found));
+    EXPECT_TRUE(found) << "a damaged database";
+    EXPECT_TRUE(ValidateReportingFindings(context, healthy, found));
+    EXPECT_TRUE(found) << "a healthy database after a damaged one leaves the flag set";
+
+    // gfix printed findings but did not end cleanly: the validation failed and reports none.
+    TempFolder tools;
+    tools.Write("gfix", "#!/bin/sh\necho 'Summary of validation errors'; exit 1\n");
+    std::filesystem::permissions(tools.File("gfix"), std::filesystem::perms::owner_all);
+    context.State().toolsFolder = tools.Folder();
+    found = false;
+    EXPECT_FALSE(ValidateReportingFindings(context, damaged, found));
+    EXPECT_FALSE(found) << "a validation that did not run to its end";
 }
 
 TEST_F(CheckOperationsTest, SweepOnAndOffSetTheSweepInterval)

@@ -117,7 +117,7 @@ protected:
         context.State().isVersion7 = false;
     }
 
-    bool rebuild(const std::string &database) { return DoRestruct(context, database, {}); }
+    bool rebuild(const std::string &database) { return DoRestruct(context, database); }
     bool repair(const std::string &database) { return DoRepairAt(context, database, kNow); }
 
     // A tools folder whose tool runs the real one, except when its command line holds trigger: then
@@ -539,17 +539,17 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     const gid_t firebirdGroup = GroupIdOf("firebird");
     const std::string database = CreateDatabase("besitz.fdb", 30);
     const std::string backups = folder.File("sicherung") + "/";
-    const OperationTexts backupTexts {backups, "0"};
+    const BackupTarget backupTarget {backups, false};
     struct Step
     {
         const char *what;
         std::function<bool()> run;
     };
     const Step steps[] = {
-        {"backup", [&] { return DoBackup(context, database, backupTexts); }},
+        {"backup", [&] { return DoBackup(context, database, backupTarget); }},
         {"rebuild", [&] { return rebuild(database); }},
         {"repair", [&] { return repair(database); }},
-        {"restore", [&] { return DoRestore(context, database, backupTexts); }},
+        {"restore", [&] { return DoRestore(context, database, backupTarget); }},
     };
     const struct
     {
@@ -593,7 +593,7 @@ TEST_F(RebuildRepairTest, ARestoredDatabaseKeepsItsOwnerGroupAndMode)
     ASSERT_EQ(chown(shared.c_str(), 0, firebirdGroup), 0);
     const std::string copy = shared + "/besitz.fdb";
     context.State().backupFilesOfRun.clear(); // a run of its own
-    EXPECT_TRUE(DoRestore(context, copy, backupTexts)) << testing::PrintToString(messages.Lines());
+    EXPECT_TRUE(DoRestore(context, copy, backupTarget)) << testing::PrintToString(messages.Lines());
     struct stat info
     {
     };
@@ -729,8 +729,8 @@ TEST_F(RebuildRepairTest, ADatabaseThatIsALinkIsReplacedWhereItLeadsAndStaysALin
     const std::string target = firebird_test::CreateDatabase(folder.File("disk/kunde.fdb"), 40);
     const std::string link = folder.File("data/kunde.fdb");
     std::filesystem::create_symlink("../disk/kunde.fdb", link);
-    const OperationTexts backupTexts {folder.File("sicherung") + "/", "0"};
-    ASSERT_TRUE(DoBackup(context, link, backupTexts)) << testing::PrintToString(messages.Lines());
+    const BackupTarget backupTarget {folder.File("sicherung") + "/", false};
+    ASSERT_TRUE(DoBackup(context, link, backupTarget)) << testing::PrintToString(messages.Lines());
     firebird_test::QueryValue(link, "delete from ITEMS");
     ASSERT_EQ(rowCount(target), "0");
 
@@ -741,7 +741,7 @@ TEST_F(RebuildRepairTest, ADatabaseThatIsALinkIsReplacedWhereItLeadsAndStaysALin
         std::function<bool()> run;
     };
     const Step steps[] = {
-        {"restore", false, [&] { return DoRestore(context, link, backupTexts); }},
+        {"restore", false, [&] { return DoRestore(context, link, backupTarget); }},
         {"rebuild", true, [&] { return rebuild(link); }},
         {"repair", false, [&] { return repair(link); }},
     };
@@ -771,7 +771,7 @@ TEST_F(RebuildRepairTest, ALinkIntoAMissingFolderIsRefusedBeforeAnythingChanges)
 {
     const std::string link = folder.File("kunde.fdb");
     std::filesystem::create_symlink(folder.File("fehlt/kunde.fdb"), link);
-    const OperationTexts backupTexts {folder.File("sicherung") + "/", "0"};
+    const BackupTarget backupTarget {folder.File("sicherung") + "/", false};
     const std::string refusal = "Die Datenbank " + link + " ist ein Link auf "
                                 + folder.File("fehlt/kunde.fdb") + "; im Ordner "
                                 + folder.File("fehlt")
@@ -785,7 +785,7 @@ TEST_F(RebuildRepairTest, ALinkIntoAMissingFolderIsRefusedBeforeAnythingChanges)
             << testing::PrintToString(messages.Lines());
     }
     messages.Clear();
-    EXPECT_FALSE(DoRestore(context, link, backupTexts));
+    EXPECT_FALSE(DoRestore(context, link, backupTarget));
     EXPECT_TRUE(contains(messages.Lines(), refusal)) << testing::PrintToString(messages.Lines());
     EXPECT_TRUE(context.commandLines.empty()) << "no tool ran";
     EXPECT_EQ(std::filesystem::read_symlink(link), folder.File("fehlt/kunde.fdb"));

@@ -240,8 +240,7 @@ protected:
     void Run()
     {
         RunOnSelection(context, selection,
-                       [this](MaintenanceContext &runContext, const std::string &name,
-                              const OperationTexts &) {
+                       [this](MaintenanceContext &runContext, const std::string &name) {
                            ran.push_back(name);
                            std::string content;
                            platform::ReadRunFile(LockPath(name), content);
@@ -348,11 +347,10 @@ TEST_F(RunDriverLockTest, ARunRecordsItselfAndTheNextRunMendsWhatAGoneRunLeft)
     const std::string real = fs::canonical(database).string();
     const std::string record = RunFilePath(runFolder + "/", real, kRunRecordSuffix);
     std::string during;
-    RunOnSelection(context, selection,
-                   [&](MaintenanceContext &, const std::string &, const OperationTexts &) {
-                       platform::ReadRunFile(record, during);
-                       return true;
-                   });
+    RunOnSelection(context, selection, [&](MaintenanceContext &, const std::string &) {
+        platform::ReadRunFile(record, during);
+        return true;
+    });
     EXPECT_THAT(during,
                 HasSubstr("prozess=" + std::to_string(platform::CurrentProcessId()) + "\n"));
     EXPECT_THAT(during, HasSubstr("datenbank=" + database + "\ndatei=" + real
@@ -391,15 +389,14 @@ TEST_F(RunDriverLockTest, TheRecordNamesTheStepAndTheFilesAndTheMendRemovesThose
     const std::string record = RunFilePath(runFolder + "/", real, kRunRecordSuffix);
     const std::string scratch = folder.File("probe-999999-kunde.fdb");
     std::string during;
-    RunOnSelection(context, selection,
-                   [&](MaintenanceContext &run, const std::string &, const OperationTexts &) {
-                       run.Messages().Add("Die Datenbank wird neu erstellt");
-                       run.RunTool("/bin/true");
-                       NoteRunFile(run.State(), scratch);
-                       NoteRunFile(run.State(), "srv01:/daten/kunde.fdb.wiederherstellung-1-1");
-                       platform::ReadRunFile(record, during);
-                       return true;
-                   });
+    RunOnSelection(context, selection, [&](MaintenanceContext &run, const std::string &) {
+        run.Messages().Add("Die Datenbank wird neu erstellt");
+        run.RunTool("/bin/true");
+        NoteRunFile(run.State(), scratch);
+        NoteRunFile(run.State(), "srv01:/daten/kunde.fdb.wiederherstellung-1-1");
+        platform::ReadRunFile(record, during);
+        return true;
+    });
     EXPECT_THAT(during, HasSubstr("\nschritt=Die Datenbank wird neu erstellt\n"));
     EXPECT_THAT(during, HasSubstr("\nzwischendatei1=" + scratch
                                   + "\nzwischendatei2=srv01:/daten/"

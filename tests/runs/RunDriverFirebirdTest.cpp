@@ -79,18 +79,21 @@ TEST_F(RunDriverFirebirdTest, TwoDatabasesOfOneFileNameKeepTheirOwnData)
     selection.singleDatabaseMode = false;
     selection.databaseListText = first + "\n" + second + "\n";
 
-    const auto runAndExpectTheSecondRefused
-        = [&](const Operation &operation, const char *done, const std::string &refusal) {
-              messages.Clear();
-              ui.messages.clear();
-              RunOnSelection(context, selection, operation, target, "0");
-              const Lines lines = messages.Lines();
-              EXPECT_NE(std::find(lines.begin(), lines.end(), done), lines.end());
-              EXPECT_NE(std::find(lines.begin(), lines.end(), refusal), lines.end());
-              EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(done)), 1);
-              ASSERT_EQ(ui.messages.size(), 1u);
-              EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
-          };
+    const auto runAndExpectTheSecondRefused = [&](const BackupOperation &operation,
+                                                  const char *done, const std::string &refusal) {
+        messages.Clear();
+        ui.messages.clear();
+        RunOnSelection(context, selection,
+                       [&](MaintenanceContext &runContext, const std::string &database) {
+                           return operation(runContext, database, {target, false});
+                       });
+        const Lines lines = messages.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), done), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), refusal), lines.end());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(done)), 1);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "1 erfolgreich, davon 0 mit Warnung, 1 fehlgeschlagen");
+    };
     runAndExpectTheSecondRefused(DoBackup, kBackupDone,
                                  "Die Sicherungsdatei " + backupFile
                                      + " gehört in diesem Lauf schon zu " + first + "; " + second

@@ -19,8 +19,9 @@ namespace {
 using Lines = std::vector<std::string>;
 using Kind = UserInterface::MessageKind;
 
-// A run on a tools folder that holds both tools, with an operation that records its calls, fails
-// for the names listed in failing and notes a warning for names that begin with "warn".
+// A run on a tools folder that holds both tools, with an operation that records its calls (and what
+// the action chose before the run, captured in the callable), fails for the names listed in
+// failing and notes a warning for names that begin with "warn".
 class RunDriverTest : public ::testing::Test
 {
 protected:
@@ -31,17 +32,18 @@ protected:
         context.State().toolsFolder = tools.Folder();
     }
 
-    void Run(const std::string &text1 = {}, const std::string &text2 = {},
-             const std::string &text3 = {}, const std::string &text4 = {},
-             const std::string &text5 = {})
+    void Run(const std::string &chosen = {})
     {
-        RunOnSelection(context, selection, operation, text1, text2, text3, text4, text5);
+        RunOnSelection(context, selection,
+                       [this, chosen](MaintenanceContext &c, const std::string &database) {
+                           return operation(c, database, chosen);
+                       });
     }
 
     struct Call
     {
         std::string database;
-        std::vector<std::string> texts;
+        std::string chosen;
         int messagesBefore;
     };
 
@@ -52,10 +54,9 @@ protected:
     MemoryDatabaseSelection selection;
     std::vector<Call> calls;
     std::vector<std::string> failing;
-    Operation operation
-        = [this](MaintenanceContext &c, const std::string &database, const OperationTexts &t) {
-              calls.push_back(
-                  {database, {t.text1, t.text2, t.text3, t.text4, t.text5}, c.Messages().Count()});
+    std::function<bool(MaintenanceContext &, const std::string &, const std::string &)> operation
+        = [this](MaintenanceContext &c, const std::string &database, const std::string &chosen) {
+              calls.push_back({database, chosen, c.Messages().Count()});
               c.Messages().Add("Bearbeite " + database);
               if (database == "wirft")
                   throw std::runtime_error("kaputt");
@@ -122,10 +123,10 @@ TEST_F(RunDriverTest, SingleModeRunsOnTheComboTextAndRemembersIt)
     context.State().outputLines = {"alte Ausgabe"};
     failing = {"neu.fdb"};
     selection.databaseText = "  neu.fdb \t";
-    Run("ordner", "1");
+    Run("ordner");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].database, "neu.fdb") << "blanks around the name are no part of it";
-    EXPECT_EQ(calls[0].texts, (Lines {"ordner", "1", "", "", ""}));
+    EXPECT_EQ(calls[0].chosen, "ordner");
     EXPECT_EQ(calls[0].messagesBefore, 0) << "the messages list is cleared first";
     EXPECT_TRUE(context.State().outputLines.empty());
     EXPECT_EQ(selection.entries, (Lines {"b.fdb", "neu.fdb"}))
@@ -252,14 +253,14 @@ TEST_F(RunDriverTest, ASummaryAsMessageEndsTheMessagesListInsteadOfABox)
     EXPECT_EQ(messages.Lines().back(), "2 erfolgreich, davon 1 mit Warnung, 0 fehlgeschlagen");
 }
 
-TEST_F(RunDriverTest, EveryOperationOfAListRunGetsTheFiveTextsInTheirOrder)
+TEST_F(RunDriverTest, EveryOperationOfAListRunGetsWhatTheActionCapturedUnchanged)
 {
     selection.singleDatabaseMode = false;
     selection.databaseListText = "a\nb";
-    Run("eins", "", "drei", " vier ", "fünf");
+    Run(" vier ");
     ASSERT_EQ(calls.size(), 2u);
     for (const auto &call : calls)
-        EXPECT_EQ(call.texts, (Lines {"eins", "", "drei", " vier ", "fünf"})) << call.database;
+        EXPECT_EQ(call.chosen, " vier ") << call.database;
 }
 
 TEST_F(RunDriverTest, AThrowingOperationIsReportedAndTheRunStillEndsProperly)
@@ -324,17 +325,16 @@ TEST(RunDriverCancel, StopsTheRunningToolAndSkipsTheRestWithOneLine)
         selection.databaseText = " b ";
         selection.databaseListText = "a\n b\n\nc\n";
         std::vector<std::string> called;
-        const Operation operation
-            = [&](MaintenanceContext &c, const std::string &database, const OperationTexts &) {
-                  called.push_back(database);
-                  if (database != "b")
-                      return true;
-                  c.SetDatabaseState("die Datenbank ist getrennt");
-                  c.Messages().Add("Warte auf " + database);
-                  c.RunTool("/bin/sleep 30");
-                  c.RunTool("/usr/bin/touch " + folder.File("danach"));
-                  return c.State().outputLines.empty();
-              };
+        const Operation operation = [&](MaintenanceContext &c, const std::string &database) {
+            called.push_back(database);
+            if (database != "b")
+                return true;
+            c.SetDatabaseState("die Datenbank ist getrennt");
+            c.Messages().Add("Warte auf " + database);
+            c.RunTool("/bin/sleep 30");
+            c.RunTool("/usr/bin/touch " + folder.File("danach"));
+            return c.State().outputLines.empty();
+        };
         ui.onWait = [&] { context.RequestCancel(); };
         const auto start = std::chrono::steady_clock::now();
         RunOnSelection(context, selection, operation);
@@ -382,23 +382,22 @@ TEST(RunDriverCancel, TheRepairOfTheStateRunsAfterACancelAndTheLineNamesItsResul
         selection.singleDatabaseMode = !c.list;
         selection.databaseText = "b";
         selection.databaseListText = "b\nc\n";
-        const Operation operation
-            = [&](MaintenanceContext &run, const std::string &database, const OperationTexts &) {
-                  if (database != "b")
-                      return true;
-                  run.SetDatabaseState("die Datenbank ist abgeschaltet");
-                  run.Messages().Add("Warte auf " + database);
-                  run.RunTool("/bin/sleep 30");
-                  {
-                      const MaintenanceContext::RestoringState restoring(run);
-                      run.Messages().Add("Gib frei");
-                      run.RunTool("/usr/bin/touch " + folder.File("danach"));
-                  }
-                  if (run.State().toolExitCode == 0)
-                      run.SetDatabaseState("die Datenbank ist wieder frei");
-                  run.RunTool("/usr/bin/touch " + folder.File("nicht"));
-                  return false;
-              };
+        const Operation operation = [&](MaintenanceContext &run, const std::string &database) {
+            if (database != "b")
+                return true;
+            run.SetDatabaseState("die Datenbank ist abgeschaltet");
+            run.Messages().Add("Warte auf " + database);
+            run.RunTool("/bin/sleep 30");
+            {
+                const MaintenanceContext::RestoringState restoring(run);
+                run.Messages().Add("Gib frei");
+                run.RunTool("/usr/bin/touch " + folder.File("danach"));
+            }
+            if (run.State().toolExitCode == 0)
+                run.SetDatabaseState("die Datenbank ist wieder frei");
+            run.RunTool("/usr/bin/touch " + folder.File("nicht"));
+            return false;
+        };
         ui.onWait = [&] {
             if (c.fromOutside)
                 signalled = true;
@@ -487,15 +486,14 @@ TEST(RunDriverCancel, TheLineNamesTheActionAndSaysEachSentenceOnce)
         MemoryDatabaseSelection selection;
         selection.singleDatabaseMode = true;
         selection.databaseText = "srv01:/daten/b.fdb";
-        const Operation operation
-            = [&](MaintenanceContext &run, const std::string &, const OperationTexts &) {
-                  run.SetDatabaseState(c.state);
-                  run.Messages().Add(c.step);
-                  run.RunTool("/bin/sleep 30");
-                  if (c.ownLine)
-                      run.Messages().Add(c.ownLine);
-                  return false;
-              };
+        const Operation operation = [&](MaintenanceContext &run, const std::string &) {
+            run.SetDatabaseState(c.state);
+            run.Messages().Add(c.step);
+            run.RunTool("/bin/sleep 30");
+            if (c.ownLine)
+                run.Messages().Add(c.ownLine);
+            return false;
+        };
         ui.onWait = [&] { context.RequestCancel(); };
         RunOnSelection(context, selection, operation);
         EXPECT_EQ(messages.Lines().back(), c.expected);
@@ -528,12 +526,11 @@ TEST(RunDriverDurations, ASingleRunFollowsTheLastSuccessfulOne)
     MemoryDatabaseSelection selection;
     selection.singleDatabaseMode = true;
     bool succeed = true;
-    const Operation operation
-        = [&](MaintenanceContext &run, const std::string &, const OperationTexts &) {
-              run.Messages().Add("Warte");
-              run.RunTool("/bin/sleep 0.3");
-              return succeed && run.State().toolExitCode == 0;
-          };
+    const Operation operation = [&](MaintenanceContext &run, const std::string &) {
+        run.Messages().Add("Warte");
+        run.RunTool("/bin/sleep 0.3");
+        return succeed && run.State().toolExitCode == 0;
+    };
 
     const std::string a = "srv01:/daten/a.fdb";
     selection.databaseText = a;

@@ -1,6 +1,0 @@
-#include "operations/BackupTarget.h"
-
-BackupTarget ReadBackupTarget(const OperationTexts &texts)
-{
-    return {texts.text1, texts.text2 != "0"};
-}
