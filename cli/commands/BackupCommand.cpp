@@ -5,6 +5,7 @@
 #include "operations/BackupRestore.h"
 #include "operations/DatabaseNames.h"
 #include "operations/StampedBackup.h"
+#include "operations/StampedBackupNames.h"
 #include "platform/FolderText.h"
 #include "platform/LocalClock.h"
 #include "platform/TemporaryFolder.h"
@@ -12,7 +13,6 @@
 
 #include <filesystem>
 #include <ostream>
-#include <set>
 
 namespace {
 
@@ -46,19 +46,16 @@ int backUpStamped(WartungTool &tool, const CommandLine &commandLine, Maintenance
 
     RunTally tally;
     std::vector<BackupRecord> records;
-    std::set<std::string> bases; // two databases of one run never share their backups' pattern
+    StampedBackupNames names(options.target);
     const Operation stamped = [&](MaintenanceContext &runContext, const std::string &database,
                                   const OperationTexts &) {
-        const std::string base = StampedBackupBase(database, options.target);
-        if (!bases.insert(base).second) {
-            runContext.Messages().Add("Die Sicherungen von " + database
-                                      + " hätten denselben Namen wie die einer früheren "
-                                        "Datenbank dieses Laufs ("
-                                      + base + "_...); sie wird nicht gesichert");
+        const std::optional<std::string> claimed = names.Claim(runContext, database);
+        if (!claimed) {
             records.push_back(EndRecord(StartRecord(database), std::chrono::steady_clock::now(),
                                         false, std::nullopt));
             return tally.Count(false);
         }
+        const std::string &base = *claimed;
         const platform::DateTime moment = platform::LocalNow();
         BackupRecord record = StartRecord(database);
         const auto started = std::chrono::steady_clock::now();
