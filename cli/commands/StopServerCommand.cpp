@@ -2,7 +2,7 @@
 
 #include "cli/ToolSession.h"
 #include "cli/WartungTool.h"
-#include "runs/ServerCommands.h"
+#include "operations/ServerCommands.h"
 
 #include <ostream>
 
