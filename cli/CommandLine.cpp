@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/WartungCommand.h"
 #include "health/HealthVerdict.h"
 
 #include <functional>
@@ -7,51 +8,6 @@
 #include <set>
 
 namespace {
-
-using Command = CommandLine::Command;
-
-// The commands besides the per-database actions of the table.
-const std::map<std::string, Command> &commandNames()
-{
-    static const std::map<std::string, Command> names = {
-        {"sichern", Command::Backup},
-        {"wiederherstellen", Command::Restore},
-        {"log-zusammenfassung", Command::LogSummary},
-        {"dienst-beenden", Command::StopServer},
-        {"dienst-starten", Command::StartServer},
-        {"verzeichnis", Command::Directory},
-        {"zustand", Command::Health},
-        {"aufraeumen", Command::CleanUp},
-    };
-    return names;
-}
-
-// The options each command accepts besides --liste for the database commands.
-std::set<std::string> optionsOf(Command command)
-{
-    switch (command) {
-    case Command::Backup:
-        return {"--ordner", "--struktur", "--liste", "--behalten",
-                "--testen", "--metriken", "--warten"};
-    case Command::Restore:
-        return {"--ordner", "--struktur", "--liste", "--warten"};
-    case Command::LogSummary:
-        return {
-            "--datei", "--ohne-gruppierung", "--mit-datenbanken", "--mit-datum", "--tsv", "--neu",
-            "--stand", "--metriken"};
-    case Command::StopServer:
-        return {"--ja"};
-    case Command::Directory:
-        return {"--filter", "--endung", "--server"};
-    case Command::Health:
-        return {"--tsv", "--abstand", "--alter", "--liste", "--verlauf", "--metriken"};
-    case Command::StartServer:
-    case Command::Help:
-        return {};
-    default:
-        return {"--liste", "--warten"};
-    }
-}
 
 bool takesValue(const std::string &option)
 {
@@ -126,62 +82,19 @@ ParseResult failure(const std::string &error)
     return ParseResult {std::nullopt, error};
 }
 
-// Checks what the command needs besides its options.
-std::string missingArguments(const CommandLine &line, const std::vector<std::string> &positional)
-{
-    if (line.command == Command::Directory) {
-        if (positional.size() != 1)
-            return "Der Befehl verzeichnis braucht genau einen Basisordner";
-        return {};
-    }
-    if (line.command == Command::Health) {
-        if (line.gapThreshold == 0u)
-            return "Der Wert von --abstand muss eine ganze Zahl über 0 sein";
-        if (line.ageThreshold == 0u)
-            return "Der Wert von --alter muss eine ganze Zahl über 0 sein (Minuten)";
-    }
-    if (line.RunsOnDatabases() || line.command == Command::Health) {
-        if (line.keep && *line.keep < 1)
-            return "Der Wert von --behalten muss eine ganze Zahl von 1 bis 100000 sein";
-        if (line.waitSeconds < 0)
-            return "Der Wert von --warten muss eine ganze Zahl von 0 bis 86400 sein (Sekunden)";
-        if (line.test && !line.keep)
-            return "Die Option --testen gilt nur zusammen mit --behalten";
-        if (positional.empty() && !line.listFile)
-            return "Es muss eine Datenbank oder --liste angegeben werden";
-        if (!positional.empty() && line.listFile)
-            return "Datenbanken und --liste können nicht zusammen angegeben werden";
-        return {};
-    }
-    if (!positional.empty())
-        return "Unerwartetes Argument: " + positional.front();
-    if (line.stateFile && !line.onlyNew)
-        return "Die Option --stand gilt nur zusammen mit --neu";
-    if (line.command == Command::LogSummary && line.metricsFile && !line.onlyNew)
-        return "Die Option --metriken gilt nur zusammen mit --neu";
-    return {};
-}
-
 } // namespace
 
 bool CommandLine::RunsOnDatabases() const
 {
-    switch (command) {
-    case Command::OnDatabases:
-    case Command::Backup:
-    case Command::Restore:
-    case Command::CleanUp:
-        return true;
-    default:
-        return false;
-    }
+    const WartungCommand *entry = FindWartungCommand(command);
+    return entry && entry->runsOnDatabases;
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
 {
     CommandLine line;
     std::vector<std::string> positional;
-    bool commandSeen = false;
+    const WartungCommand *command = nullptr; // the list's entry of the command word
     bool optionsEnded = false; // after "--" every argument is the command or a name
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
@@ -202,79 +115,43 @@ ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
                 line.settingsFolder = value;
                 continue;
             }
-            if (!commandSeen || optionsOf(line.command).count(argument) == 0)
+            if (!command || command->options.count(argument) == 0)
                 return failure("Unbekannte Option: " + argument);
             applyOption(line, argument, value);
             continue;
         }
-        if (!commandSeen) {
-            if (const DatabaseAction *action = FindDatabaseAction(argument)) {
-                line.command = Command::OnDatabases;
-                line.action = action;
-                commandSeen = true;
-                continue;
-            }
-            const auto found = commandNames().find(argument);
-            if (found == commandNames().end())
+        if (!command) {
+            for (const WartungCommand *entry : WartungCommands())
+                if (!command && entry->names && entry->names(argument, line))
+                    command = entry;
+            if (!command)
                 return failure("Unbekannter Befehl: " + argument);
-            line.command = found->second;
-            commandSeen = true;
+            line.command = command->command;
             continue;
         }
         positional.push_back(argument);
     }
-    if (!commandSeen)
+    if (!command)
         return failure("Es wurde kein Befehl angegeben");
-    if (const std::string missing = missingArguments(line, positional); !missing.empty())
+    if (const std::string missing = command->takeArguments(line, positional); !missing.empty())
         return failure(missing);
-    if (line.command == Command::Directory)
-        line.baseFolder = positional.front();
-    else
-        line.databases = positional;
     return ParseResult {line, {}};
 }
 
 std::string UsageText()
 {
-    std::string perDatabase;
-    for (const DatabaseAction &action : DatabaseActions())
-        perDatabase += UsageLine(action);
+    std::string onDatabases;
+    std::string further;
+    for (const WartungCommand *entry : WartungCommands())
+        (entry->runsOnDatabases ? onDatabases : further) += entry->usage;
     return "Aufruf: wartung [--einstellungen ORDNER] BEFEHL [OPTIONEN] [DATENBANK ...]\n"
            "\n"
            "Befehle für Datenbanken (eine Datenbank, mehrere, oder --liste DATEI):\n"
-           + perDatabase
-           + "  sichern [--ordner ORDNER] [--struktur] [--behalten N [--testen]]\n"
-             "                      Sicherung durchführen; mit --behalten erhält jede\n"
-             "                      Sicherung einen Zeitstempel im Namen, und nur die N\n"
-             "                      neuesten jeder Datenbank bleiben; --testen stellt jede\n"
-             "                      Sicherung probeweise wieder her und prüft sie\n"
-             "  wiederherstellen [--ordner ORDNER] [--struktur]\n"
-             "                      Datenbank(en) aus einer Sicherung wiederherstellen\n"
-             "  aufraeumen          nur aufräumen, was ein getöteter Lauf an der/den\n"
-             "                      Datenbank(en) hinterlassen hat (das tut jeder Lauf\n"
-             "                      vor seinem ersten Schritt): Seitendateien und\n"
-             "                      unfertige Sicherungen entfernen, die Datenbank in den\n"
-             "                      vorgefundenen Zustand zurückbringen\n"
-             "\n"
+           + onDatabases
+           + "\n"
              "Weitere Befehle:\n"
-             "  log-zusammenfassung [--datei DATEI] [--ohne-gruppierung] [--mit-datenbanken]\n"
-             "                      [--mit-datum] [--tsv] [--neu [--stand DATEI]]\n"
-             "                      Logdatei des Servers zusammenfassen; mit --neu nur die\n"
-             "                      Einträge seit dem letzten Aufruf mit --neu (Rückgabewert 3,\n"
-             "                      wenn darunter Einträge vom Typ \"Database\" sind)\n"
-             "  dienst-beenden --ja Firebird-Dienst beenden\n"
-             "  dienst-starten      Firebird-Dienst starten\n"
-             "  verzeichnis BASISORDNER [--filter MASKE] [--endung ENDUNG] [--server NAME]\n"
-             "                      Datenbanken unterhalb eines Ordners auflisten\n"
-             "  zustand [--tsv] [--abstand N] [--alter MINUTEN] [--metriken DATEI]\n"
-             "          [--verlauf DATEI] DATENBANK... | --liste DATEI\n"
-             "                      Zustand der Datenbank(en): Transaktionszähler, Abstand,\n"
-             "                      Sweep, Forced Writes, Abschaltung, älteste Transaktion;\n"
-             "                      Rückgabewert 3 bei Warnung oder Kritisch, 1 wenn eine\n"
-             "                      Datenbank nicht gelesen werden konnte; --metriken schreibt\n"
-             "                      die Zahlen für Prometheus, --verlauf hängt je Datenbank\n"
-             "                      eine Zeile mit Zeitstempel an\n"
-             "\n"
+           + further
+           + "\n"
              "Optionen:\n"
              "  --einstellungen ORDNER  Ordner mit \"Setting.Ini\"; wird Arbeitsordner\n"
              "  --liste DATEI           Datenbankliste, ein Name je Zeile (\"-\" liest die\n"

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "cli/BackupMetrics.h"
 #include "cli/CommandLine.h"
 #include "cli/PrometheusText.h"
-#include "logview/SummaryOptions.h"
-#include "runs/DatabaseSelection.h"
-#include "runs/MaintenanceContext.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
-// The command-line tool: runs one command with the program's settings, operations and run rules,
-// writes the messages list to `out` as it grows and its own errors to `err`.
+// The command-line tool: runs one command of the list (WartungCommands) with the program's
+// settings, operations and run rules, writes the messages list to `out` as it grows and its own
+// errors to `err`. It holds what every command shares: the streams, the exit statuses, the list
+// of databases and the metrics file; each command's run stands in its own file (cli/commands/).
 class WartungTool
 {
 public:
@@ -28,25 +27,21 @@ public:
 
     int Run(const CommandLine &commandLine);
 
+    std::ostream &Out() { return m_out; }
+    std::ostream &Err() { return m_err; }
+    // Whether the progress line goes to a terminal (standard error).
+    bool ProgressIsTerminal() const { return m_progressIsTerminal; }
+
+    // The databases of the command, one a line: its database arguments, or the lines of its list
+    // file (standard input for "-") without comments. False, after a line on `err`, when the list
+    // cannot be read.
+    bool ReadDatabaseList(const CommandLine &commandLine, std::string &listText);
+    // Writes the metrics file when one is asked for; gives the status the command ends with.
+    int WriteMetrics(const std::optional<std::string> &file, const PrometheusText &metrics,
+                     int status);
+
 private:
     int runCommand(const CommandLine &commandLine);
-    int runOnDatabases(const CommandLine &commandLine);
-    int listDirectory(const CommandLine &commandLine);
-    int controlServer(const CommandLine &commandLine);
-    int checkHealth(const CommandLine &commandLine);
-    // Writes the metrics file when one is asked for; gives the status the command ends with.
-    int writeMetrics(const std::optional<std::string> &file, const PrometheusText &metrics,
-                     int status);
-    int writeBackupMetrics(const CommandLine &commandLine, const std::vector<BackupRecord> &records,
-                           int status);
-    int summarizeLog(const CommandLine &commandLine);
-    int summarizeNewEntries(const std::string &logFile, const std::string &stateFile,
-                            const std::optional<std::string> &metricsFile,
-                            const SummaryOptions &options, bool tabSeparated);
-
-    int backUpStamped(const CommandLine &commandLine, MaintenanceContext &context);
-    bool selectDatabases(const CommandLine &commandLine, MemoryDatabaseSelection &selection);
-    bool readDatabaseList(const CommandLine &commandLine, std::string &listText);
 
     std::istream &m_in;
     std::ostream &m_out;

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/WartungCommand.h"
 #include "cli/WartungTool.h"
 #include "platform/Process.h"
 #include "platform/ProcessEnd.h"
@@ -53,8 +54,8 @@ int runWartung(int argc, char *argv[])
     // A run ends the orderly way on SIGTERM, SIGINT or SIGHUP: the running tool is stopped, the
     // rest skipped, nothing half-written kept. Caught before the client library can install its
     // own handlers, and before any thread exists.
-    if (commandLine.RunsOnDatabases() || commandLine.command == CommandLine::Command::StopServer
-        || commandLine.command == CommandLine::Command::StartServer)
+    if (const WartungCommand *command = FindWartungCommand(commandLine.command);
+        command && command->catchesStopSignals)
         platform::CatchStopSignals();
     // The settings folder becomes the working folder before the settings store looks for its files.
     if (commandLine.settingsFolder && ::chdir(commandLine.settingsFolder->c_str()) != 0) {

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
+#include "cli/WartungCommand.h"
 #include "cli/WartungTool.h"
+#include "cli/commands/DatabaseActionCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,101 @@ TEST(CommandLine, WalksTheDatabaseActionTable)
         EXPECT_NE(icons.find(std::string("<file>icons/") + row.picture + ".svg</file>"),
                   std::string::npos);
     }
+}
+
+// Every command of the list has its entry once; each command word of the usage text names exactly
+// one entry of the list, stands in the man page, and its lines stand in the usage text in the
+// section its entry says. Every value of Command from Help to the last has its entry.
+TEST(CommandLine, WalksTheCommandList)
+{
+    const std::string usage = UsageText();
+    const std::set<std::string> manPage = boldWordsOfManPage();
+    const std::string page = sourceFile("cli/wartung.1");
+    std::set<Command> seen;
+    for (const WartungCommand *entry : WartungCommands()) {
+        SCOPED_TRACE(static_cast<int>(entry->command));
+        EXPECT_TRUE(seen.insert(entry->command).second);
+        EXPECT_EQ(FindWartungCommand(entry->command), entry);
+        EXPECT_NE(usage.find(entry->usage), std::string::npos);
+        std::istringstream lines(entry->usage);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  ", 0) != 0 || line[2] == ' ')
+                continue; // a line that goes on with the one before
+            const std::string word = line.substr(2, line.find(' ', 2) - 2);
+            SCOPED_TRACE(word);
+            std::string written = word; // as the man page writes it, "-" as "\-"
+            for (std::size_t at = 0; (at = written.find('-', at)) != std::string::npos; at += 2)
+                written.insert(at, "\\");
+            EXPECT_TRUE(manPage.count(word) == 1
+                        || page.find("\\fB" + written + "\\fR") != std::string::npos
+                        || page.find("\\fB" + written + " ") != std::string::npos)
+                << "not in cli/wartung.1";
+            int naming = 0;
+            for (const WartungCommand *other : WartungCommands()) {
+                CommandLine commandLine;
+                naming += other->names && other->names(word, commandLine) ? 1 : 0;
+            }
+            EXPECT_EQ(naming, 1);
+            CommandLine commandLine;
+            EXPECT_TRUE(entry->names && entry->names(word, commandLine));
+        }
+    }
+    for (int value = static_cast<int>(Command::Help); value <= static_cast<int>(Command::CleanUp);
+         ++value)
+        EXPECT_NE(FindWartungCommand(static_cast<Command>(value)), nullptr) << value;
+}
+
+// The commands of the usage text, section by section in their order, with what they are: whether
+// they run on databases and whether a signal to end stops their run the orderly way.
+TEST(CommandLine, CommandsStandInTheirSectionsWithTheirKind)
+{
+    const struct
+    {
+        const char *word;
+        bool runsOnDatabases;
+        bool catchesStopSignals;
+    } others[] = {
+        {"sichern", true, true},         {"wiederherstellen", true, true},
+        {"aufraeumen", true, true},      {"log-zusammenfassung", false, false},
+        {"dienst-beenden", false, true}, {"dienst-starten", false, true},
+        {"verzeichnis", false, false},   {"zustand", false, false},
+    };
+    std::vector<std::string> onDatabases;
+    for (const DatabaseAction &row : DatabaseActions())
+        onDatabases.push_back(row.command);
+    std::vector<std::string> further;
+    for (const auto &c : others) {
+        (c.runsOnDatabases ? onDatabases : further).push_back(c.word);
+        SCOPED_TRACE(c.word);
+        CommandLine line;
+        const WartungCommand *named = nullptr;
+        for (const WartungCommand *entry : WartungCommands())
+            if (entry->names && entry->names(c.word, line))
+                named = entry;
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->runsOnDatabases, c.runsOnDatabases);
+        EXPECT_EQ(named->catchesStopSignals, c.catchesStopSignals);
+    }
+    EXPECT_TRUE(DatabaseActionCommand().runsOnDatabases);
+    EXPECT_TRUE(DatabaseActionCommand().catchesStopSignals);
+
+    // The command words of a section: its lines that begin with two blanks and a word.
+    const auto wordsOf = [](const std::string &section) {
+        std::vector<std::string> words;
+        std::istringstream lines(section);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ')
+                words.push_back(line.substr(2, line.find(' ', 2) - 2));
+        return words;
+    };
+    const std::string usage = UsageText();
+    const std::size_t first = usage.find("Befehle für Datenbanken");
+    const std::size_t second = usage.find("Weitere Befehle:");
+    const std::size_t options = usage.find("Optionen:");
+    ASSERT_LT(first, second);
+    ASSERT_LT(second, options);
+    EXPECT_EQ(wordsOf(usage.substr(first, second - first)), onDatabases);
+    EXPECT_EQ(wordsOf(usage.substr(second, options - second)), further);
 }
 
 } // namespace

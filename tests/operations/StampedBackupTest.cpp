@@ -1,6 +1,8 @@
 #include "operations/StampedBackup.h"
 #include "operations/BackupOrigin.h"
+#include "operations/StampedBackupNames.h"
 #include "platform/ComputerName.h"
+#include "support/RecordingUserInterface.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,44 @@ TEST(StampedBackup, TellsTheServersOfThisMachineFromOthers)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ServerIsThisMachine(c.database), c.here) << c.database;
+}
+
+// In one run a later database whose backups would bear an earlier one's names is refused with a
+// line saying so; with mirrored folders databases of one file name in different folders differ.
+TEST(StampedBackup, TwoDatabasesOfARunNeverShareTheirBackupsNames)
+{
+    const std::string refused = "Die Sicherungen von /b/kunde.fdb hätten denselben Namen wie die "
+                                "einer früheren Datenbank dieses Laufs (/sich/kunde_...); sie wird "
+                                "nicht gesichert";
+    const struct
+    {
+        bool mirror;
+        std::vector<std::string> databases;
+        std::vector<std::optional<std::string>> bases;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false,
+         {"/a/kunde.fdb", "/a/lager.fdb", "/b/kunde.fdb"},
+         {"/sich/kunde", "/sich/lager", std::nullopt},
+         {refused}},
+        {false,
+         {"/a/kunde.fdb", "/a/kunde.gdb"},
+         {"/sich/kunde", std::nullopt},
+         {"Die Sicherungen von /a/kunde.gdb hätten denselben Namen wie die einer früheren "
+          "Datenbank dieses Laufs (/sich/kunde_...); sie wird nicht gesichert"}},
+        {true, {"/a/kunde.fdb", "/b/kunde.fdb"}, {"/sich/a/kunde", "/sich/b/kunde"}, {}},
+    };
+    for (const auto &c : cases) {
+        MemoryMessagesList messages;
+        RecordingUserInterface ui;
+        MaintenanceContext context(messages, ui);
+        StampedBackupNames names(BackupTarget {"/sich/", c.mirror});
+        std::vector<std::optional<std::string>> bases;
+        for (const std::string &database : c.databases)
+            bases.push_back(names.Claim(context, database));
+        EXPECT_EQ(bases, c.bases);
+        EXPECT_EQ(messages.Lines(), c.lines);
+    }
 }
 
 } // namespace

@@ -1,12 +1,8 @@
-#include "runs/ServerCommands.h"
+#include "operations/ServerCommands.h"
 
 #include "platform/ListeningProcesses.h"
 #include "platform/ServiceControl.h"
 #include "platform/TextRules.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 using platform::ServerService;
 using platform::ServiceAction;
@@ -49,11 +45,6 @@ std::string StopQuestionText()
            + "\r\n\r\nDienst: " + platform::FirebirdServiceUnit(platform::SystemdUnitFolders());
 }
 
-std::string DeleteQuestionText(const std::string &logFile)
-{
-    return std::string(kDeleteQuestion) + "\r\n\r\nLogdatei: " + logFile;
-}
-
 bool StopServer(MaintenanceContext &context)
 {
     if (context.Ui().ShowMessage(Kind::Warning, StopQuestionText(), Buttons::YesNoDefaultNo)
@@ -85,23 +76,4 @@ bool StartServer(MaintenanceContext &context, const std::function<bool()> &serve
     else
         reportFailure(context, kGuardianNotStarted);
     return started;
-}
-
-bool DeleteLogFile(MaintenanceContext &context)
-{
-    const std::string &logFile = context.State().logFile;
-    std::error_code error;
-    if (!std::filesystem::exists(logFile, error)) {
-        context.Ui().ShowMessage(Kind::Error, kNoLogFile, Buttons::Ok);
-        return false;
-    }
-    if (context.Ui().ShowMessage(Kind::Confirmation, DeleteQuestionText(logFile),
-                                 Buttons::YesNoDefaultNo)
-        != UserInterface::Answer::Yes)
-        return false;
-    if (std::remove(logFile.c_str()) != 0) {
-        context.Ui().ShowMessage(Kind::Error, kLogNotDeleted, Buttons::Ok);
-        return false;
-    }
-    return true;
 }

@@ -1,4 +1,4 @@
-#include "runs/ServerCommands.h"
+#include "operations/ServerCommands.h"
 #include "platform/ServiceControl.h"
 #include "runs/ToolRunner.h"
 #include "support/RecordingUserInterface.h"
@@ -156,38 +156,6 @@ TEST(ServiceUnit, FirstKnownUnitWithAServiceFileElseFirebird)
     EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird4.0");
     folder.Write("lib/firebird-superserver.service", "");
     EXPECT_EQ(platform::FirebirdServiceUnit(folders), "firebird-superserver");
-}
-
-TEST_F(ServerCommandsTest, DeleteLogReportsAMissingFileBeforeAsking)
-{
-    EXPECT_FALSE(DeleteLogFile(m_context));
-    ASSERT_EQ(m_ui.messages.size(), 1u);
-    EXPECT_EQ(m_ui.messages[0].text, kNoLogFile);
-    EXPECT_EQ(m_ui.messages[0].kind, UserInterface::MessageKind::Error);
-}
-
-TEST_F(ServerCommandsTest, DeleteLogOnlyAfterYes)
-{
-    m_folder.Write("firebird.log", "host\tWed Dec 16 04:51:53 2026\n");
-    m_ui.answer = Answer::No;
-    EXPECT_FALSE(DeleteLogFile(m_context));
-    EXPECT_TRUE(std::filesystem::exists(m_context.State().logFile));
-    EXPECT_EQ(m_ui.messages.back().text,
-              std::string(kDeleteQuestion) + "\r\n\r\nLogdatei: " + m_context.State().logFile);
-    EXPECT_EQ(m_ui.messages.back().buttons, UserInterface::Buttons::YesNoDefaultNo);
-
-    m_ui.answer = Answer::Yes;
-    EXPECT_TRUE(DeleteLogFile(m_context));
-    EXPECT_FALSE(std::filesystem::exists(m_context.State().logFile));
-}
-
-TEST_F(ServerCommandsTest, DeleteLogThatCannotBeDeletedSaysSo)
-{
-    // A folder in the log file's place exists but cannot be removed as a file.
-    std::filesystem::create_directories(m_folder.Path() / "firebird.log" / "inhalt");
-    m_ui.answer = Answer::Yes;
-    EXPECT_FALSE(DeleteLogFile(m_context));
-    EXPECT_EQ(m_ui.messages.back().text, kLogNotDeleted);
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-// The commands that act on the database server as a whole: stopping and starting its services and
-// deleting its log file. Each returns true when it did what it was asked; the main window ignores
-// that, the command-line tool turns it into its exit status.
+// The commands that act on the database server as a whole: stopping and starting its services
+// (deleting its log file is logview/LogFileDeletion.h). Each returns true when it did what it was
+// asked; the main window ignores that, the command-line tool turns it into its exit status.
 
 // Whether the database server of this machine runs: something listens on Firebird's port 3050.
 bool FirebirdServerRuns();
@@ -19,13 +19,9 @@ bool StopServer(MaintenanceContext &context);
 // it is and kServerAlreadyRunning said: a success.
 bool StartServer(MaintenanceContext &context,
                  const std::function<bool()> &serverRuns = FirebirdServerRuns);
-// Deletes the log file after asking (DeleteQuestionText, "Nein" the default); reports a missing
-// file and a failed delete in error boxes.
-bool DeleteLogFile(MaintenanceContext &context);
 
-// The questions: their text as it has always been, and on a line below it what they act on.
+// The question: its text as it has always been, and on a line below it what it acts on.
 std::string StopQuestionText();
-std::string DeleteQuestionText(const std::string &logFile);
 
 inline constexpr const char *kStopQuestion
     = "Achtung: Sie sind dabei, den Serverdienst zu beenden. \r\nWollen Sie fortfahren?";
@@ -37,6 +33,3 @@ inline constexpr const char *kGuardianNotStarted
     = "Der Interbase Guardian konnte nicht gestarted werden";
 inline constexpr const char *kGuardianStarted = "Der Interbase Guardian wurde gestarted";
 inline constexpr const char *kServerAlreadyRunning = "Der Firebird-Dienst läuft bereits";
-inline constexpr const char *kNoLogFile = "Es wurde keine Logdatei gefuunden";
-inline constexpr const char *kDeleteQuestion = "Möchten sie die Logdatei löschen?";
-inline constexpr const char *kLogNotDeleted = "Die Logdatei konnte nicht gelöscht werden.";

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "cli/WartungCommand.h"
+
+// wiederherstellen: restores the databases from their backups.
+const WartungCommand &RestoreCommand();
