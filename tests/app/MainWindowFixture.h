@@ -2,6 +2,7 @@
 
 #include "app/gui/TfmMain.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TextRules.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTestSupport.h"
 #include "support/RecordingUserInterface.h"
@@ -55,15 +56,7 @@ protected:
     {
         std::vector<std::string> lines;
         bool inside = false;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            start = end + 1;
+        for (const std::string &line : platform::SplitLines(text)) {
             if (!line.empty() && line.front() == '[') {
                 inside = line == "[" + section + "]";
                 continue;
