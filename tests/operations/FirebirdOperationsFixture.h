@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -77,4 +78,24 @@ protected:
     MemoryMessagesList messages;
     RecordingUserInterface ui;
     RecordingContext context;
+};
+
+// The physical backups' suites: nbackup needs the local server, and writes into a backup folder
+// that belongs to the server's user.
+class NbackupOperationsTest : public FirebirdOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        FirebirdOperationsTest::SetUp();
+        ASSERT_TRUE(firebird_test::ServerRunning())
+            << "The local Firebird server does not answer on 127.0.0.1:3050; nbackup needs it";
+        backupFolder = folder.File("sicherung");
+        std::filesystem::create_directory(backupFolder);
+        firebird_test::GiveToServer(backupFolder);
+    }
+
+    static std::string Served(const std::string &database) { return "localhost:" + database; }
+
+    std::string backupFolder;
 };

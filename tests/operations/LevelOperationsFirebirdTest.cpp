@@ -41,23 +41,12 @@ std::vector<std::string> FilesWith(const std::string &folder, const std::string 
 }
 
 // The operations of physical backups with the real nbackup against the local server.
-class LevelOperationsTest : public FirebirdOperationsTest
+class LevelOperationsTest : public NbackupOperationsTest
 {
 public:
     // The cases of a table reach them through the fixture.
-    using FirebirdOperationsTest::context;
-
-    void SetUp() override
-    {
-        FirebirdOperationsTest::SetUp();
-        ASSERT_TRUE(firebird_test::ServerRunning())
-            << "The local Firebird server does not answer on 127.0.0.1:3050; nbackup needs it";
-        backupFolder = folder.File("sicherung");
-        std::filesystem::create_directory(backupFolder);
-        firebird_test::GiveToServer(backupFolder);
-    }
-
-    static std::string Served(const std::string &database) { return "localhost:" + database; }
+    using NbackupOperationsTest::backupFolder;
+    using NbackupOperationsTest::context;
 
     PhysicalBackupState State(const std::string &database)
     {
@@ -89,8 +78,6 @@ public:
         options.folder = backupFolder;
         return DoLevelBackup(context, database, options);
     }
-
-    std::string backupFolder;
 };
 
 TEST_F(LevelOperationsTest, ChainOfThreeLevelsRestoresToEachPointOwnedLikeTheOriginalAndOnline)

@@ -35,24 +35,12 @@ ChainFileLook WithChecksums()
 
 // Chains of real nbackup files of databases on the local server, recorded in manifests the way the
 // program records them.
-class PhysicalBackupChainsTest : public FirebirdOperationsTest
+class PhysicalBackupChainsTest : public NbackupOperationsTest
 {
 public:
     // The cases of a table reach them through the fixture.
-    using FirebirdOperationsTest::context;
-    using FirebirdOperationsTest::folder;
-
-    void SetUp() override
-    {
-        FirebirdOperationsTest::SetUp();
-        ASSERT_TRUE(firebird_test::ServerRunning())
-            << "The local Firebird server does not answer on 127.0.0.1:3050; nbackup needs it";
-        backupFolder = folder.File("sicherung");
-        std::filesystem::create_directory(backupFolder);
-        firebird_test::GiveToServer(backupFolder);
-    }
-
-    static std::string Served(const std::string &database) { return "localhost:" + database; }
+    using NbackupOperationsTest::context;
+    using NbackupOperationsTest::folder;
 
     FirebirdConnection &Open(FirebirdConnection &connection, const std::string &database)
     {
@@ -130,8 +118,6 @@ public:
         TakeLevel(chain, database, 0);
         return chain;
     }
-
-    std::string backupFolder;
 };
 
 TEST_F(PhysicalBackupChainsTest, ChainOfThreeLevelsReadsBackAndRestoresToEachPoint)
