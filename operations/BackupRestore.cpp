@@ -29,7 +29,7 @@ constexpr std::size_t kServiceLinesShown = 10;
 
 // The file-name part of the backup file name, or the whole stripped path when folders are
 // mirrored, before its extension is changed.
-std::string BackupFileBase(const MaintenanceState &state, const std::string &database,
+std::string backupFileBase(const MaintenanceState &state, const std::string &database,
                            const BackupTarget &target)
 {
     if (state.isVersion7)
@@ -40,12 +40,12 @@ std::string BackupFileBase(const MaintenanceState &state, const std::string &dat
 }
 
 // The bare backup file name the service restores from, beside the database.
-std::string ServiceBackupFileName(const std::string &database)
+std::string serviceBackupFileName(const std::string &database)
 {
     return ReplaceExtension(FileNamePart(database), kBackupExtension);
 }
 
-void SetRightsReportingFailure(MaintenanceContext &context, const std::string &database)
+void setRightsReportingFailure(MaintenanceContext &context, const std::string &database)
 {
     try {
         SetSystemTableRights(context.State(), database);
@@ -58,7 +58,7 @@ void SetRightsReportingFailure(MaintenanceContext &context, const std::string &d
 // Creates the backup file's folder with all missing levels; false (with the message) when the
 // name has no folder part, or when the folder cannot be made: then no tool runs, rather than gbak
 // failing on it after the access rights were set.
-bool PrepareBackupFolder(MaintenanceContext &context, const std::string &backupFile)
+bool prepareBackupFolder(MaintenanceContext &context, const std::string &backupFile)
 {
     const std::string folder = FolderPart(backupFile);
     if (folder.empty()) {
@@ -79,7 +79,7 @@ bool PrepareBackupFolder(MaintenanceContext &context, const std::string &backupF
 // Two databases of one run never share a backup file: the later one would overwrite the earlier
 // one's backup, or be restored with its data. Adds a line and gives true when the file belongs to
 // another database of the run already; the same database listed twice may use it again.
-bool RefuseBackupFileOfRun(MaintenanceContext &context, const std::string &database,
+bool refuseBackupFileOfRun(MaintenanceContext &context, const std::string &database,
                            const std::string &backupFile, bool backupDirection)
 {
     auto &used = context.State().backupFilesOfRun;
@@ -95,7 +95,7 @@ bool RefuseBackupFileOfRun(MaintenanceContext &context, const std::string &datab
 
 // Runs gbak with the switch and the file arguments in the given direction; a name that cannot be
 // quoted on a command line runs nothing and fails.
-bool RunGbak(MaintenanceContext &context, const std::string &switches, const std::string &database,
+bool runGbak(MaintenanceContext &context, const std::string &switches, const std::string &database,
              const std::string &backupFile, bool backupDirection)
 {
     if (RefuseQuotedName(context, database))
@@ -152,7 +152,7 @@ bool backUpBesideOldFile(MaintenanceContext &context, const std::string &databas
         }
     }
     if (serviceResult == cServiceUnreachable
-        && !RunGbak(context, "-b", database, side.WriteName(), true))
+        && !runGbak(context, "-b", database, side.WriteName(), true))
         return false;
     if (!ToolPrintedNothing(context)) {
         AppendToolOutput(context);
@@ -180,14 +180,14 @@ RestoreRoute routeOfRestore(MaintenanceState &state, const std::string &backupFi
 // beside it): through the server's backup service on the service route, gbak otherwise or where
 // the service cannot be reached. True only when the work is proven: gbak printed nothing and ended
 // with code 0, or the service's output ends its work as it should and holds no error.
-bool RestoreInto(MaintenanceContext &context, const std::string &database,
+bool restoreInto(MaintenanceContext &context, const std::string &database,
                  const std::string &target, const std::string &backupFile, RestoreRoute route)
 {
     MaintenanceState &state = context.State();
     state.outputLines.clear();
     if (route == RestoreRoute::eService) {
         std::string backupPath = ServiceBackupPath(SplitServiceDatabaseName(database).databaseName,
-                                                   ServiceBackupFileName(database));
+                                                   serviceBackupFileName(database));
         // A target on the local server's route: the server reads the backup at its absolute path.
         if (GetServerPrefix(database).empty() && !GetServerPrefix(target).empty())
             backupPath = std::filesystem::absolute(backupPath).lexically_normal().string();
@@ -208,7 +208,7 @@ bool RestoreInto(MaintenanceContext &context, const std::string &database,
     const std::string source = state.isVersion7 && route == RestoreRoute::eGbakTool
                                    ? *BackupPathHere(backupFile)
                                    : backupFile;
-    if (!RunGbak(context, "-rep", target, source, false))
+    if (!runGbak(context, "-rep", target, source, false))
         return false;
     return ToolPrintedNothing(context) && ToolEndedWithoutError(context);
 }
@@ -218,13 +218,13 @@ bool RestoreInto(MaintenanceContext &context, const std::string &database,
 std::string BackupFileName(const MaintenanceState &state, const std::string &database,
                            const BackupTarget &target)
 {
-    return ReplaceExtension(BackupFileBase(state, database, target), kBackupExtension);
+    return ReplaceExtension(backupFileBase(state, database, target), kBackupExtension);
 }
 
 std::string RestoreFileName(const MaintenanceState &state, const std::string &database,
                             const BackupTarget &target)
 {
-    return ReplaceExtension(BackupFileBase(state, database, target), "") + kBackupExtension;
+    return ReplaceExtension(backupFileBase(state, database, target), "") + kBackupExtension;
 }
 
 bool DoBackup(MaintenanceContext &context, const std::string &database, const BackupTarget &target)
@@ -232,12 +232,12 @@ bool DoBackup(MaintenanceContext &context, const std::string &database, const Ba
     MaintenanceState &state = context.State();
     if (RefuseUnusableDatabaseFile(context, database))
         return false;
-    SetRightsReportingFailure(context, database);
+    setRightsReportingFailure(context, database);
     const std::string backupFile = BackupFileName(state, database, target);
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
-    if (RefuseBackupFileOfRun(context, database, backupFile, true))
+    if (refuseBackupFileOfRun(context, database, backupFile, true))
         return false;
-    if (!state.isVersion7 && !PrepareBackupFolder(context, backupFile))
+    if (!state.isVersion7 && !prepareBackupFolder(context, backupFile))
         return false;
     return backUpBesideOldFile(context, database, backupFile);
 }
@@ -247,9 +247,9 @@ bool BackupIntoFile(MaintenanceContext &context, const std::string &database,
 {
     if (RefuseUnusableDatabaseFile(context, database))
         return false;
-    SetRightsReportingFailure(context, database);
+    setRightsReportingFailure(context, database);
     context.Messages().Add("Beginne Sicherung von " + database + " => " + backupFile);
-    if (!PrepareBackupFolder(context, backupFile))
+    if (!prepareBackupFolder(context, backupFile))
         return false;
     // With the flag the database's service manager writes the file on the server: its name then
     // carries the database's server prefix.
@@ -266,7 +266,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database, const B
         return false;
     const std::string backupFile = RestoreFileName(state, database, target);
     context.Messages().Add("Beginne Wiederherstellung von " + backupFile + " => " + database);
-    if (RefuseBackupFileOfRun(context, database, backupFile, false)
+    if (refuseBackupFileOfRun(context, database, backupFile, false)
         || RefuseQuotedName(context, database))
         return false;
     if (backupFile.find('"') != std::string::npos) {
@@ -299,7 +299,7 @@ bool DoRestore(MaintenanceContext &context, const std::string &database, const B
         context.SetDatabaseState(kDatabaseDisconnected);
 
     const SideRestore::Result result = restore.Run([&](const std::string &target) {
-        return RestoreInto(context, database, target, backupFile, route);
+        return restoreInto(context, database, target, backupFile, route);
     });
     if (result == SideRestore::Result::Replaced) {
         context.SetDatabaseState(kDatabaseRestoredOnline);

@@ -25,7 +25,7 @@ const char *const kRestoreClosing = "finishing, closing, and going home";
 constexpr std::chrono::seconds kServiceThreadEndLimit {30};
 
 // Runs the started service to the end of its output, showing each line.
-void FollowOutput(FirebirdService &service, const std::string &caption)
+void followOutput(FirebirdService &service, const std::string &caption)
 {
     while (const auto line = service.NextLine()) {
         g_lastServiceLines.push_back(*line);
@@ -113,7 +113,7 @@ int RunBackupServiceWithPath(const std::string &databaseName, const std::string 
             service.StartRestore(backupPath, target.databaseName);
         serviceThreads
             = platform::ThreadsStartedBetween(threadsBefore, platform::ThreadsOfThisProcess());
-        FollowOutput(service, caption);
+        followOutput(service, caption);
         CloseMessageWindow();
         if (isBackup && !ServiceBackupProven(g_lastServiceLines)) {
             g_lastServiceError = kServiceBackupUnproven;

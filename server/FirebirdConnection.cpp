@@ -142,7 +142,7 @@ private:
 
 // Prepares and opens the query with its parameters and hands each fetched row's output area to
 // `row`.
-void FetchRows(FirebirdLibrary &library, isc_db_handle &database, isc_tr_handle &transaction,
+void fetchRows(FirebirdLibrary &library, isc_db_handle &database, isc_tr_handle &transaction,
                const std::string &sql, bool allAsText, const std::vector<std::int64_t> &parameters,
                const std::function<void(const OutputArea &)> &row)
 {
@@ -292,7 +292,7 @@ void FirebirdConnection::ForEachFirstColumn(const std::string &sql,
                                             const std::function<void(const std::string &)> &row)
 {
     requireTransaction();
-    FetchRows(m_library, m_database, m_transaction, sql, false, {},
+    fetchRows(m_library, m_database, m_transaction, sql, false, {},
               [&row](const OutputArea &output) { row(output.FirstColumnText()); });
 }
 
@@ -318,7 +318,7 @@ void FirebirdConnection::ForEachRow(const std::string &sql,
                                     const std::function<void(const Row &)> &row)
 {
     requireTransaction();
-    FetchRows(m_library, m_database, m_transaction, sql, true, parameters,
+    fetchRows(m_library, m_database, m_transaction, sql, true, parameters,
               [&row](const OutputArea &output) {
                   Row columns;
                   for (size_t index = 0; index < output.Columns(); ++index)

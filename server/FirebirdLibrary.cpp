@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string JoinNames(const std::vector<std::string> &names)
+std::string joinNames(const std::vector<std::string> &names)
 {
     std::string joined;
     for (const auto &name : names) {
@@ -23,7 +23,7 @@ std::string JoinNames(const std::vector<std::string> &names)
 }
 
 template<typename Function>
-bool Resolve(void *handle, const char *symbol, Function &target, std::string &missing)
+bool resolve(void *handle, const char *symbol, Function &target, std::string &missing)
 {
     target = reinterpret_cast<Function>(::dlsym(handle, symbol));
     if (!target && missing.empty())
@@ -62,7 +62,7 @@ FirebirdLibrary::FirebirdLibrary(const std::vector<std::string> &names)
             reason = error;
     }
     if (!m_handle) {
-        m_loadError = "Die Firebird-Client-Bibliothek (" + JoinNames(names)
+        m_loadError = "Die Firebird-Client-Bibliothek (" + joinNames(names)
                       + ") konnte nicht geladen werden";
         if (!reason.empty())
             m_loadError += ": " + reason;
@@ -85,28 +85,28 @@ FirebirdLibrary::~FirebirdLibrary()
 
 bool FirebirdLibrary::resolveFunctions(std::string &missing)
 {
-    Resolve(m_handle, "isc_attach_database", attachDatabase, missing);
-    Resolve(m_handle, "isc_detach_database", detachDatabase, missing);
-    Resolve(m_handle, "isc_database_info", databaseInfo, missing);
-    Resolve(m_handle, "isc_drop_database", dropDatabase, missing);
-    Resolve(m_handle, "isc_start_multiple", startMultiple, missing);
-    Resolve(m_handle, "isc_commit_transaction", commitTransaction, missing);
-    Resolve(m_handle, "isc_rollback_transaction", rollbackTransaction, missing);
-    Resolve(m_handle, "isc_dsql_execute_immediate", executeImmediate, missing);
-    Resolve(m_handle, "isc_dsql_allocate_statement", allocateStatement, missing);
-    Resolve(m_handle, "isc_dsql_prepare", prepare, missing);
-    Resolve(m_handle, "isc_dsql_describe", describe, missing);
-    Resolve(m_handle, "isc_dsql_execute", execute, missing);
-    Resolve(m_handle, "isc_dsql_fetch", fetch, missing);
-    Resolve(m_handle, "isc_dsql_free_statement", freeStatement, missing);
-    Resolve(m_handle, "isc_service_attach", serviceAttach, missing);
-    Resolve(m_handle, "isc_service_detach", serviceDetach, missing);
-    Resolve(m_handle, "isc_service_start", serviceStart, missing);
-    Resolve(m_handle, "isc_service_query", serviceQuery, missing);
-    Resolve(m_handle, "fb_interpret", interpret, missing);
+    resolve(m_handle, "isc_attach_database", attachDatabase, missing);
+    resolve(m_handle, "isc_detach_database", detachDatabase, missing);
+    resolve(m_handle, "isc_database_info", databaseInfo, missing);
+    resolve(m_handle, "isc_drop_database", dropDatabase, missing);
+    resolve(m_handle, "isc_start_multiple", startMultiple, missing);
+    resolve(m_handle, "isc_commit_transaction", commitTransaction, missing);
+    resolve(m_handle, "isc_rollback_transaction", rollbackTransaction, missing);
+    resolve(m_handle, "isc_dsql_execute_immediate", executeImmediate, missing);
+    resolve(m_handle, "isc_dsql_allocate_statement", allocateStatement, missing);
+    resolve(m_handle, "isc_dsql_prepare", prepare, missing);
+    resolve(m_handle, "isc_dsql_describe", describe, missing);
+    resolve(m_handle, "isc_dsql_execute", execute, missing);
+    resolve(m_handle, "isc_dsql_fetch", fetch, missing);
+    resolve(m_handle, "isc_dsql_free_statement", freeStatement, missing);
+    resolve(m_handle, "isc_service_attach", serviceAttach, missing);
+    resolve(m_handle, "isc_service_detach", serviceDetach, missing);
+    resolve(m_handle, "isc_service_start", serviceStart, missing);
+    resolve(m_handle, "isc_service_query", serviceQuery, missing);
+    resolve(m_handle, "fb_interpret", interpret, missing);
     // Older client libraries have no shutdown call; they are used all the same.
     std::string optional;
-    Resolve(m_handle, "fb_shutdown", shutdown, optional);
+    resolve(m_handle, "fb_shutdown", shutdown, optional);
     return missing.empty();
 }
 

@@ -11,7 +11,7 @@ namespace {
 // Large enough for any line a backup or restore writes.
 const unsigned short kAnswerSize = 32000;
 
-int ReadLength(const char *bytes)
+int readLength(const char *bytes)
 {
     return static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8);
 }
@@ -104,7 +104,7 @@ std::optional<std::string> FirebirdService::NextLine()
     m_library.Check(status);
     if (answer[0] != isc_info_svc_line)
         throw FirebirdError("Unerwartete Antwort des Dienstes");
-    const int length = ReadLength(answer.data() + 1);
+    const int length = readLength(answer.data() + 1);
     if (length == 0)
         return std::nullopt;
     if (length > kAnswerSize - 3)

@@ -4,7 +4,7 @@
 
 namespace {
 
-void RequireLength(const std::string &text, size_t maximum)
+void requireLength(const std::string &text, size_t maximum)
 {
     if (text.size() > maximum)
         throw FirebirdError("Ein Verbindungsparameter ist länger als " + std::to_string(maximum)
@@ -21,7 +21,7 @@ ParameterBlock &ParameterBlock::Tag(int tag)
 
 ParameterBlock &ParameterBlock::ShortText(int tag, const std::string &text)
 {
-    RequireLength(text, 255);
+    requireLength(text, 255);
     Tag(tag);
     append(static_cast<std::uint32_t>(text.size()), 1);
     m_bytes.insert(m_bytes.end(), text.begin(), text.end());
@@ -30,7 +30,7 @@ ParameterBlock &ParameterBlock::ShortText(int tag, const std::string &text)
 
 ParameterBlock &ParameterBlock::LongText(int tag, const std::string &text)
 {
-    RequireLength(text, 65535);
+    requireLength(text, 65535);
     Tag(tag);
     append(static_cast<std::uint32_t>(text.size()), 2);
     m_bytes.insert(m_bytes.end(), text.begin(), text.end());

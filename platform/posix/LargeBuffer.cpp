@@ -15,7 +15,7 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 // Maps size bytes; a block of a huge page or more begins on a huge page boundary, since only whole,
 // aligned huge pages can back it.
-char *MapAligned(std::size_t size)
+char *mapAligned(std::size_t size)
 {
     const std::size_t slack = kHugePage;
     void *memory
@@ -47,7 +47,7 @@ LargeBuffer::LargeBuffer(std::size_t size)
         m_size = size;
         return;
     }
-    m_data = MapAligned(size);
+    m_data = mapAligned(size);
     m_size = size;
     m_mapped = true;
 #ifdef MADV_HUGEPAGE
